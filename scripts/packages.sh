@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game needs to build, run and test.
+# Usage: scripts/packages.sh [game|tests]
+set -euo pipefail
+
+build_packages=(cmake g++ make pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libfontconfig-dev libcurl4-openssl-dev librsvg2-bin
+  fonts-liberation2 fonts-dejavu)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick openbox)
+
+wanted=("${build_packages[@]}")
+if [[ "${1:-game}" == "tests" ]]; then
+  wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+install_line="apt-get install -y ${missing[*]}"
+echo "Installing missing packages: ${missing[*]}"
+if [[ $(id -u) -eq 0 ]]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+else
+  echo "Cannot install packages (not root and no sudo). Please run:" >&2
+  echo "  sudo apt-get update && sudo $install_line" >&2
+  exit 1
+fi

@@ -1,0 +1,159 @@
+#include "app/form.h"
+
+#include <SDL.h>
+
+#include "app/menu_sprites.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TApplication& application, TFormOptions options)
+    : Application(application), options_(std::move(options)) {
+  gameFolder_ = options_.GameFolder.empty() ? platform::programFolder() : options_.GameFolder;
+  Form1 = this;
+
+  OmegaFont1.Initialize(&OmegaScreen1);
+  OmegaFont2.Initialize(&OmegaScreen1);
+  OmegaFont3.Initialize(&OmegaScreen1);
+  OmegaBitmapFont1.Initialize(&OmegaScreen1);
+  OmegaBitmapFont1.SetColor(255, 255, 255, 255);
+  OmegaGUI1.Initialize(&OmegaBitmapFont1);
+
+  OmegaTimer1.Enabled = false;
+  OmegaTimer1.TargetFps = 90;
+  OmegaTimer1.OnTimer = [this] { OmegaTimer1Timer(); };
+  RaceTimer.Interval = 10;
+  RaceTimer.OnTimer = [this] { RaceTimerTimer(); };
+
+  Sound3D.AddSound("check1", "Sounds/Lighter 03.wav", 100);
+  Sound3D.AddSound("check2", "Sounds/Switch 04.wav", 100);
+  Sound3D.AddSound("begin", "Sounds/Car Start 01.wav", 95);
+  Sound3D.AddSound("finish", "Sounds/finish.wav", 90);
+  Sound3D.AddSound("svet1", "Sounds/svet1.wav", 100);
+  Sound3D.AddSound("svet2", "Sounds/svet2.wav", 100);
+  Sound3D.AddSound("up", "Sounds/up.wav", 100);
+  Sound3D.AddModule("menumusic", "Sounds/1.xm", 100);
+  Sound3D.AddModule("gamemusic", "Sounds/2.xm", 100);
+  Sound3D.AddModule("losemusic", "Sounds/3.xm", 100);
+
+  LoopScreen = &OmegaScreen1;
+  LoopGui = &OmegaGUI1;
+  LoopFrameTimer = &OmegaTimer1;
+  LoopTimers = {&RaceTimer};
+}
+
+// The members go in reverse order of declaration: sprites, fonts and pictures
+// release their textures before the screen releases its renderer.
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+std::filesystem::path TForm1::GamePath(std::string_view name) const {
+  return platform::gamePath(gameFolder_, name);
+}
+
+void TForm1::FormCreate() {
+  if (options_.RandomSeed) {
+    SetRandomSeed(*options_.RandomSeed);
+  } else {
+    Randomize();
+  }
+  FullScreenChoice = false;
+  FullScreenOn = false;
+  MusicOn = true;
+  SoundOn = true;
+  ExtraInfo.clear();
+  PlayerName.clear();
+  Score = 0;
+  Application.Title = "Vantorix";
+  RaceImagesPending = true;
+  for (int key = 1; key < 256; ++key) KeysReleased[static_cast<std::size_t>(key)] = false;
+
+  try {
+    OmegaImageList1.LoadFromFile(GamePath("Data\\data1.oil"));
+    if (options_.Headless) {
+      OmegaScreen1.CreateHeadless();
+    } else {
+      OmegaScreen1.CreateWindowed("Vantorix");
+      SDL_ShowCursor(SDL_DISABLE);
+      Application.Messages().SetParent(OmegaScreen1.Window());
+    }
+    OmegaImageList1.CreateTextures(OmegaScreen1);
+  } catch (const std::exception& error) {
+    throw TFatalStartupError(error.what());
+  }
+  if (TOmegaImage* icon = OmegaImageList1.Find("icon")) {
+    platform::SurfacePtr surface = icon->DecodeSurface();
+    OmegaScreen1.SetIcon(surface.get());
+  }
+  EditActive = false;
+
+  BuildTrackCatalogue(Tracks, CurrentTrack, LastTrack);
+  BuildCarCatalogue(Cars, CurrentCar, LastCar);
+
+  Score = 0;
+  TargetScore = 300;
+  UnlockStage = 0;
+  TargetIncrements = {400, 500, 1000, 500, 2000, 2000, 2500, 4000, 4500};
+  OmegaScreen1.SetTextureFilter(true);
+  GameCursor = new TCursor(&OmegaSprite1);
+  UnlockedTracks = 3;
+  UnlockedCars = 2;
+  ScreenFrameCount = 0;
+  Sound3D.Initialize(gameFolder_, options_.Headless);
+  RaceImagesPending = true;
+}
+
+void TForm1::FormShow() {
+  OmegaScreen1.Show();
+  OmegaTimer1.Enabled = true;
+  Sound3D.PlayModule("menumusic");
+  if (!MusicOn) Sound3D.StopModule("menumusic");
+  EnterScreen(gsLogo);
+}
+
+void TForm1::FormDestroy() {
+  for (const char* module : {"losemusic", "gamemusic", "menumusic"}) {
+    Sound3D.StopModule(module);
+    Sound3D.ReleaseModule(module);
+  }
+  Sound3D.Shutdown();
+  OmegaTimer1.Enabled = false;
+  RaceTimer.SetEnabled(false);
+}
+
+void TForm1::FormKeyDown(std::uint16_t Key) {
+  if (Key > 255) return;
+  KeysDown[Key] = true;
+}
+
+void TForm1::FormKeyUp(std::uint16_t Key) {
+  if (Key > 255) return;
+  KeysReleased[Key] = true;
+  KeysDown[Key] = false;
+}
+
+void TForm1::OmegaTimer1Timer() { FrameScreen(CurrentScreen); }
+
+void TForm1::RaceTimerTimer() {}
+
+void TForm1::PlaySound(const std::string& name) {
+  if (SoundOn) Sound3D.Play(name);
+}
+
+void TForm1::PlaySoundAlways(const std::string& name) { Sound3D.Play(name); }
+
+void TForm1::ClearKeysReleased() { KeysReleased.fill(false); }
+
+void TForm1::FreeGuiPage() {
+  OmegaGUI1.FreePage(GuiPage);
+  GuiPage = nullptr;
+  MenuButtons.fill(nullptr);
+  NameEdit = nullptr;
+}
+
+void TForm1::MarkDead(TSprite*& sprite) {
+  if (sprite != nullptr) sprite->Dead();
+  sprite = nullptr;
+}

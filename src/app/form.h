@@ -1,0 +1,179 @@
+#pragma once
+// TForm1, the main form: it owns every component of the game and holds all of
+// its state. Screens are not classes but sets of the form's routines (enter,
+// frame, leave, GUI page, button handlers), chosen by TGameScreen through
+// EnterScreen, FrameScreen and LeaveScreen. Form1 is the one instance.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/game_screen.h"
+#include "cars/car_catalogue.h"
+#include "platform/application.h"
+#include "platform/font.h"
+#include "platform/gui.h"
+#include "platform/http.h"
+#include "platform/image_list.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "platform/sprite.h"
+#include "platform/timers.h"
+#include "race/track_catalogue.h"
+
+class TCursor;
+class TMenuScreen;
+class TGameMenuScreen;
+class TLight;
+class TMenuPlanet;
+class TRunningString;
+
+struct TFormOptions {
+  // No window and no sound card: drawing goes to an offscreen surface.
+  bool Headless = false;
+  // The game folder (pictures, sounds, settings); empty: the program's folder.
+  std::filesystem::path GameFolder;
+  // A fixed random sequence instead of one seeded from the clock.
+  std::optional<std::uint32_t> RandomSeed;
+};
+
+// Start-up cannot go on: the message is shown and the program ends.
+class TFatalStartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int StarCount = 41;
+
+class TForm1 : public TForm {
+ public:
+  TForm1(TApplication& application, TFormOptions options);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // The form's events.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void FormKeyDown(std::uint16_t Key) override;
+  void FormKeyUp(std::uint16_t Key) override;
+  void OmegaTimer1Timer();
+  void RaceTimerTimer();
+
+  // The screen machine: ids that name no screen do nothing.
+  void EnterScreen(TGameScreen id);
+  void LeaveScreen(TGameScreen id);
+  void FrameScreen(TGameScreen id);
+
+  // The menu look.
+  void CreateMenuDecorations();
+  void FreeMenuDecorations();
+  void DrawStars();
+  void SetUpStars();
+
+  // A game path ("Data\data1.oil") in the game folder.
+  std::filesystem::path GamePath(std::string_view name) const;
+  const std::filesystem::path& GameFolder() const { return gameFolder_; }
+  bool Headless() const { return options_.Headless; }
+
+  // Plays a sound when sound effects are on; PlaySoundAlways whatever the
+  // setting.
+  void PlaySound(const std::string& name);
+  void PlaySoundAlways(const std::string& name);
+  void ClearKeysReleased();
+  // Frees GuiPage with every control on it and forgets the controls.
+  void FreeGuiPage();
+  // Marks a background dead (if there is one) and forgets it.
+  void MarkDead(TSprite*& sprite);
+  template <class T>
+  void MarkDead(T*& sprite) {
+    TSprite* base = sprite;
+    MarkDead(base);
+    sprite = nullptr;
+  }
+
+  TApplication& Application;
+
+  // Components.
+  TOmegaScreen OmegaScreen1;
+  TOmegaImageList OmegaImageList1;
+  TOmegaImageList GameImageList;
+  TOmegaSprite OmegaSprite1;
+  TOmegaBitmapFont OmegaBitmapFont1;
+  TOmegaGUI OmegaGUI1;
+  TOmegaFont OmegaFont1;
+  TOmegaFont OmegaFont2;
+  TOmegaFont OmegaFont3;
+  TOmegaTimer OmegaTimer1;
+  TTimer RaceTimer;
+  TOmegaSound3D Sound3D;
+  THttpClient IdHTTP1;
+
+  // Shell state.
+  TGameScreen CurrentScreen = gsLogo;
+  std::int32_t ScreenFrameCount = 0;
+  std::int32_t AuxFrameCount = 0;
+  bool FullScreenOn = false;
+  bool FullScreenChoice = false;
+  bool MusicOn = true;
+  bool SoundOn = true;
+  std::array<bool, 256> KeysDown{};
+  std::array<bool, 256> KeysReleased{};
+  bool RaceImagesPending = true;
+  TCursor* GameCursor = nullptr;
+  TRunningString* RunningString = nullptr;
+  std::array<TOmegaButton*, 6> MenuButtons{};
+  TOmegaGUIList* GuiPage = nullptr;
+  TOmegaEdit* NameEdit = nullptr;
+  bool EditActive = false;
+  std::int32_t CaretBlinkCount = 0;
+  std::int32_t HelpPage = 1;
+  TMenuScreen* MenuBackground = nullptr;
+  TGameMenuScreen* GameMenuBackground = nullptr;
+  std::array<TLight*, 3> MenuLights{};
+  std::array<TMenuPlanet*, 6> MenuPlanets{};
+  std::array<std::int16_t, StarCount> StarX{};
+  std::array<std::int16_t, StarCount> StarY{};
+  std::array<std::uint8_t, StarCount> StarLife{};
+  std::array<std::uint8_t, StarCount> StarLevel{};
+
+  // The player and progress.
+  std::string PlayerName;
+  std::string ExtraInfo;
+  std::int32_t Score = 0;
+  std::int32_t TargetScore = 300;
+  std::int32_t UnlockStage = 0;
+  std::array<std::int32_t, 9> TargetIncrements{};
+  std::int32_t UnlockedTracks = 3;
+  std::int32_t UnlockedCars = 2;
+  std::int32_t ProfileCount = 0;
+  std::int32_t CurrentProfile = 0;
+
+  // Catalogues.
+  TTrackTable Tracks;
+  std::int32_t CurrentTrack = 0;
+  std::int32_t LastTrack = 11;
+  TCarTable Cars;
+  std::int32_t CurrentCar = 0;
+  std::int32_t LastCar = 4;
+
+ private:
+  // Screens whose routines live in the form's own files.
+  void EnterLogoScreen();
+  void FrameLogoScreen();
+  void LeaveLogoScreen();
+  // Screens still to be written keep the machine consistent and draw black.
+  void EnterUnbuiltScreen(TGameScreen id);
+  void FrameUnbuiltScreen();
+
+  TFormOptions options_;
+  std::filesystem::path gameFolder_;
+};
+
+// The one main form of the running game; tests build their own, and it is
+// Form1 while it lives.
+extern TForm1* Form1;

@@ -1,0 +1,73 @@
+#pragma once
+// The sprites of the menu look: screen backgrounds, the game's own mouse
+// cursor, the fading lights, the circling planets and the scrolling greeting.
+#include <string>
+
+#include "platform/sprite.h"
+
+class TOmegaImageList;
+
+// A picture sprite that shows one whole picture of the menu pictures.
+class TMenuScreen : public TSprite {
+ public:
+  TMenuScreen(TOmegaSprite* engine, double x, double y, int z, const std::string& pictureName,
+              const std::string& name, int alpha, bool visible);
+
+ protected:
+  TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double x, double y, int z,
+              const std::string& pictureName, const std::string& name, int alpha, bool visible);
+};
+
+// The same over a race, from the race pictures.
+class TGameMenuScreen : public TMenuScreen {
+ public:
+  TGameMenuScreen(TOmegaSprite* engine, double x, double y, int z, const std::string& pictureName,
+                  const std::string& name, int alpha, bool visible);
+};
+
+// The pointer. It sits exactly on the point the window reports for the mouse,
+// in the window and in full screen alike, so what is drawn is what is clicked.
+class TCursor : public TSprite {
+ public:
+  explicit TCursor(TOmegaSprite* engine);
+  void Move() override;
+  int Counter = 1;
+};
+
+class TLight : public TSprite {
+ public:
+  TLight(TOmegaSprite* engine, double x, double y, int kind);
+  void Move() override;
+  int Counter = 1;
+  int Period = 200;
+  int Direction = 1;
+};
+
+class TMenuPlanet : public TSprite {
+ public:
+  TMenuPlanet(TOmegaSprite* engine, double centreX, double centreY, int kind);
+  void Move() override;
+  int Counter = 1;
+  int Kind = 0;
+  double RadiusX = 0.0;
+  double RadiusY = 0.0;
+  double OrbitAngle = 0.0;
+  double OrbitSpeed = 0.0;
+};
+
+// Keeps the greeting text running to the left, one character at a time; the
+// menu frames write VisibleText. It has no picture of its own.
+class TRunningString : public TSprite {
+ public:
+  explicit TRunningString(TOmegaSprite* engine);
+  void Move() override;
+  std::string Text;
+  std::string VisibleText;
+  char LastChar = ' ';
+  int ShiftCount = 0;
+  int WideCharWidth = 0;
+  int ShiftCharWidth = 0;
+};
+
+// The closing words of the greeting: the year, the maker and the title.
+extern const char* const CreditLine;

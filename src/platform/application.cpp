@@ -1,0 +1,128 @@
+#include "platform/application.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/gui.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/timers.h"
+
+TApplication::TApplication(bool headless) : headless_(headless) {
+  const Uint32 systems = headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER)
+                                  : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  if (SDL_Init(systems) != 0) {
+    throw std::runtime_error(std::string("Cannot start SDL: ") + SDL_GetError());
+  }
+  if (TTF_Init() != 0) {
+    throw std::runtime_error(std::string("Cannot start the font renderer: ") + TTF_GetError());
+  }
+  messages_.SetHeadless(headless);
+}
+
+TApplication::~TApplication() {
+  TTF_Quit();
+  SDL_Quit();
+}
+
+bool TApplication::Guarded(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  } catch (...) {
+    ShowError("An unknown error occurred.");
+  }
+  return false;
+}
+
+void TApplication::ShowError(const std::string& text) { messages_.Show(Title, text); }
+
+void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
+  TOmegaGUI* gui = form.LoopGui;
+  TOmegaScreen* screen = form.LoopScreen;
+  const auto logical = [screen](int x, int y) {
+    return screen != nullptr ? screen->WindowToLogical(x, y) : SDL_Point{x, y};
+  };
+  switch (event.type) {
+    case SDL_QUIT:
+      form.Close();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) form.Close();
+      break;
+    case SDL_KEYDOWN: {
+      if (event.key.repeat != 0) break;
+      const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
+      if (key == vk::Delete && gui != nullptr) gui->DeleteKey();
+      if (key != 0) Guarded([&] { form.FormKeyDown(key); });
+      break;
+    }
+    case SDL_KEYUP: {
+      const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
+      if (key != 0) Guarded([&] { form.FormKeyUp(key); });
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (gui != nullptr) gui->TextInput(event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      if (gui != nullptr) {
+        const SDL_Point p = logical(event.motion.x, event.motion.y);
+        gui->MouseMove(p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (gui != nullptr && event.button.button == SDL_BUTTON_LEFT) {
+        const SDL_Point p = logical(event.button.x, event.button.y);
+        Guarded([&] { gui->MouseDown(p.x, p.y); });
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (gui != nullptr && event.button.button == SDL_BUTTON_LEFT) {
+        const SDL_Point p = logical(event.button.x, event.button.y);
+        Guarded([&] { gui->MouseUp(p.x, p.y); });
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TApplication::ProcessMessages(TForm& form) {
+  SDL_Event event;
+  while (!form.Closing() && SDL_PollEvent(&event) != 0) Dispatch(form, event);
+}
+
+void TApplication::RunTimers(TForm& form, double now) {
+  for (TTimer* timer : form.LoopTimers) {
+    const int ticks = timer->TakeTicks(now);
+    for (int i = 0; i < ticks && timer->Enabled() && timer->OnTimer; ++i) {
+      if (!Guarded(timer->OnTimer)) break;
+    }
+  }
+}
+
+void TApplication::Run(TForm& form) {
+  TOmegaTimer* frames = form.LoopFrameTimer;
+  while (!form.Closing()) {
+    ProcessMessages(form);
+    if (form.Closing()) break;
+    const double now = platform::monotonicSeconds();
+    RunTimers(form, now);
+    if (frames != nullptr && frames->OnTimer && frames->TakeFrame(now)) {
+      Guarded(frames->OnTimer);
+      continue;
+    }
+    // Sleep until the next frame or tick is due, or an event arrives.
+    double wait = frames != nullptr && frames->Enabled ? frames->SecondsUntilDue(now) : 0.05;
+    for (const TTimer* timer : form.LoopTimers) wait = std::min(wait, timer->SecondsUntilDue(now));
+    const int ms = static_cast<int>(std::ceil(wait * 1000.0));
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The application object and the form base: the message loop that feeds the
+// window's events to the form and its GUI, raises the frames and the interval
+// timers, and shows an error raised by any of them in a message box before
+// going on.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+class TOmegaScreen;
+class TOmegaGUI;
+class TOmegaTimer;
+class TTimer;
+union SDL_Event;
+
+// What the message loop needs of a form: its events and its components.
+class TForm {
+ public:
+  virtual ~TForm() = default;
+
+  virtual void FormKeyDown(std::uint16_t key) = 0;
+  virtual void FormKeyUp(std::uint16_t key) = 0;
+
+  // Asks the loop to end; the program body then destroys the form.
+  void Close() { closing_ = true; }
+  bool Closing() const { return closing_; }
+
+  TOmegaScreen* LoopScreen = nullptr;
+  TOmegaGUI* LoopGui = nullptr;
+  TOmegaTimer* LoopFrameTimer = nullptr;
+  std::vector<TTimer*> LoopTimers;
+
+ private:
+  bool closing_ = false;
+};
+
+class TApplication {
+ public:
+  // Starts SDL: with a display, or headless (no window, no sound card).
+  explicit TApplication(bool headless);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  bool Headless() const { return headless_; }
+  std::string Title;
+
+  // Runs `action`; an exception it raises is shown in a message box and the
+  // game goes on. Answers false when it raised one.
+  bool Guarded(const std::function<void()>& action);
+  void ShowError(const std::string& text);
+  platform::MessageBoxes& Messages() { return messages_; }
+
+  // Hands every waiting event to the form: keys to the form (key repeats are
+  // not new presses), mouse and typed text to the GUI, the close box to Close.
+  void ProcessMessages(TForm& form);
+  // One event, as ProcessMessages hands it on.
+  void Dispatch(TForm& form, const SDL_Event& event);
+  // Fires the interval timers' ticks that are due at `now`.
+  void RunTimers(TForm& form, double now);
+  // The message loop, until the form closes.
+  void Run(TForm& form);
+
+ private:
+  bool headless_;
+  platform::MessageBoxes messages_;
+};

@@ -1,0 +1,175 @@
+#include "platform/gui.h"
+
+#include <algorithm>
+
+#include "platform/font.h"
+#include "platform/image_list.h"
+
+void TOmegaButton::SetPicture(TOmegaImage* image, int normalFrame, int overFrame) {
+  NormalImage = image;
+  NormalFrame = normalFrame;
+  OverImage = image;
+  OverFrame = overFrame;
+  Width = image != nullptr ? image->PatternWidth() : 0;
+  Height = image != nullptr ? image->PatternHeight() : 0;
+}
+
+void TOmegaButton::SetTogglePicture(TOmegaImage* image, int frame) {
+  NormalImage = image;
+  NormalFrame = frame;
+  OverImage = nullptr;
+  Width = image != nullptr ? image->PatternWidth() : 0;
+  Height = image != nullptr ? image->PatternHeight() : 0;
+}
+
+void TOmegaButton::draw(const TOmegaGUI& gui, bool pointerOver, bool pressed) const {
+  const bool over = pointerOver && !pressed && OverImage != nullptr;
+  const TOmegaImage* image = over ? OverImage : NormalImage;
+  if (image != nullptr) {
+    image->Draw(over ? OverFrame : NormalFrame, static_cast<float>(Left), static_cast<float>(Top));
+  }
+  if (!Caption.empty() && gui.Font() != nullptr) {
+    const TOmegaBitmapFont& font = *gui.Font();
+    font.TextOut(Caption, Left + (Width - font.TextWidth(Caption)) / 2,
+                 Top + (Height - font.TextHeight()) / 2);
+  }
+}
+
+void TOmegaEdit::Type(const std::string& text, const TOmegaBitmapFont* font) {
+  for (char c : text) {
+    const bool allowed = AllowedChars.empty() ? (font != nullptr && font->Has(c))
+                                              : AllowedChars.find(c) != std::string::npos;
+    if (!allowed) continue;
+    if (MaxLength > 0 && static_cast<int>(Text.size()) >= MaxLength) return;
+    const auto at = static_cast<std::size_t>(std::clamp(CaretPos, 0, static_cast<int>(Text.size())));
+    Text.insert(at, 1, c);
+    CaretPos = static_cast<int>(at) + 1;
+  }
+}
+
+void TOmegaEdit::DeleteAtCaret() {
+  if (CaretPos >= 0 && CaretPos < static_cast<int>(Text.size())) {
+    Text.erase(static_cast<std::size_t>(CaretPos), 1);
+  }
+}
+
+void TOmegaEdit::draw(const TOmegaGUI& gui, bool, bool) const {
+  if (Image != nullptr) Image->Draw(Frame, static_cast<float>(Left), static_cast<float>(Top));
+  const TOmegaBitmapFont* font = gui.Font();
+  if (font == nullptr) return;
+  const int textTop = Top + (Height - font->TextHeight()) / 2;
+  font->TextOut(Text, Left + TextInset, textTop);
+  if (Focused) {
+    const auto at = static_cast<std::size_t>(std::clamp(CaretPos, 0, static_cast<int>(Text.size())));
+    font->TextOut(CaretText, Left + TextInset + font->TextWidth(Text.substr(0, at)), textTop);
+  }
+}
+
+TOmegaButton* TOmegaGUIList::AddButton() {
+  auto button = std::make_unique<TOmegaButton>();
+  TOmegaButton* raw = button.get();
+  controls_.push_back(std::move(button));
+  return raw;
+}
+
+TOmegaEdit* TOmegaGUIList::AddEdit() {
+  auto edit = std::make_unique<TOmegaEdit>();
+  TOmegaEdit* raw = edit.get();
+  controls_.push_back(std::move(edit));
+  return raw;
+}
+
+TOmegaGUIList* TOmegaGUI::AddPage(const std::string& name) {
+  pages_.push_back(std::make_unique<TOmegaGUIList>(name));
+  return pages_.back().get();
+}
+
+void TOmegaGUI::FreePage(TOmegaGUIList* page) {
+  if (page == nullptr) return;
+  for (const auto& control : page->controls_) {
+    if (control.get() == pressed_) pressed_ = nullptr;
+    if (control.get() == focused_) focused_ = nullptr;
+  }
+  pages_.erase(std::remove_if(pages_.begin(), pages_.end(),
+                              [page](const auto& p) { return p.get() == page; }),
+               pages_.end());
+}
+
+void TOmegaGUI::Draw() const {
+  const TOmegaControl* over = controlAt(mouseX_, mouseY_);
+  for (const auto& page : pages_) {
+    if (!page->Visible) continue;
+    for (const auto& control : page->controls_) {
+      if (!control->Visible) continue;
+      const bool pointerOver = control.get() == over;
+      control->draw(*this, pointerOver, pointerOver && buttonDown_ && pressed_ == control.get());
+    }
+  }
+}
+
+TOmegaControl* TOmegaGUI::controlAt(int x, int y) const {
+  for (auto page = pages_.rbegin(); page != pages_.rend(); ++page) {
+    if (!(*page)->Visible) continue;
+    const auto& controls = (*page)->controls_;
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      if ((*control)->Visible && (*control)->Contains(x, y)) return control->get();
+    }
+  }
+  return nullptr;
+}
+
+bool TOmegaGUI::owns(const TOmegaControl* control) const {
+  for (const auto& page : pages_) {
+    for (const auto& c : page->controls_) {
+      if (c.get() == control) return true;
+    }
+  }
+  return false;
+}
+
+void TOmegaGUI::MouseMove(int x, int y) {
+  mouseX_ = x;
+  mouseY_ = y;
+}
+
+void TOmegaGUI::MouseDown(int x, int y) {
+  MouseMove(x, y);
+  buttonDown_ = true;
+  pressed_ = controlAt(x, y);
+  if (auto* edit = dynamic_cast<TOmegaEdit*>(pressed_)) SetFocus(edit);
+}
+
+void TOmegaGUI::MouseUp(int x, int y) {
+  MouseMove(x, y);
+  buttonDown_ = false;
+  TOmegaControl* pressed = pressed_;
+  pressed_ = nullptr;
+  if (pressed == nullptr || pressed != controlAt(x, y) || !pressed->OnClick) return;
+  // The handler may free the page the control lives on: call a copy.
+  std::function<void()> handler = pressed->OnClick;
+  handler();
+}
+
+bool TOmegaGUI::TextInput(const std::string& text) {
+  if (focused_ == nullptr || !owns(focused_)) return false;
+  focused_->Type(text, font_);
+  return true;
+}
+
+bool TOmegaGUI::DeleteKey() {
+  if (focused_ == nullptr) return false;
+  focused_->DeleteAtCaret();
+  return true;
+}
+
+void TOmegaGUI::SetFocus(TOmegaEdit* edit) {
+  if (focused_ != nullptr && focused_ != edit) focused_->Focused = false;
+  focused_ = edit;
+  if (focused_ != nullptr) focused_->Focused = true;
+}
+
+void TOmegaGUI::ClearFocus(TOmegaEdit* edit) {
+  if (edit == nullptr) return;
+  edit->Focused = false;
+  if (focused_ == edit) focused_ = nullptr;
+}

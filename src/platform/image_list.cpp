@@ -1,0 +1,110 @@
+#include "platform/image_list.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/screen.h"
+
+namespace {
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+Uint8 channel(int value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
+
+}  // namespace
+
+TOmegaImage::TOmegaImage(std::string name, int frameWidth, int frameHeight,
+                         std::vector<std::uint8_t> png)
+    : name_(std::move(name)), png_(std::move(png)) {
+  const auto size = platform::pngSize(png_);
+  width_ = size ? static_cast<int>(size->width) : 0;
+  height_ = size ? static_cast<int>(size->height) : 0;
+  grid_ = platform::frameGrid(width_, height_, frameWidth, frameHeight);
+}
+
+platform::SurfacePtr TOmegaImage::DecodeSurface() const {
+  SDL_RWops* stream = SDL_RWFromConstMem(png_.data(), static_cast<int>(png_.size()));
+  return platform::SurfacePtr(IMG_Load_RW(stream, 1));
+}
+
+void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
+  platform::SurfacePtr surface = DecodeSurface();
+  if (!surface) {
+    throw std::runtime_error("the picture \"" + name_ + "\" cannot be decoded: " + IMG_GetError());
+  }
+  texture_.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
+  if (!texture_) {
+    throw std::runtime_error("the picture \"" + name_ + "\" cannot be made a texture: " +
+                             SDL_GetError());
+  }
+  SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture_.get(), linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  renderer_ = renderer;
+}
+
+void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params) const {
+  if (!texture_ || params.Alpha <= 0) return;
+  const platform::FrameRect frame = platform::frameRect(grid_, pattern);
+  const SDL_Rect source{frame.x, frame.y, frame.w, frame.h};
+  // Scaling keeps the pivot where it is: the pivot of the unscaled frame at
+  // (x, y) is also the pivot of the drawn one.
+  const float pivotX = params.PivotX * static_cast<float>(frame.w);
+  const float pivotY = params.PivotY * static_cast<float>(frame.h);
+  const float drawW = static_cast<float>(frame.w) * params.ScaleX;
+  const float drawH = static_cast<float>(frame.h) * params.ScaleY;
+  const SDL_FRect target{x + pivotX - pivotX * params.ScaleX, y + pivotY - pivotY * params.ScaleY,
+                         drawW, drawH};
+  const SDL_FPoint centre{pivotX * params.ScaleX, pivotY * params.ScaleY};
+  SDL_Texture* texture = texture_.get();
+  SDL_SetTextureColorMod(texture, channel(params.Red), channel(params.Green), channel(params.Blue));
+  SDL_SetTextureAlphaMod(texture, channel(params.Alpha));
+  if (params.Angle == 0.0f) {
+    SDL_RenderCopyF(renderer_, texture, &source, &target);
+  } else {
+    SDL_RenderCopyExF(renderer_, texture, &source, &target, params.Angle, &centre, SDL_FLIP_NONE);
+  }
+}
+
+void TOmegaImageList::LoadFromFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("The picture file \"" + file.string() + "\" is missing.");
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("The picture file \"" + file.string() + "\" cannot be read.");
+  platform::ImageListFile parsed;
+  try {
+    parsed = platform::parseImageList(bytes);
+  } catch (const platform::ImageListError& error) {
+    throw std::runtime_error("The picture file \"" + file.string() + "\" is damaged: " +
+                             error.what() + ".");
+  }
+  images_.clear();
+  byName_.clear();
+  for (auto& entry : parsed.pictures) {
+    auto image = std::make_unique<TOmegaImage>(entry.name, static_cast<int>(entry.frameWidth),
+                                               static_cast<int>(entry.frameHeight),
+                                               std::move(entry.png));
+    byName_.emplace(lowerCase(image->Name()), image.get());
+    images_.push_back(std::move(image));
+  }
+}
+
+void TOmegaImageList::CreateTextures(const TOmegaScreen& screen) {
+  for (auto& image : images_) image->createTexture(screen.Renderer(), screen.LinearFilter());
+}
+
+TOmegaImage* TOmegaImageList::Find(std::string_view name) const {
+  auto found = byName_.find(lowerCase(name));
+  return found == byName_.end() ? nullptr : found->second;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// TOmegaImageList: the pictures of one image-list file, found by name and
+// drawn frame by frame on the screen.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/image_list_file.h"
+#include "platform/sdl_handles.h"
+
+class TOmegaScreen;
+
+// How one picture frame is drawn: colour and alpha multiplied in, scaled and
+// turned about the pivot (a fraction of the frame size).
+struct TDrawParams {
+  int Red = 255;
+  int Green = 255;
+  int Blue = 255;
+  int Alpha = 255;
+  float ScaleX = 1.0f;
+  float ScaleY = 1.0f;
+  float Angle = 0.0f;  // degrees, clockwise on the screen
+  float PivotX = 0.0f;
+  float PivotY = 0.0f;
+};
+
+class TOmegaImage {
+ public:
+  TOmegaImage(std::string name, int frameWidth, int frameHeight, std::vector<std::uint8_t> png);
+
+  const std::string& Name() const { return name_; }
+  int Width() const { return width_; }    // whole picture
+  int Height() const { return height_; }
+  int PatternWidth() const { return grid_.frameWidth; }
+  int PatternHeight() const { return grid_.frameHeight; }
+  int PatternCount() const { return grid_.count(); }
+  const platform::FrameGrid& Grid() const { return grid_; }
+
+  // Draws frame `pattern` with its unscaled top-left at (x, y).
+  void Draw(int pattern, float x, float y, const TDrawParams& params = {}) const;
+  // The picture's pixels, decoded; for the window icon.
+  platform::SurfacePtr DecodeSurface() const;
+
+ private:
+  friend class TOmegaImageList;
+  void createTexture(SDL_Renderer* renderer, bool linear);
+
+  std::string name_;
+  int width_ = 0;
+  int height_ = 0;
+  platform::FrameGrid grid_;
+  std::vector<std::uint8_t> png_;
+  SDL_Renderer* renderer_ = nullptr;
+  platform::TexturePtr texture_;
+};
+
+class TOmegaImageList {
+ public:
+  // Reads a whole image-list file. Throws std::runtime_error naming the file
+  // and what is wrong with it.
+  void LoadFromFile(const std::filesystem::path& file);
+  // Decodes every picture into a texture of the screen's renderer.
+  void CreateTextures(const TOmegaScreen& screen);
+  bool Loaded() const { return !images_.empty(); }
+
+  // The picture of that name (case-insensitive), or nullptr.
+  TOmegaImage* Find(std::string_view name) const;
+  int Count() const { return static_cast<int>(images_.size()); }
+  TOmegaImage* Items(int index) const { return images_.at(index).get(); }
+
+ private:
+  std::vector<std::unique_ptr<TOmegaImage>> images_;
+  std::unordered_map<std::string, TOmegaImage*> byName_;
+};

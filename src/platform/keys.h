@@ -1,0 +1,41 @@
+#pragma once
+// Keyboard: SDL key codes turned into the Windows virtual-key codes that the
+// game's key tables are indexed by.
+#include <SDL_keycode.h>
+
+#include <cstdint>
+
+namespace vk {
+inline constexpr std::uint16_t Back = 8;
+inline constexpr std::uint16_t Tab = 9;
+inline constexpr std::uint16_t Return = 13;
+inline constexpr std::uint16_t Shift = 16;
+inline constexpr std::uint16_t Control = 17;
+inline constexpr std::uint16_t Menu = 18;  // Alt
+inline constexpr std::uint16_t Pause = 19;
+inline constexpr std::uint16_t Capital = 20;
+inline constexpr std::uint16_t Escape = 27;
+inline constexpr std::uint16_t Space = 32;
+inline constexpr std::uint16_t Prior = 33;
+inline constexpr std::uint16_t Next = 34;
+inline constexpr std::uint16_t End = 35;
+inline constexpr std::uint16_t Home = 36;
+inline constexpr std::uint16_t Left = 37;
+inline constexpr std::uint16_t Up = 38;
+inline constexpr std::uint16_t Right = 39;
+inline constexpr std::uint16_t Down = 40;
+inline constexpr std::uint16_t Insert = 45;
+inline constexpr std::uint16_t Delete = 46;
+inline constexpr std::uint16_t Key0 = 48;
+inline constexpr std::uint16_t KeyA = 65;
+inline constexpr std::uint16_t KeyP = 80;
+inline constexpr std::uint16_t KeyZ = 90;
+inline constexpr std::uint16_t Numpad0 = 96;
+inline constexpr std::uint16_t F1 = 112;
+inline constexpr std::uint16_t F12 = 123;
+}  // namespace vk
+
+namespace platform {
+// The virtual-key code of an SDL key, or 0 when the key has none.
+std::uint16_t virtualKeyOf(SDL_Keycode key);
+}  // namespace platform

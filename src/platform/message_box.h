@@ -1,0 +1,24 @@
+#pragma once
+// The modal message box that shows errors. The headless form writes the text
+// to the error stream and keeps it for the tests instead.
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform {
+
+class MessageBoxes {
+ public:
+  void SetParent(SDL_Window* window) { parent_ = window; }
+  void SetHeadless(bool headless) { headless_ = headless; }
+  void Show(const std::string& title, const std::string& text);
+  const std::vector<std::string>& Shown() const { return shown_; }
+
+ private:
+  SDL_Window* parent_ = nullptr;
+  bool headless_ = false;
+  std::vector<std::string> shown_;
+};
+
+}  // namespace platform

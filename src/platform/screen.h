@@ -1,0 +1,77 @@
+#pragma once
+// TOmegaScreen: the 800 x 600 drawing surface of the game.
+//
+// Every frame is drawn at scale 1 into an 800 x 600 target; presenting copies
+// that target to the window, scaled with its aspect kept and letterboxed. So
+// rotated pictures land where they should whatever the window size, and tests
+// read exact 800 x 600 pixels. The headless form draws into an offscreen
+// surface of the same size and shows nothing.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_handles.h"
+
+class TOmegaScreen {
+ public:
+  static constexpr int Width = 800;
+  static constexpr int Height = 600;
+
+  TOmegaScreen() = default;
+  TOmegaScreen(const TOmegaScreen&) = delete;
+  TOmegaScreen& operator=(const TOmegaScreen&) = delete;
+
+  // Creates a hidden window of an 800 x 600 client area and its renderer.
+  void CreateWindowed(const std::string& caption);
+  // Creates the offscreen surface used when there is no display.
+  void CreateHeadless();
+  bool Initialized() const { return renderer_ != nullptr; }
+  bool Headless() const { return window_ == nullptr; }
+
+  void Show();
+  void SetCaption(const std::string& caption);
+  void SetIcon(SDL_Surface* icon);
+
+  void Clear(int red, int green, int blue, int alpha);
+  void BeginScene();
+  void EndScene();
+  void Present();
+  void PlotPoint(int x, int y, int red, int green, int blue, int alpha);
+
+  // Switches between the window and full screen on the desktop's own
+  // resolution; the logical surface stays 800 x 600.
+  void ToggleFullScreen();
+  bool FullScreen() const { return fullScreen_; }
+
+  // Linear filtering is set before any texture exists; this applies the
+  // choice to textures created later as well.
+  void SetTextureFilter(bool linear);
+  bool LinearFilter() const { return linearFilter_; }
+
+  // Maps a window position (as SDL reports it, in the client area) to the
+  // logical 800 x 600 surface.
+  SDL_Point WindowToLogical(int x, int y) const;
+
+  SDL_Renderer* Renderer() const { return renderer_.get(); }
+  SDL_Window* Window() const { return window_.get(); }
+  std::string RendererName() const;
+  std::uint64_t PresentedFrames() const { return presentedFrames_; }
+
+  // The last drawn frame as 800 x 600 pixels, 0xAARRGGBB.
+  std::vector<std::uint32_t> ReadPixels() const;
+  std::uint32_t PixelAt(int x, int y) const;
+  bool SavePng(const std::filesystem::path& file) const;
+
+ private:
+  void createCanvas();
+  SDL_Rect outputRect() const;
+
+  platform::WindowPtr window_;
+  platform::SurfacePtr surface_;  // headless target
+  platform::RendererPtr renderer_;
+  platform::TexturePtr canvas_;   // windowed target
+  bool fullScreen_ = false;
+  bool linearFilter_ = true;
+  std::uint64_t presentedFrames_ = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Timing: the frame timer TOmegaTimer and the interval timer TTimer. Both are
+// polled by the message loop on the main thread, between events, so no thread
+// ever touches game state. Times are seconds on a monotonic clock.
+#include <functional>
+
+namespace platform {
+// Seconds since an arbitrary start, from the high-resolution counter.
+double monotonicSeconds();
+}  // namespace platform
+
+// Raises one frame at a time, at most `TargetFps` a second, with no catching
+// up: a slow frame simply delays the next one. The loop sleeps until a frame
+// is due, so waiting costs no processor time.
+class TOmegaTimer {
+ public:
+  bool Enabled = false;
+  int TargetFps = 90;
+  std::function<void()> OnTimer;
+
+  // True when a frame is due at `now`; marks it as raised.
+  bool TakeFrame(double now);
+  // Seconds until the next frame is due (0 when it is due now).
+  double SecondsUntilDue(double now) const;
+  double Period() const { return 1.0 / (TargetFps > 0 ? TargetFps : 90); }
+
+ private:
+  double nextDue_ = -1.0;
+};
+
+// A timer of a fixed interval. Each elapsed interval is one tick: after a slow
+// frame the missed ticks are delivered together (up to a limit), so a race
+// clock counting ticks keeps real time.
+class TTimer {
+ public:
+  int Interval = 1000;  // milliseconds
+  std::function<void()> OnTimer;
+
+  void SetEnabled(bool enabled, double now);
+  void SetEnabled(bool enabled) { SetEnabled(enabled, platform::monotonicSeconds()); }
+  bool Enabled() const { return enabled_; }
+
+  // Number of ticks due at `now`; consumes them.
+  int TakeTicks(double now);
+  double SecondsUntilDue(double now) const;
+
+  // After a stall longer than this many intervals (a suspended machine, a
+  // window being dragged) the rest is dropped rather than replayed.
+  static constexpr int kMaxCatchUp = 50;
+
+ private:
+  bool enabled_ = false;
+  double nextDue_ = 0.0;
+};
