@@ -1,0 +1,71 @@
+#pragma once
+// A whole game for tests: the real form, headless (no window, no sound card),
+// in a temporary game folder holding the built pictures and sounds, with a
+// fixed random sequence. Tests step it one frame at a time and feed it the
+// same SDL events a player's keyboard and mouse would.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/form.h"
+
+namespace testing_support {
+
+// A fresh empty folder that is removed again with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct GameSetup {
+  std::uint32_t randomSeed = 12345;
+  // Link the built Data/ and Sounds/ files into the folder.
+  bool withData = true;
+};
+
+class HeadlessGame {
+ public:
+  explicit HeadlessGame(GameSetup setup = {});
+  ~HeadlessGame();
+
+  // FormCreate, then FormShow.
+  void start();
+  TForm1& form() { return *form_; }
+  TApplication& application() { return *application_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+  // Runs the waiting events, then one frame.
+  void frame();
+  void frames(int count);
+  // Runs the waiting events only.
+  void pumpEvents();
+
+  void keyDown(SDL_Keycode key, bool repeat = false);
+  void keyUp(SDL_Keycode key);
+  // Down and up before the next frame.
+  void tapKey(SDL_Keycode key);
+  void typeText(const std::string& text);
+  void mouseMove(int x, int y);
+  void click(int x, int y);
+
+ private:
+  TempFolder folder_;
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<TForm1> form_;
+  bool started_ = false;
+};
+
+// The built game folder's copy of a game path.
+std::filesystem::path builtGameFile(const std::string& relative);
+
+}  // namespace testing_support
