@@ -8,7 +8,7 @@ build_packages=(cmake g++ make pkg-config
   libfontconfig-dev libcurl4-openssl-dev librsvg2-bin
   fonts-liberation2 fonts-dejavu)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick openbox)
+  xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox)
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-game}" == "tests" ]]; then
