@@ -82,12 +82,16 @@ void TOmegaImageList::LoadFromFile(const std::filesystem::path& file) {
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
   if (in.bad()) throw std::runtime_error("The picture file \"" + file.string() + "\" cannot be read.");
+  LoadFromMemory(bytes, file.string());
+}
+
+void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& source) {
   platform::ImageListFile parsed;
   try {
     parsed = platform::parseImageList(bytes);
   } catch (const platform::ImageListError& error) {
-    throw std::runtime_error("The picture file \"" + file.string() + "\" is damaged: " +
-                             error.what() + ".");
+    throw std::runtime_error("The picture file \"" + source + "\" is damaged: " + error.what() +
+                             ".");
   }
   images_.clear();
   byName_.clear();

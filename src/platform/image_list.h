@@ -3,6 +3,7 @@
 // drawn frame by frame on the screen.
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,8 @@ class TOmegaImageList {
   // Reads a whole image-list file. Throws std::runtime_error naming the file
   // and what is wrong with it.
   void LoadFromFile(const std::filesystem::path& file);
+  // The same from bytes already in memory; `source` names them in errors.
+  void LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& source);
   // Decodes every picture into a texture of the screen's renderer.
   void CreateTextures(const TOmegaScreen& screen);
   bool Loaded() const { return !images_.empty(); }

@@ -29,24 +29,36 @@ double TOmegaTimer::SecondsUntilDue(double now) const {
   return std::max(0.0, nextDue_ - now);
 }
 
+// Tick k is due at start + k intervals: counting from one start keeps rounding
+// from drifting the clock over a long race.
 void TTimer::SetEnabled(bool enabled, double now) {
-  if (enabled && !enabled_) nextDue_ = now + Interval / 1000.0;
+  if (enabled && !enabled_) {
+    start_ = now;
+    ticksTaken_ = 0;
+  }
   enabled_ = enabled;
 }
 
+double TTimer::dueTime(std::int64_t tick) const {
+  return start_ + static_cast<double>(tick) * std::max(1, Interval) / 1000.0;
+}
+
 int TTimer::TakeTicks(double now) {
-  if (!enabled_ || now < nextDue_) return 0;
+  if (!enabled_ || now < dueTime(ticksTaken_ + 1)) return 0;
   const double interval = std::max(1, Interval) / 1000.0;
-  int ticks = 1 + static_cast<int>((now - nextDue_) / interval);
-  nextDue_ += ticks * interval;
+  const auto elapsed = static_cast<std::int64_t>((now - start_) / interval);
+  auto ticks = elapsed - ticksTaken_;
   if (ticks > kMaxCatchUp) {
-    ticks = kMaxCatchUp;
-    nextDue_ = now + interval;
+    // Drop the rest and count on from now.
+    start_ = now;
+    ticksTaken_ = 0;
+    return kMaxCatchUp;
   }
-  return ticks;
+  ticksTaken_ = elapsed;
+  return static_cast<int>(ticks);
 }
 
 double TTimer::SecondsUntilDue(double now) const {
   if (!enabled_) return 1.0;
-  return std::max(0.0, nextDue_ - now);
+  return std::max(0.0, dueTime(ticksTaken_ + 1) - now);
 }

@@ -2,6 +2,7 @@
 // Timing: the frame timer TOmegaTimer and the interval timer TTimer. Both are
 // polled by the message loop on the main thread, between events, so no thread
 // ever touches game state. Times are seconds on a monotonic clock.
+#include <cstdint>
 #include <functional>
 
 namespace platform {
@@ -49,6 +50,9 @@ class TTimer {
   static constexpr int kMaxCatchUp = 50;
 
  private:
+  double dueTime(std::int64_t tick) const;
+
   bool enabled_ = false;
-  double nextDue_ = 0.0;
+  double start_ = 0.0;
+  std::int64_t ticksTaken_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/menu_sprites.h"
 #include "support/headless_game.h"
 
@@ -43,4 +45,93 @@ TEST(Startup, FirstStartShowsTheLogoFadingIn) {
   game.frames(150);
   EXPECT_EQ(form.MenuBackground->Alpha, 254);
   EXPECT_GT(logoBrightness(form), halfWay * 1.5);
+}
+
+TEST(Startup, LogoLastsExactly550FramesWhateverKeysArePressed) {
+  HeadlessGame game;
+  game.start();
+  TForm1& form = game.form();
+  for (int frame = 0; frame < 549; ++frame) {
+    if (frame % 50 == 0) {
+      game.tapKey(SDLK_ESCAPE);
+      game.tapKey(SDLK_RETURN);
+      game.tapKey(SDLK_SPACE);
+    }
+    game.frame();
+  }
+  EXPECT_EQ(form.CurrentScreen, gsLogo);
+  game.frame();
+  // No player profile yet: the player is asked for a name.
+  EXPECT_EQ(form.CurrentScreen, gsEnterName);
+  EXPECT_EQ(form.MenuBackground, nullptr) << "the logo is freed";
+  EXPECT_NE(form.RunningString, nullptr) << "the menu decorations exist";
+}
+
+TEST(Startup, ALaterStartGoesFromTheLogoToTheMainMenu) {
+  HeadlessGame game;
+  game.start();
+  game.form().ProfileCount = 1;
+  game.frames(550);
+  EXPECT_EQ(game.form().CurrentScreen, gsMainMenu);
+}
+
+TEST(Startup, DefaultsOfAFirstStart) {
+  HeadlessGame game;
+  game.start();
+  TForm1& form = game.form();
+  EXPECT_EQ(form.UnlockedTracks, 3);
+  EXPECT_EQ(form.UnlockedCars, 2);
+  EXPECT_EQ(form.TargetScore, 300);
+  EXPECT_EQ(form.Score, 0);
+  EXPECT_TRUE(form.MusicOn);
+  EXPECT_TRUE(form.SoundOn);
+  EXPECT_FALSE(form.FullScreenOn);
+  EXPECT_EQ(form.Tracks[0].FileName, "Data\\data2.prd");
+  EXPECT_EQ(form.Cars[2].Name, "Volcano");
+  ASSERT_NE(form.GameCursor, nullptr);
+  EXPECT_EQ(form.GameCursor->Name, "cursor");
+  EXPECT_EQ(form.GameCursor->Z(), 90000);
+}
+
+TEST(Startup, MissingPictureFileIsAFatalErrorNamingTheFile) {
+  HeadlessGame game(testing_support::GameSetup{12345, false});
+  try {
+    game.form().FormCreate();
+    ADD_FAILURE() << "start-up went on without its pictures";
+  } catch (const TFatalStartupError& error) {
+    EXPECT_NE(std::string(error.what()).find("data1.oil"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("missing"), std::string::npos) << error.what();
+  }
+}
+
+TEST(Startup, DamagedPictureFileIsAFatalErrorSayingWhatIsWrong) {
+  HeadlessGame game(testing_support::GameSetup{12345, false});
+  std::filesystem::create_directories(game.folder() / "Data");
+  std::ofstream(game.folder() / "Data" / "data1.oil") << "VXIL\x01\x00\x00\x00garbage";
+  try {
+    game.form().FormCreate();
+    ADD_FAILURE() << "start-up went on with damaged pictures";
+  } catch (const TFatalStartupError& error) {
+    EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos) << error.what();
+  }
+}
+
+TEST(Startup, WithoutSoundFilesTheGameRunsSilently) {
+  HeadlessGame game;
+  std::filesystem::remove_all(game.folder() / "Sounds");
+  game.start();
+  game.frames(10);
+  EXPECT_EQ(game.form().CurrentScreen, gsLogo);
+  EXPECT_TRUE(game.application().Messages().Shown().empty());
+}
+
+TEST(Startup, MusicSwitchedOffIsStoppedAtOnce) {
+  HeadlessGame game;
+  TForm1& form = game.form();
+  form.FormCreate();
+  form.MusicOn = false;
+  form.FormShow();
+  EXPECT_EQ(form.Sound3D.ModuleStartCount("menumusic"), 1);
+  EXPECT_FALSE(form.Sound3D.ModulePlaying("menumusic"));
+  form.FormDestroy();
 }
