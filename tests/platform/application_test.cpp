@@ -1,0 +1,67 @@
+#include "platform/application.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/timers.h"
+
+namespace {
+
+struct CountingForm : TForm {
+  void FormKeyDown(std::uint16_t key) override {
+    if (key == 27) throw std::runtime_error("a handler failed");
+    ++downs;
+  }
+  void FormKeyUp(std::uint16_t) override {}
+  int downs = 0;
+};
+
+}  // namespace
+
+TEST(Application, AnErrorInAHandlerIsShownAndTheGameGoesOn) {
+  TApplication application(true);
+  application.Title = "Vantorix";
+  CountingForm form;
+  for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_a}) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+  }
+  application.ProcessMessages(form);
+  EXPECT_EQ(form.downs, 1) << "the event after the failing one is still handled";
+  ASSERT_EQ(application.Messages().Shown().size(), 1u);
+  EXPECT_EQ(application.Messages().Shown()[0], "a handler failed");
+}
+
+TEST(Application, TheCloseBoxClosesTheForm) {
+  TApplication application(true);
+  CountingForm form;
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  application.ProcessMessages(form);
+  EXPECT_TRUE(form.Closing());
+}
+
+TEST(Application, TimerTicksRunOnTheLoopAndAFailingTickStopsTheBurst) {
+  TApplication application(true);
+  CountingForm form;
+  TTimer timer;
+  timer.Interval = 10;
+  int ticks = 0;
+  timer.OnTimer = [&] { ++ticks; };
+  form.LoopTimers = {&timer};
+  timer.SetEnabled(true, 0.0);
+  application.RunTimers(form, 0.0501);
+  EXPECT_EQ(ticks, 5);
+  timer.OnTimer = [&] {
+    ++ticks;
+    throw std::runtime_error("tick failed");
+  };
+  application.RunTimers(form, 0.1001);
+  EXPECT_EQ(ticks, 6);
+  EXPECT_EQ(application.Messages().Shown().size(), 1u);
+}

@@ -1,0 +1,116 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A one-connection HTTP server on a free local port that answers with a
+// fixed reply, or holds the connection open without a word.
+class LocalServer {
+ public:
+  explicit LocalServer(std::string reply, bool silent = false) : reply_(std::move(reply)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 1);
+    thread_ = std::thread([this, silent] {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      char request[4096];
+      const ssize_t got = recv(client, request, sizeof request - 1, 0);
+      if (got > 0) {
+        const std::string text(request, static_cast<std::size_t>(got));
+        std::lock_guard<std::mutex> lock(mutex_);
+        requestLine_ = text.substr(0, text.find("\r\n"));
+      }
+      if (!silent) {
+        send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      } else {
+        while (!stop_) usleep(10000);
+      }
+      close(client);
+    });
+  }
+  ~LocalServer() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::string requestLine() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requestLine_;
+  }
+
+ private:
+  std::string reply_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::string requestLine_;
+};
+
+}  // namespace
+
+TEST(Http, GetAnswersTheBody) {
+  LocalServer server("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nOK|1|2|3|4");
+  const THttpResult result = THttpClient().Get(server.url("/cgi/version.pl?v=1"));
+  EXPECT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Status, 200);
+  EXPECT_EQ(result.Body, "OK|1|2|3|4");
+  EXPECT_EQ(server.requestLine(), "GET /cgi/version.pl?v=1 HTTP/1.1");
+}
+
+TEST(Http, AnErrorStatusIsAFailure) {
+  LocalServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+  const THttpResult result = THttpClient().Get(server.url("/missing"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Status, 404);
+  EXPECT_NE(result.Error.find("404"), std::string::npos);
+}
+
+TEST(Http, AServerThatNeverAnswersTimesOut) {
+  LocalServer server("", true);
+  THttpClient client;
+  client.TotalTimeoutSeconds = 0.5;
+  const THttpResult result = client.Get(server.url("/stall"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_FALSE(result.Error.empty());
+}
+
+TEST(Http, NoServerIsAFailure) {
+  int port = 0;
+  {
+    LocalServer probe("HTTP/1.0 200 OK\r\n\r\n");
+    port = std::stoi(probe.url("").substr(17));
+    THttpClient().Get(probe.url("/"));
+  }
+  const THttpResult result = THttpClient().Get("http://127.0.0.1:" + std::to_string(port) + "/");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_FALSE(result.Error.empty());
+}
+
+TEST(Http, OnlyHttpSchemesAreFetched) {
+  const THttpResult result = THttpClient().Get("file:///etc/passwd");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_TRUE(result.Body.empty());
+}
