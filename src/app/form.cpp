@@ -37,6 +37,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   Sound3D.AddModule("gamemusic", "Sounds/2.xm", 100);
   Sound3D.AddModule("losemusic", "Sounds/3.xm", 100);
 
+  Shell.Headless = options_.Headless;
+
   LoopScreen = &OmegaScreen1;
   LoopGui = &OmegaGUI1;
   LoopFrameTimer = &OmegaTimer1;
@@ -121,6 +123,7 @@ void TForm1::FormDestroy() {
   Sound3D.Shutdown();
   OmegaTimer1.Enabled = false;
   RaceTimer.SetEnabled(false);
+  OpenPlayLink();
 }
 
 void TForm1::FormKeyDown(std::uint16_t Key) {

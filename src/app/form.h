@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "app/game_screen.h"
 #include "cars/car_catalogue.h"
@@ -19,6 +22,7 @@
 #include "platform/http.h"
 #include "platform/image_list.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/sprite.h"
 #include "platform/timers.h"
@@ -75,6 +79,26 @@ class TForm1 : public TForm {
   void DrawStars();
   void SetUpStars();
 
+  // Menu screens: the GUI page, the slide-in and the common frame.
+  TOmegaGUIList* BuildGuiPage();
+  TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures, const std::string& picture,
+                              int left, int top, std::function<void()> handler);
+  // An element slides toward `target` by `step` each active frame (these
+  // slides move left or up).
+  void AddSlide(int& coordinate, int target, int step);
+  void AddSlide(float& coordinate, int target, int step);
+  void SlideStep();
+  void BeginMenuFrame(bool stars = true);
+  void DrawMenuLightsAgain();
+  void DrawRunningString();
+  void EndMenuFrame();
+  void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
+                   int alpha = 255);
+  void SetMenuFonts();
+
+  // Opens the link file beside the program in the user's browser.
+  void OpenPlayLink();
+
   // A game path ("Data\data1.oil") in the game folder.
   std::filesystem::path GamePath(std::string_view name) const;
   const std::filesystem::path& GameFolder() const { return gameFolder_; }
@@ -112,6 +136,7 @@ class TForm1 : public TForm {
   TTimer RaceTimer;
   TOmegaSound3D Sound3D;
   THttpClient IdHTTP1;
+  TShell Shell;
 
   // Shell state.
   TGameScreen CurrentScreen = gsLogo;
@@ -140,6 +165,14 @@ class TForm1 : public TForm {
   std::array<std::int16_t, StarCount> StarY{};
   std::array<std::uint8_t, StarCount> StarLife{};
   std::array<std::uint8_t, StarCount> StarLevel{};
+  // The options screen's snapshot, restored by Cancel and Escape.
+  bool SavedSoundOn = true;
+  bool SavedMusicOn = true;
+  std::string SavedExtraInfo;
+  // The choose-track and choose-car screens' own sprites.
+  TMenuScreen* TrackPicture = nullptr;
+  TMenuScreen* CarPicture = nullptr;
+  std::array<TMenuScreen*, 4> StatBars{};
 
   // The player and progress.
   std::string PlayerName;
@@ -162,10 +195,47 @@ class TForm1 : public TForm {
   std::int32_t LastCar = 4;
 
  private:
-  // Screens whose routines live in the form's own files.
+  // The screens' routines, one screen per file.
   void EnterLogoScreen();
   void FrameLogoScreen();
   void LeaveLogoScreen();
+  void EnterMainMenuScreen();
+  void FrameMainMenuScreen();
+  void EnterHelpScreen();
+  void FrameHelpScreen();
+  void HelpNext();
+  void HelpPrevious();
+  void EnterExitGameScreen();
+  void FrameExitGameScreen();
+  void ExitGameYes();
+  void EnterOptionsScreen();
+  void FrameOptionsScreen();
+  void OptionsApply();
+  void OptionsCancel(bool withClick);
+  void SetToggle(int entry, bool on);
+  void EnterChooseTrackScreen();
+  void FrameChooseTrackScreen();
+  void NextTrack();
+  void PreviousTrack();
+  void RefreshTrackPicture();
+  void ShowTrackInfo();
+  void EnterChooseCarScreen();
+  void FrameChooseCarScreen();
+  void NextCar();
+  void PreviousCar();
+  void ShowCurrentCar(int dimming);
+  void SetStatBars();
+  void StartRace();
+  // Changes screen the common way: the old screen's leave routine, then the
+  // new one's enter routine.
+  void SwitchScreen(TGameScreen from, TGameScreen to);
+
+  struct TSlide {
+    std::variant<int*, float*> coordinate;
+    int target = 0;
+    int step = 0;
+  };
+  std::vector<TSlide> slides_;
   // Screens still to be written keep the machine consistent and draw black.
   void EnterUnbuiltScreen(TGameScreen id);
   void FrameUnbuiltScreen();

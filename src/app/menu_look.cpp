@@ -1,5 +1,8 @@
 // The menu look shared by the menu screens: decorations and the star field.
 #include "app/form.h"
+
+#include <type_traits>
+
 #include "app/menu_sprites.h"
 #include "platform/random.h"
 
@@ -46,4 +49,96 @@ void TForm1::DrawStars() {
     // A countdown of 0 wraps to 255: the star keeps its state for 256 frames.
     StarLife[s] = static_cast<std::uint8_t>(StarLife[s] - 1);
   }
+}
+
+TOmegaGUIList* TForm1::BuildGuiPage() {
+  GuiPage = OmegaGUI1.AddPage("GUI2");
+  MenuButtons.fill(nullptr);
+  return GuiPage;
+}
+
+TOmegaButton* TForm1::AddMenuButton(int entry, const TOmegaImageList& pictures,
+                                    const std::string& picture, int left, int top,
+                                    std::function<void()> handler) {
+  TOmegaButton* button = GuiPage->AddButton();
+  button->Name = std::to_string(entry);
+  button->Caption.clear();
+  button->SetPicture(pictures.Find(picture), 0, 1);
+  button->Left = left;
+  button->Top = top;
+  button->OnClick = std::move(handler);
+  MenuButtons.at(static_cast<std::size_t>(entry)) = button;
+  return button;
+}
+
+void TForm1::AddSlide(int& coordinate, int target, int step) {
+  slides_.push_back(TSlide{&coordinate, target, step});
+}
+
+void TForm1::AddSlide(float& coordinate, int target, int step) {
+  slides_.push_back(TSlide{&coordinate, target, step});
+}
+
+void TForm1::SlideStep() {
+  // Beyond the target the element moves by its step; otherwise it sits on
+  // the target. A distance that is not a multiple of the step overshoots for
+  // one frame and is then set back.
+  for (const TSlide& slide : slides_) {
+    std::visit(
+        [&slide](auto* coordinate) {
+          using T = std::remove_pointer_t<decltype(coordinate)>;
+          if (*coordinate > static_cast<T>(slide.target)) {
+            *coordinate -= static_cast<T>(slide.step);
+          } else {
+            *coordinate = static_cast<T>(slide.target);
+          }
+        },
+        slide.coordinate);
+  }
+}
+
+void TForm1::DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
+                         int alpha) {
+  if (const TOmegaImage* picture = pictures.Find(name)) {
+    TDrawParams params;
+    params.Alpha = alpha;
+    picture->Draw(0, static_cast<float>(x), static_cast<float>(y), params);
+  }
+}
+
+void TForm1::BeginMenuFrame(bool stars) {
+  OmegaScreen1.Clear(0, 0, 0, 0);
+  OmegaScreen1.BeginScene();
+  DrawPicture(OmegaImageList1, "mainback", 0, 0);
+  if (stars) DrawStars();
+}
+
+void TForm1::DrawMenuLightsAgain() {
+  for (TLight* light : MenuLights) {
+    if (light != nullptr) light->Draw();
+  }
+}
+
+void TForm1::DrawRunningString() {
+  if (RunningString != nullptr) OmegaFont2.TextOut(RunningString->VisibleText, 70, 8);
+}
+
+void TForm1::EndMenuFrame() {
+  if (GameCursor != nullptr) GameCursor->Draw();
+  OmegaScreen1.EndScene();
+  OmegaScreen1.Present();
+}
+
+void TForm1::SetMenuFonts() {
+  OmegaFont1.SetFont("Arial Black", 10);
+  OmegaFont1.SetColor(255, 255, 255, 255);
+  OmegaFont2.SetFont("Arial Black", 8);
+  OmegaFont2.SetColor(255, 255, 255, 255);
+  OmegaFont3.SetFont("Arial Black", 23);
+  OmegaFont3.SetColor(167, 9, 24, 255);
+}
+
+void TForm1::SwitchScreen(TGameScreen from, TGameScreen to) {
+  LeaveScreen(from);
+  EnterScreen(to);
 }

@@ -10,6 +10,24 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsLogo:
       EnterLogoScreen();
       break;
+    case gsMainMenu:
+      EnterMainMenuScreen();
+      break;
+    case gsHelp:
+      EnterHelpScreen();
+      break;
+    case gsOptions:
+      EnterOptionsScreen();
+      break;
+    case gsExitGame:
+      EnterExitGameScreen();
+      break;
+    case gsChooseTrack:
+      EnterChooseTrackScreen();
+      break;
+    case gsChooseCar:
+      EnterChooseCarScreen();
+      break;
     default:
       EnterUnbuiltScreen(id);
       break;
@@ -22,6 +40,24 @@ void TForm1::FrameScreen(TGameScreen id) {
     case gsLogo:
       FrameLogoScreen();
       break;
+    case gsMainMenu:
+      FrameMainMenuScreen();
+      break;
+    case gsHelp:
+      FrameHelpScreen();
+      break;
+    case gsOptions:
+      FrameOptionsScreen();
+      break;
+    case gsExitGame:
+      FrameExitGameScreen();
+      break;
+    case gsChooseTrack:
+      FrameChooseTrackScreen();
+      break;
+    case gsChooseCar:
+      FrameChooseCarScreen();
+      break;
     default:
       FrameUnbuiltScreen();
       break;
@@ -29,6 +65,9 @@ void TForm1::FrameScreen(TGameScreen id) {
 }
 
 void TForm1::LeaveScreen(TGameScreen id) {
+  if (!NamesScreen(id)) return;
+  // The slides point into the page and the backgrounds about to be freed.
+  slides_.clear();
   switch (id) {
     case gsExitRace:
       MarkDead(GameMenuBackground);
@@ -71,14 +110,24 @@ void TForm1::LeaveScreen(TGameScreen id) {
       // Everything but the cursor is gone, menu decorations included.
       MenuBackground = nullptr;
       GameMenuBackground = nullptr;
+      TrackPicture = nullptr;
+      CarPicture = nullptr;
+      StatBars.fill(nullptr);
       MenuLights.fill(nullptr);
       MenuPlanets.fill(nullptr);
       RunningString = nullptr;
       break;
     case gsChooseTrack:
+      FreeGuiPage();
+      MarkDead(MenuBackground);
+      MarkDead(TrackPicture);
+      OmegaSprite1.Dead();
+      break;
     case gsChooseCar:
       FreeGuiPage();
       MarkDead(MenuBackground);
+      MarkDead(CarPicture);
+      for (auto*& bar : StatBars) MarkDead(bar);
       OmegaSprite1.Dead();
       break;
     case gsRaceOver:

@@ -1,0 +1,140 @@
+// Choosing the track: page through all twelve, see the chosen one's picture
+// and facts, and go on with an unlocked one.
+#include "app/form.h"
+#include "app/menu_sprites.h"
+#include "platform/keys.h"
+
+namespace {
+
+constexpr int kRaceButton = 3;
+
+}  // namespace
+
+void TForm1::EnterChooseTrackScreen() {
+  CurrentScreen = gsChooseTrack;
+  PlaySoundAlways("up");
+  OmegaFont1.SetFont("Arial Black", 9);
+  OmegaFont1.SetColor(255, 255, 255, 255);
+  OmegaFont2.SetFont("Arial Black", 8);
+  OmegaFont2.SetColor(255, 255, 255, 255);
+  OmegaFont3.SetFont("Arial Black", 13);
+  OmegaFont3.SetColor(120, 133, 255, 255);
+
+  BuildGuiPage();
+  struct Button {
+    const char* picture;
+    int left;
+    int top;
+    int target;
+  };
+  static const Button buttons[4] = {
+      {"bc_next", 997, 503, 597}, {"bc_prev", 918, 503, 518},
+      {"b_back2", 807, 503, 407}, {"bc_race", 1049, 505, 649}};
+  const std::function<void()> handlers[4] = {
+      [this] { NextTrack(); },
+      [this] { PreviousTrack(); },
+      [this] {
+        LeaveScreen(gsChooseTrack);
+        PlaySound("check1");
+        EnterScreen(gsMainMenu);
+      },
+      [this] {
+        LeaveScreen(gsChooseTrack);
+        PlaySound("check1");
+        EnterScreen(gsChooseCar);
+      },
+  };
+  for (int i = 0; i < 4; ++i) {
+    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, buttons[i].picture, buttons[i].left,
+                                         buttons[i].top, handlers[i]);
+    AddSlide(button->Left, buttons[i].target, 20);
+  }
+  MenuBackground =
+      new TMenuScreen(&OmegaSprite1, 760, 280, 500, "scr_choose", "choosetrack", 255, true);
+  AddSlide(MenuBackground->X, 360, 20);
+  TrackPicture = new TMenuScreen(&OmegaSprite1, 800, 360, 521, "tr_notav", "trackimage", 255, true);
+  AddSlide(TrackPicture->X, 400, 20);
+  RefreshTrackPicture();
+  AuxFrameCount = 0;
+  ClearKeysReleased();
+  ScreenFrameCount = 0;
+}
+
+void TForm1::RefreshTrackPicture() {
+  const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
+  if (TrackPicture != nullptr) {
+    TrackPicture->SetImage(OmegaImageList1.Find(track.Available ? track.ImageName : "tr_notav"));
+  }
+  if (MenuButtons[kRaceButton] != nullptr) MenuButtons[kRaceButton]->Visible = track.Available;
+}
+
+void TForm1::NextTrack() {
+  PlaySound("check1");
+  CurrentTrack = CurrentTrack >= LastTrack ? 0 : CurrentTrack + 1;
+  RefreshTrackPicture();
+}
+
+void TForm1::PreviousTrack() {
+  PlaySound("check1");
+  CurrentTrack = CurrentTrack <= 0 ? LastTrack : CurrentTrack - 1;
+  RefreshTrackPicture();
+}
+
+void TForm1::ShowTrackInfo() {
+  const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
+  const auto centred = [](TOmegaFont& font, const std::string& text, int centre, int y) {
+    font.TextOut(text, centre - font.TextWidth(text) / 2, y);
+  };
+  std::string title = track.Available ? track.Name : "Track " + std::to_string(CurrentTrack + 1);
+  centred(OmegaFont3, title, 640, 360);
+  const bool timed = track.Available && track.BestTime.Minutes <= 999;
+  const std::string rows[4][2] = {
+      {"Best time: ", timed ? FormatRaceTime(track.BestTime) : "--:--:--"},
+      {"Length:", track.Available ? track.LengthText : "-"},
+      {"Laps:", track.Available ? std::to_string(track.Laps) : "-"},
+      {"Opponents:", track.Available ? std::to_string(track.Opponents) : "-"},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const int y = 395 + 20 * i;
+    OmegaFont1.TextOut(rows[i][0], 560, y);
+    centred(OmegaFont1, rows[i][1], 700, y);
+  }
+}
+
+void TForm1::FrameChooseTrackScreen() {
+  // Only the first released key is handled, and that frame is not drawn.
+  if (KeysReleased[vk::Escape]) {
+    KeysReleased[vk::Escape] = false;
+    PlaySound("check2");
+    SwitchScreen(gsChooseTrack, gsMainMenu);
+    return;
+  }
+  if (KeysReleased[vk::Return]) {
+    KeysReleased[vk::Return] = false;
+    if (Tracks[static_cast<std::size_t>(CurrentTrack)].Available && MenuButtons[kRaceButton]) {
+      MenuButtons[kRaceButton]->OnClick();
+    }
+    return;
+  }
+  if (KeysReleased[vk::Right]) {
+    KeysReleased[vk::Right] = false;
+    NextTrack();
+    return;
+  }
+  if (KeysReleased[vk::Left]) {
+    KeysReleased[vk::Left] = false;
+    PreviousTrack();
+    return;
+  }
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  ++ScreenFrameCount;
+  BeginMenuFrame();
+  OmegaSprite1.Move();
+  OmegaSprite1.Draw();
+  // The facts appear once the panel has slid in.
+  if (ScreenFrameCount > 25) ShowTrackInfo();
+  DrawRunningString();
+  DrawMenuLightsAgain();
+  OmegaGUI1.Draw();
+  EndMenuFrame();
+}

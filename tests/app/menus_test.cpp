@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/menu_sprites.h"
+#include "support/headless_game.h"
+
+using testing_support::HeadlessGame;
+
+namespace {
+
+// Past the logo, straight into a menu screen.
+TForm1& openMenu(HeadlessGame& game, TGameScreen screen) {
+  game.start();
+  TForm1& form = game.form();
+  form.LeaveScreen(gsLogo);
+  form.EnterScreen(screen);
+  return form;
+}
+
+}  // namespace
+
+TEST(MainMenu, ButtonsSlideUpAndSettleOnTheirTargets) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsMainMenu);
+  TOmegaButton* options = form.MenuButtons[1];
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->Top, 660);
+  std::vector<int> tops;
+  for (int frame = 0; frame < 20; ++frame) {
+    game.frame();
+    tops.push_back(options->Top);
+  }
+  // 660 down by 20 a frame: 320, then 300 for one frame, then back to 315.
+  EXPECT_EQ(tops[16], 320);
+  EXPECT_EQ(tops[17], 300);
+  EXPECT_EQ(tops[18], 315);
+  EXPECT_EQ(tops[19], 315);
+  game.frames(30);
+  const int targets[6] = {270, 315, 405, 450, 495, 360};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Top, targets[i]);
+  EXPECT_EQ(form.ScreenFrameCount, 0) << "the main menu never counts its frames";
+}
+
+TEST(MainMenu, EscapeAsksBeforeQuitting) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsMainMenu);
+  game.tapKey(SDLK_ESCAPE);
+  game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsExitGame);
+  EXPECT_EQ(form.Sound3D.PlayCount("check2"), 1);
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 1);
+  EXPECT_FALSE(form.KeysReleased[27]);
+}
+
+TEST(MainMenu, ButtonsLeadToTheirScreens) {
+  const std::pair<int, TGameScreen> cases[] = {{0, gsChooseTrack}, {1, gsOptions}, {2, gsHelp},
+                                               {3, gsMainMenu},    {4, gsExitGame}, {5, gsChangePlayer}};
+  for (auto [entry, screen] : cases) {
+    HeadlessGame game;
+    TForm1& form = openMenu(game, gsMainMenu);
+    form.MenuButtons[static_cast<std::size_t>(entry)]->OnClick();
+    EXPECT_EQ(form.CurrentScreen, screen) << "button " << entry;
+    EXPECT_EQ(form.Sound3D.PlayCount("check1"), 1) << "button " << entry;
+  }
+}
+
+TEST(MainMenu, TheChangePlayerButtonClicksEvenWithSoundOff) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsMainMenu);
+  form.SoundOn = false;
+  form.MenuButtons[0]->OnClick();
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 0);
+  form.LeaveScreen(form.CurrentScreen);
+  form.EnterScreen(gsMainMenu);
+  form.MenuButtons[5]->OnClick();
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 1);
+}
+
+TEST(MainMenu, VisitOpensTheLinkFileAndStays) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsMainMenu);
+  form.MenuButtons[3]->OnClick();
+  EXPECT_TRUE(form.Shell.Opened().empty()) << "no link file, nothing to open";
+  std::ofstream(game.folder() / "play.url") << "[InternetShortcut]\r\nURL=http://localhost:8080/\r\n";
+  form.MenuButtons[3]->OnClick();
+  ASSERT_EQ(form.Shell.Opened().size(), 1u);
+  EXPECT_EQ(form.Shell.Opened()[0], "http://localhost:8080/");
+  EXPECT_EQ(form.CurrentScreen, gsMainMenu);
+}
+
+TEST(MainMenu, ALinkFileWithAnotherSchemeIsNotOpened) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsMainMenu);
+  std::ofstream(game.folder() / "play.url") << "[InternetShortcut]\nURL=file:///etc/passwd\n";
+  form.MenuButtons[3]->OnClick();
+  EXPECT_TRUE(form.Shell.Opened().empty());
+}
+
+TEST(Help, PagesTurnWithinOneToThree) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsHelp);
+  ASSERT_NE(form.MenuBackground, nullptr);
+  EXPECT_EQ(form.HelpPage, 1);
+  EXPECT_EQ(form.Sound3D.PlayCount("up"), 1);
+  TOmegaButton* next = form.MenuButtons[1];
+  TOmegaButton* previous = form.MenuButtons[2];
+  previous->OnClick();
+  EXPECT_EQ(form.HelpPage, 1);
+  next->OnClick();
+  next->OnClick();
+  EXPECT_EQ(form.HelpPage, 3);
+  next->OnClick();
+  EXPECT_EQ(form.HelpPage, 3);
+  previous->OnClick();
+  EXPECT_EQ(form.HelpPage, 2);
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 5) << "every press clicks, turning or not";
+  game.frames(40);
+  EXPECT_EQ(form.MenuBackground->Y, 280.0f);
+  EXPECT_EQ(next->Top, 505);
+  game.tapKey(SDLK_ESCAPE);
+  game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsMainMenu);
+}
+
+TEST(ExitGame, TheSlideStopsTenPixelsShort) {
+  HeadlessGame game;
+  TForm1& form = openMenu(game, gsExitGame);
+  game.frames(40);
+  EXPECT_EQ(form.MenuButtons[0]->Left, 478);
+  EXPECT_EQ(form.MenuButtons[1]->Left, 598);
+  EXPECT_EQ(form.MenuBackground->X, 368.0f);
+}
+
+TEST(ExitGame, KeysAnswerTheQuestion) {
+  {
+    HeadlessGame game;
+    TForm1& form = openMenu(game, gsExitGame);
+    game.tapKey(SDLK_ESCAPE);
+    game.tapKey(SDLK_RETURN);
+    game.frame();
+    EXPECT_EQ(form.CurrentScreen, gsMainMenu) << "Escape is tested first";
+    EXPECT_FALSE(form.Closing());
+  }
+  {
+    HeadlessGame game;
+    TForm1& form = openMenu(game, gsExitGame);
+    game.tapKey(SDLK_RETURN);
+    game.frame();
+    EXPECT_TRUE(form.Closing());
+  }
+}
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override { form = &openMenu(game, gsOptions); }
+  TOmegaButton* toggle(int entry) { return form->MenuButtons[static_cast<std::size_t>(entry)]; }
+  HeadlessGame game;
+  TForm1* form = nullptr;
+};
+
+TEST_F(Options, EverythingSlidesInFromTheRight) {
+  game.frames(40);
+  EXPECT_EQ(form->MenuButtons[0]->Left, 460);
+  EXPECT_EQ(form->MenuButtons[4]->Left, 600);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(toggle(i)->Left, 636);
+  EXPECT_EQ(form->NameEdit->Left, 584);
+  EXPECT_EQ(form->MenuBackground->X, 370.0f);
+}
+
+TEST_F(Options, SoundTogglesClickOnlyWhenSwitchedOn) {
+  toggle(3)->OnClick();
+  EXPECT_FALSE(form->SoundOn);
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), 0);
+  toggle(3)->OnClick();
+  EXPECT_TRUE(form->SoundOn);
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), 1);
+}
+
+TEST_F(Options, MusicSwitchesAtOnceAndCancelLeavesItAsItWas) {
+  const int starts = form->Sound3D.ModuleStartCount("menumusic");
+  toggle(2)->OnClick();
+  EXPECT_FALSE(form->Sound3D.ModulePlaying("menumusic"));
+  toggle(2)->OnClick();
+  EXPECT_TRUE(form->Sound3D.ModulePlaying("menumusic"));
+  EXPECT_EQ(form->Sound3D.ModuleStartCount("menumusic"), starts + 1);
+  form->MenuButtons[4]->OnClick();
+  EXPECT_TRUE(form->MusicOn);
+  EXPECT_TRUE(form->Sound3D.ModulePlaying("menumusic"));
+  EXPECT_EQ(form->CurrentScreen, gsMainMenu);
+}
+
+TEST_F(Options, CancelRestoresTheSnapshot) {
+  game.form().LeaveScreen(gsOptions);
+  form->MusicOn = false;
+  form->Sound3D.StopModule("menumusic");
+  form->ExtraInfo = "before";
+  form->EnterScreen(gsOptions);
+  toggle(3)->OnClick();  // sound off
+  toggle(2)->OnClick();  // music on
+  toggle(1)->OnClick();  // full screen chosen
+  EXPECT_TRUE(form->Sound3D.ModulePlaying("menumusic"));
+  form->NameEdit->Text = "after";
+  game.tapKey(SDLK_ESCAPE);
+  game.frame();
+  EXPECT_TRUE(form->SoundOn);
+  EXPECT_FALSE(form->MusicOn);
+  EXPECT_FALSE(form->Sound3D.ModulePlaying("menumusic"));
+  EXPECT_FALSE(form->FullScreenChoice);
+  EXPECT_FALSE(form->FullScreenOn);
+  EXPECT_EQ(form->ExtraInfo, "before");
+  EXPECT_EQ(form->CurrentScreen, gsMainMenu);
+  EXPECT_EQ(form->Sound3D.PlayCount("check2"), 0) << "sound was still off when Escape came";
+}
+
+TEST_F(Options, ApplyKeepsTheTextAndSwitchesTheScreenMode) {
+  toggle(1)->OnClick();
+  EXPECT_FALSE(form->OmegaScreen1.FullScreen()) << "the mode waits for Apply";
+  form->NameEdit->Text = "hello";
+  form->MenuButtons[0]->OnClick();
+  EXPECT_TRUE(form->OmegaScreen1.FullScreen());
+  EXPECT_TRUE(form->FullScreenOn);
+  EXPECT_EQ(form->ExtraInfo, "hello");
+  EXPECT_EQ(form->CurrentScreen, gsMainMenu);
+  EXPECT_EQ(form->NameEdit, nullptr);
+}
+
+TEST_F(Options, TheTextBoxTakesTwelvePrintableCharactersOnceClicked) {
+  game.frames(30);
+  TOmegaEdit* edit = form->NameEdit;
+  game.typeText("ignored");
+  game.frame();
+  EXPECT_EQ(edit->Text, "") << "typing before a click goes nowhere";
+  edit->OnClick();
+  form->OmegaGUI1.SetFocus(edit);
+  game.typeText("Hello World!\tX");
+  game.frame();
+  EXPECT_EQ(edit->Text, "Hello World!");
+  game.tapKey(SDLK_BACKSPACE);
+  game.frame();
+  EXPECT_EQ(edit->Text, "Hello World");
+}
+
+TEST_F(Options, BackspaceWorksBeforeTheBoxIsClickedAndStopsAtEmpty) {
+  form->NameEdit->Text = "ab";
+  for (int i = 0; i < 3; ++i) {
+    game.tapKey(SDLK_BACKSPACE);
+    game.frame();
+  }
+  EXPECT_EQ(form->NameEdit->Text, "");
+}
+
+TEST_F(Options, TheCaretBlinksOnceTheBoxIsActive) {
+  TOmegaEdit* edit = form->NameEdit;
+  EXPECT_EQ(edit->CaretText, ".");
+  form->EditActive = true;
+  form->CaretBlinkCount = 0;
+  game.frame();
+  EXPECT_EQ(edit->CaretText, "") << "hidden at once";
+  game.frames(62);
+  EXPECT_EQ(edit->CaretText, "");
+  game.frame();
+  EXPECT_EQ(edit->CaretText, "_") << "shown on the 64th frame";
+  game.frames(30);
+  EXPECT_EQ(edit->CaretText, "_") << "for 31 frames";
+  game.frame();
+  EXPECT_EQ(edit->CaretText, "");
+}
+
+TEST(OptionsText, TrailingPercentSignsAreDropped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fast%%", "fast"}, {"%%%", ""}, {"50%off", "50%off"}, {"", ""}};
+  for (auto [stored, shown] : cases) {
+    HeadlessGame game;
+    game.start();
+    TForm1& form = game.form();
+    form.LeaveScreen(gsLogo);
+    form.ExtraInfo = stored;
+    form.EnterScreen(gsOptions);
+    EXPECT_EQ(form.NameEdit->Text, shown);
+    EXPECT_EQ(form.ExtraInfo, shown);
+  }
+}
+
+TEST(MenuMusic, NoModuleStartsWhileMusicIsOff) {
+  HeadlessGame game;
+  TForm1& form = game.form();
+  form.FormCreate();
+  form.MusicOn = false;
+  form.FormShow();
+  form.LeaveScreen(gsLogo);
+  for (TGameScreen screen : {gsMainMenu, gsHelp, gsOptions, gsExitGame, gsChooseTrack, gsChooseCar}) {
+    form.EnterScreen(screen);
+    game.frames(3);
+    form.LeaveScreen(screen);
+  }
+  EXPECT_EQ(form.Sound3D.ModuleStartCount("menumusic"), 1) << "only the start-up's start and stop";
+  EXPECT_EQ(form.Sound3D.PlayingModule(), "");
+  form.FormDestroy();
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "app/menu_sprites.h"
+#include "support/headless_game.h"
+
+using testing_support::HeadlessGame;
+
+namespace {
+
+TForm1& openChooseCar(HeadlessGame& game, int unlocked) {
+  game.start();
+  TForm1& form = game.form();
+  for (int i = 0; i < unlocked; ++i) form.Cars[static_cast<std::size_t>(i)].Available = true;
+  form.LeaveScreen(gsLogo);
+  form.EnterScreen(gsChooseCar);
+  return form;
+}
+
+}  // namespace
+
+TEST(ChooseCar, BrowsingWrapsAroundTheFiveCars) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 5);
+  form.MenuButtons[1]->OnClick();
+  EXPECT_EQ(form.CurrentCar, 4);
+  form.MenuButtons[0]->OnClick();
+  EXPECT_EQ(form.CurrentCar, 0);
+  game.tapKey(SDLK_RIGHT);
+  game.frame();
+  EXPECT_EQ(form.CurrentCar, 1);
+}
+
+TEST(ChooseCar, BarsShowTheCurrentCarsFigures) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 5);
+  form.CurrentCar = 3;
+  form.MenuButtons[0]->OnClick();  // "Beast"
+  EXPECT_FLOAT_EQ(form.StatBars[0]->ScaleX, 1.0f);
+  EXPECT_FLOAT_EQ(form.StatBars[1]->ScaleX, 0.4f);
+  EXPECT_FLOAT_EQ(form.StatBars[2]->ScaleX, 0.875f);
+  EXPECT_FLOAT_EQ(form.StatBars[3]->ScaleX, 0.87f);
+}
+
+TEST(ChooseCar, LockedCarsAreDimmedWithoutBarsOrRaceButton) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 1);
+  EXPECT_EQ(form.CarPicture->Red, 255);
+  form.MenuButtons[0]->OnClick();
+  EXPECT_EQ(form.CarPicture->Red, 55);
+  EXPECT_EQ(form.CarPicture->Blue, 55);
+  for (TMenuScreen* bar : form.StatBars) EXPECT_FALSE(bar->Visible);
+  EXPECT_FALSE(form.MenuButtons[3]->Visible);
+  const int clicks = form.Sound3D.PlayCount("check1");
+  game.tapKey(SDLK_RETURN);
+  game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsChooseCar);
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), clicks);
+  form.MenuButtons[1]->OnClick();
+  EXPECT_EQ(form.CarPicture->Red, 255);
+  for (TMenuScreen* bar : form.StatBars) EXPECT_TRUE(bar->Visible);
+  EXPECT_TRUE(form.MenuButtons[3]->Visible);
+}
+
+TEST(ChooseCar, ALockedCarOnEntryIsDimmedTo85) {
+  HeadlessGame game;
+  game.start();
+  TForm1& form = game.form();
+  form.CurrentCar = 3;
+  form.LeaveScreen(gsLogo);
+  form.EnterScreen(gsChooseCar);
+  EXPECT_EQ(form.CarPicture->Green, 85);
+}
+
+TEST(ChooseCar, EverythingArrivesAfterTwentyFrames) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 2);
+  game.frames(20);
+  EXPECT_EQ(form.MenuBackground->X, 360.0f);
+  EXPECT_EQ(form.CarPicture->X, 413.0f);
+  for (TMenuScreen* bar : form.StatBars) EXPECT_EQ(bar->X, 572.0f);
+  const int lefts[4] = {597, 518, 407, 649};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Left, lefts[i]);
+}
+
+TEST(ChooseCar, BackAndEscapeReturnToTheChoiceOfTrack) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 2);
+  const int sprites = form.OmegaSprite1.Count();
+  game.tapKey(SDLK_ESCAPE);
+  game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
+  EXPECT_EQ(form.CarPicture, nullptr);
+  EXPECT_EQ(form.OmegaSprite1.Count(), sprites - 6 + 2) << "six sprites freed, two new ones";
+}
+
+TEST(ChooseCar, TheRaceButtonSwitchesMusicAndLoadsTheRacePicturesOnce) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 2);
+  if (!std::filesystem::exists(game.folder() / "Data" / "data2.oil")) {
+    GTEST_SKIP() << "the race pictures are not built";
+  }
+  form.MenuButtons[3]->OnClick();
+  EXPECT_FALSE(form.RaceImagesPending);
+  EXPECT_TRUE(form.GameImageList.Loaded());
+  EXPECT_TRUE(form.Sound3D.ModulePlaying("gamemusic"));
+  EXPECT_EQ(form.CurrentScreen, gsRace);
+  for (TLight* light : form.MenuLights) EXPECT_EQ(light, nullptr);
+}
+
+TEST(ChooseCar, WithoutRacePicturesTheGameGoesBackToTheChoiceOfTrack) {
+  HeadlessGame game;
+  TForm1& form = openChooseCar(game, 2);
+  std::filesystem::remove(game.folder() / "Data" / "data2.oil");
+  const bool ok = game.application().Guarded([&] { form.MenuButtons[3]->OnClick(); });
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(game.application().Messages().Shown().size(), 1u);
+  EXPECT_NE(game.application().Messages().Shown()[0].find("data2.oil"), std::string::npos);
+  EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
+  EXPECT_TRUE(form.RaceImagesPending);
+  EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
+  EXPECT_NE(form.RunningString, nullptr);
+  game.frames(3);
+}
