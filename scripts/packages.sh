@@ -5,10 +5,10 @@ set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev libcurl4-openssl-dev librsvg2-bin
+  libfontconfig-dev libcurl4-openssl-dev librsvg2-bin libcpp-httplib-dev libsqlite3-dev
   fonts-liberation2 fonts-dejavu)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox)
+  xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox chromium)
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-game}" == "tests" ]]; then

@@ -67,6 +67,7 @@ void TForm1::FormCreate() {
   SoundOn = true;
   ExtraInfo.clear();
   PlayerName.clear();
+  ResetHighScores(HighScores);
   Score = 0;
   Application.Title = "Vantorix";
   RaceImagesPending = true;
@@ -102,9 +103,18 @@ void TForm1::FormCreate() {
   GameCursor = new TCursor(&OmegaSprite1);
   UnlockedTracks = 3;
   UnlockedCars = 2;
+  Profiles = TProfileTable{};
+  ProfileCount = 0;
+  CurrentProfile = 0;
+  // A damaged file is reported and what could be read is kept: the game
+  // starts with defaults for the rest instead of stopping half-way.
+  LoadSettingsFile();
+  LoadBestTimesFile();
+  ApplyCurrentProfile();
   ScreenFrameCount = 0;
   Sound3D.Initialize(gameFolder_, options_.Headless);
   RaceImagesPending = true;
+  PlayerName = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
 }
 
 void TForm1::FormShow() {
@@ -138,8 +148,6 @@ void TForm1::FormKeyUp(std::uint16_t Key) {
 }
 
 void TForm1::OmegaTimer1Timer() { FrameScreen(CurrentScreen); }
-
-void TForm1::RaceTimerTimer() {}
 
 void TForm1::PlaySound(const std::string& name) {
   if (SoundOn) Sound3D.Play(name);

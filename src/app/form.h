@@ -26,6 +26,11 @@
 #include "platform/sound.h"
 #include "platform/sprite.h"
 #include "platform/timers.h"
+#include "players/player_profile.h"
+#include "players/progress.h"
+#include "players/save_files.h"
+#include "race/lap_rules.h"
+#include "race/race_tables.h"
 #include "race/track_catalogue.h"
 
 class TCursor;
@@ -34,6 +39,10 @@ class TGameMenuScreen;
 class TLight;
 class TMenuPlanet;
 class TRunningString;
+class TPlayer;
+class TEnemyCar;
+class TBegArrows;
+class TChooseLine;
 
 struct TFormOptions {
   // No window and no sound card: drawing goes to an offscreen surface.
@@ -93,11 +102,14 @@ class TForm1 : public TForm {
   void DrawRunningString();
   void EndMenuFrame();
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                   int alpha = 255);
+                   int alpha = 255, int frame = 0);
   void SetMenuFonts();
 
   // Opens the link file beside the program in the user's browser.
   void OpenPlayLink();
+  // Sends the player's name and score to the score server, after asking it
+  // for a one-time token; says "Can't connect to server!" when it cannot.
+  void SubmitScore();
 
   // A game path ("Data\data1.oil") in the game folder.
   std::filesystem::path GamePath(std::string_view name) const;
@@ -185,6 +197,61 @@ class TForm1 : public TForm {
   std::int32_t UnlockedCars = 2;
   std::int32_t ProfileCount = 0;
   std::int32_t CurrentProfile = 0;
+  TProfileTable Profiles{};
+  std::int32_t HighlightedProfile = 0;
+  TChooseLine* ChooseLine = nullptr;
+  THighScoreTable HighScores = defaultHighScores();
+
+  // The race (built when the race screen is entered).
+  TPlayer* PlayerCar = nullptr;
+  std::array<TEnemyCar*, 8> OpponentCars{};
+  std::int32_t OpponentCount = 0;
+  std::int32_t RaceOpponents = 0;
+  std::int32_t RaceLaps = 0;
+  std::int32_t WallPattern = 0;
+  std::array<TRaceResult, ResultPlaces + 1> Results{};  // places 1 to 8
+  std::int32_t NextPlace = 1;
+  bool PlayerFinished = false;
+  double PlayerProgress = 0.0;
+  std::array<double, 8> OpponentProgress{};
+  TBegArrows* StartArrows = nullptr;
+  TWaypointTable Waypoints{};
+  std::int32_t WaypointCount = 0;
+  std::int32_t MarkedWaypointCount = 0;
+  std::int32_t CheckLineCount = 0;
+  TGridSlotTable GridSlots{};
+  TPathDistanceTable PathDistance{};
+  std::int32_t ResultStage = 0;
+  // The race-over screen's points, count-up and unlock messages.
+  TRaceReward RaceReward;
+
+  // Race routines.
+  void SetUpRace();
+  void LoadTrackFile(const std::string& FileName);
+  void ShiftWorld(double DX, double DY);
+  void PrepareWaypoints();
+  // The lap, place, time and best-lap lines of a running race.
+  void DrawRaceTexts();
+  // Keeps the waypoints fixed to the road as the world scrolls; once a frame.
+  void ShiftWaypointsWithWorld();
+  // The player's car's world shift of this frame (0 when there is no race).
+  double ShiftX() const;
+  double ShiftY() const;
+
+  // The live progress of the current player as one value, and back: setting
+  // it also marks the unlocked tracks and cars available.
+  TProgress LiveProgress() const;
+  void SetLiveProgress(const TProgress& progress);
+  // Copies the live progress into the current profile.
+  void StoreProgress();
+  void SaveSettingsFile();
+  void SaveBestTimesFile();
+  void LoadSettingsFile();
+  void LoadBestTimesFile();
+  // Makes the profile in slot CurrentProfile the live one.
+  void ApplyCurrentProfile();
+  // Rebuilds the greeting line from the current profile.
+  void RefreshRunningString();
 
   // Catalogues.
   TTrackTable Tracks;
@@ -226,6 +293,38 @@ class TForm1 : public TForm {
   void ShowCurrentCar(int dimming);
   void SetStatBars();
   void StartRace();
+  void EnterRaceScreen();
+  void FrameRaceScreen();
+  void EnterPauseScreen();
+  void FramePauseScreen();
+  void EnterExitRaceScreen();
+  void FrameExitRaceScreen();
+  void ContinueRace(bool fromButton);
+  void AbandonRace();
+  void EnterRaceOverScreen();
+  void FrameRaceOverScreen();
+  void RaceOverNext();
+  void AnswerSendQuestion(bool send);
+  void DrawResultRows();
+  // The player-profile screens.
+  void EnterEnterNameScreen();
+  void FrameEnterNameScreen();
+  void ConfirmFirstName();
+  void EnterChangePlayerScreen();
+  void FrameChangePlayerScreen();
+  void SelectProfile();
+  void UpdateProfileButtons();
+  void EnterNewPlayerScreen();
+  void FrameNewPlayerScreen();
+  void ConfirmNewPlayer();
+  void EnterDeletePlayerScreen();
+  void FrameDeletePlayerScreen();
+  // The name box of the profile screens, its caret and its OK button.
+  void BuildNameEdit(int left, int top, int stopLine);
+  void NameEditFrame();
+  bool NameConfirmable() const;
+  void ProfileSlideStep();
+  void DrawProfileFrame(const std::function<void()>& overlay);
   // Changes screen the common way: the old screen's leave routine, then the
   // new one's enter routine.
   void SwitchScreen(TGameScreen from, TGameScreen to);
@@ -236,9 +335,6 @@ class TForm1 : public TForm {
     int step = 0;
   };
   std::vector<TSlide> slides_;
-  // Screens still to be written keep the machine consistent and draw black.
-  void EnterUnbuiltScreen(TGameScreen id);
-  void FrameUnbuiltScreen();
 
   TFormOptions options_;
   std::filesystem::path gameFolder_;

@@ -98,11 +98,11 @@ void TForm1::SlideStep() {
 }
 
 void TForm1::DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                         int alpha) {
+                         int alpha, int frame) {
   if (const TOmegaImage* picture = pictures.Find(name)) {
     TDrawParams params;
     params.Alpha = alpha;
-    picture->Draw(0, static_cast<float>(x), static_cast<float>(y), params);
+    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), params);
   }
 }
 

@@ -22,7 +22,11 @@ void TForm1::EnterExitGameScreen() {
   PlaySoundAlways("up");
 }
 
-void TForm1::ExitGameYes() { Close(); }
+void TForm1::ExitGameYes() {
+  SaveSettingsFile();
+  SaveBestTimesFile();
+  Close();
+}
 
 void TForm1::FrameExitGameScreen() {
   if (KeysReleased[vk::Escape]) {

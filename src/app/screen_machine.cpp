@@ -3,6 +3,7 @@
 // and background sprites, which are marked dead and freed by the engine.
 #include "app/form.h"
 #include "app/menu_sprites.h"
+#include "players/choose_line.h"
 
 void TForm1::EnterScreen(TGameScreen id) {
   if (!NamesScreen(id)) return;
@@ -28,8 +29,31 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsChooseCar:
       EnterChooseCarScreen();
       break;
+    case gsRace:
+      EnterRaceScreen();
+      break;
+    case gsPause:
+      EnterPauseScreen();
+      break;
+    case gsExitRace:
+      EnterExitRaceScreen();
+      break;
+    case gsRaceOver:
+      EnterRaceOverScreen();
+      break;
+    case gsEnterName:
+      EnterEnterNameScreen();
+      break;
+    case gsChangePlayer:
+      EnterChangePlayerScreen();
+      break;
+    case gsNewPlayer:
+      EnterNewPlayerScreen();
+      break;
+    case gsDeletePlayer:
+      EnterDeletePlayerScreen();
+      break;
     default:
-      EnterUnbuiltScreen(id);
       break;
   }
 }
@@ -58,8 +82,31 @@ void TForm1::FrameScreen(TGameScreen id) {
     case gsChooseCar:
       FrameChooseCarScreen();
       break;
+    case gsRace:
+      FrameRaceScreen();
+      break;
+    case gsPause:
+      FramePauseScreen();
+      break;
+    case gsExitRace:
+      FrameExitRaceScreen();
+      break;
+    case gsRaceOver:
+      FrameRaceOverScreen();
+      break;
+    case gsEnterName:
+      FrameEnterNameScreen();
+      break;
+    case gsChangePlayer:
+      FrameChangePlayerScreen();
+      break;
+    case gsNewPlayer:
+      FrameNewPlayerScreen();
+      break;
+    case gsDeletePlayer:
+      FrameDeletePlayerScreen();
+      break;
     default:
-      FrameUnbuiltScreen();
       break;
   }
 }
@@ -76,6 +123,7 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsEnterName:
       if (NameEdit != nullptr) PlayerName = NameEdit->Text;
+      SaveSettingsFile();
       OmegaGUI1.ClearFocus(NameEdit);
       FreeGuiPage();
       MarkDead(MenuBackground);
@@ -97,6 +145,7 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsOptions:
       OmegaGUI1.ClearFocus(NameEdit);
+      SaveSettingsFile();
       FreeGuiPage();
       MarkDead(MenuBackground);
       OmegaSprite1.Dead();
@@ -112,10 +161,15 @@ void TForm1::LeaveScreen(TGameScreen id) {
       GameMenuBackground = nullptr;
       TrackPicture = nullptr;
       CarPicture = nullptr;
+      ChooseLine = nullptr;
       StatBars.fill(nullptr);
       MenuLights.fill(nullptr);
       MenuPlanets.fill(nullptr);
       RunningString = nullptr;
+      PlayerCar = nullptr;
+      OpponentCars.fill(nullptr);
+      OpponentCount = 0;
+      StartArrows = nullptr;
       break;
     case gsChooseTrack:
       FreeGuiPage();
@@ -136,7 +190,14 @@ void TForm1::LeaveScreen(TGameScreen id) {
       OmegaSprite1.Dead();
       break;
     case gsChangePlayer:
+      SaveSettingsFile();
+      FreeGuiPage();
+      MarkDead(MenuBackground);
+      MarkDead(ChooseLine);
+      OmegaSprite1.Dead();
+      break;
     case gsNewPlayer:
+      SaveSettingsFile();
       OmegaGUI1.ClearFocus(NameEdit);
       FreeGuiPage();
       MarkDead(MenuBackground);
@@ -150,18 +211,3 @@ void TForm1::LeaveScreen(TGameScreen id) {
   }
 }
 
-void TForm1::EnterUnbuiltScreen(TGameScreen id) {
-  ClearKeysReleased();
-  CurrentScreen = id;
-  ScreenFrameCount = 0;
-}
-
-void TForm1::FrameUnbuiltScreen() {
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Move();
-  OmegaSprite1.Draw();
-  if (GameCursor != nullptr) GameCursor->Draw();
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
-}

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 bool IsNotFaster(const TRaceTime& A, const TRaceTime& B) {
-  if (B.Minutes != A.Minutes) return B.Minutes < A.Minutes;
-  if (B.Seconds != A.Seconds) return B.Seconds < A.Seconds;
+  if (B.Minutes != A.Minutes)
+    return B.Minutes < A.Minutes;
+  if (B.Seconds != A.Seconds)
+    return B.Seconds < A.Seconds;
   return B.Hundredths <= A.Hundredths;
 }
 

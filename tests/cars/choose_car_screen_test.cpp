@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/menu_sprites.h"
 #include "support/headless_game.h"
+#include "support/race_fixture.h"
 
 using testing_support::HeadlessGame;
 
@@ -10,7 +13,7 @@ namespace {
 TForm1& openChooseCar(HeadlessGame& game, int unlocked) {
   game.start();
   TForm1& form = game.form();
-  for (int i = 0; i < unlocked; ++i) form.Cars[static_cast<std::size_t>(i)].Available = true;
+  for (int i = 0; i < 5; ++i) form.Cars[static_cast<std::size_t>(i)].Available = i < unlocked;
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseCar);
   return form;
@@ -65,7 +68,7 @@ TEST(ChooseCar, ALockedCarOnEntryIsDimmedTo85) {
   HeadlessGame game;
   game.start();
   TForm1& form = game.form();
-  form.CurrentCar = 3;
+  form.CurrentCar = 3;  // locked for a new player
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseCar);
   EXPECT_EQ(form.CarPicture->Green, 85);
@@ -96,15 +99,28 @@ TEST(ChooseCar, BackAndEscapeReturnToTheChoiceOfTrack) {
 TEST(ChooseCar, TheRaceButtonSwitchesMusicAndLoadsTheRacePicturesOnce) {
   HeadlessGame game;
   TForm1& form = openChooseCar(game, 2);
-  if (!std::filesystem::exists(game.folder() / "Data" / "data2.oil")) {
-    GTEST_SKIP() << "the race pictures are not built";
-  }
+  // A small track of the grid alone, in place of the real one.
+  std::vector<testing_support::TrackRecordSpec> grid;
+  for (int slot = 1; slot <= 9; ++slot) grid.push_back({88, 100 * slot, 50, 0, slot});
+  const auto bytes = testing_support::trackFileBytes(grid);
+  const auto track = game.folder() / "Data" / "data2.prd";
+  std::filesystem::remove(track);
+  std::ofstream(track, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   form.MenuButtons[3]->OnClick();
   EXPECT_FALSE(form.RaceImagesPending);
   EXPECT_TRUE(form.GameImageList.Loaded());
   EXPECT_TRUE(form.Sound3D.ModulePlaying("gamemusic"));
   EXPECT_EQ(form.CurrentScreen, gsRace);
   for (TLight* light : form.MenuLights) EXPECT_EQ(light, nullptr);
+  // The loading picture is shown once a run: the second race skips it.
+  const auto presented = form.OmegaScreen1.PresentedFrames();
+  form.LeaveScreen(gsRace);
+  form.CreateMenuDecorations();
+  form.EnterScreen(gsChooseCar);
+  form.MenuButtons[3]->OnClick();
+  EXPECT_EQ(form.OmegaScreen1.PresentedFrames(), presented);
+  EXPECT_EQ(form.CurrentScreen, gsRace);
 }
 
 TEST(ChooseCar, WithoutRacePicturesTheGameGoesBackToTheChoiceOfTrack) {

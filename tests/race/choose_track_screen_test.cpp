@@ -10,7 +10,7 @@ namespace {
 TForm1& openChooseTrack(HeadlessGame& game, int unlocked) {
   game.start();
   TForm1& form = game.form();
-  for (int i = 0; i < unlocked; ++i) form.Tracks[static_cast<std::size_t>(i)].Available = true;
+  for (int i = 0; i < 12; ++i) form.Tracks[static_cast<std::size_t>(i)].Available = i < unlocked;
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseTrack);
   return form;

@@ -1,0 +1,145 @@
+#include "leaderboard_page.h"
+
+#include <ctime>
+
+namespace scoreserver {
+
+namespace {
+
+std::string formatTime(std::int64_t secondsSince1970, const char* format) {
+  const auto seconds = static_cast<std::time_t>(secondsSince1970);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, format, &parts);
+  return std::string(text, length);
+}
+
+constexpr std::string_view PageStart = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Vantorix &#8212; best scores</title>
+<style>
+body { margin: 0; padding: 2em 1em; background: #10131c; color: #e8ecf4;
+       font-family: "DejaVu Sans", "Liberation Sans", sans-serif; }
+main { max-width: 40em; margin: 0 auto; }
+h1 { margin: 0; font-size: 2.2em; letter-spacing: 0.08em; color: #ffcc33; }
+p.lead { margin: 0.3em 0 1.5em; color: #9aa5bd; }
+table { width: 100%; border-collapse: collapse; }
+th, td { padding: 0.45em 0.7em; text-align: left; }
+th { border-bottom: 2px solid #ffcc33; color: #ffcc33; font-weight: normal; }
+tbody tr:nth-child(odd) { background: #181d2a; }
+td.rank, td.score, th.score { text-align: right; }
+td.score { font-weight: bold; }
+td.date { color: #9aa5bd; font-size: 0.9em; }
+td.name { overflow-wrap: anywhere; }
+p.empty { color: #9aa5bd; }
+footer { margin-top: 2em; color: #9aa5bd; font-size: 0.9em; }
+a { color: #8cb4ff; }
+</style>
+</head>
+<body>
+<main>
+<h1>VANTORIX</h1>
+<p class="lead">Best scores: each player's best race total.</p>
+)";
+
+constexpr std::string_view PageEnd =
+    R"(<footer><a href="scores.json">The same list as JSON</a></footer>
+</main>
+</body>
+</html>
+)";
+
+}  // namespace
+
+std::string htmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+std::string jsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted.push_back('\\');
+      quoted.push_back(c);
+    } else if (byte < 0x20 || c == '<' || c == '>' || c == '&') {
+      // "<", ">" and "&" as well, so the text stays inert even if someone
+      // pastes it into a page.
+      constexpr char digits[] = "0123456789abcdef";
+      quoted += "\\u00";
+      quoted.push_back(digits[byte >> 4]);
+      quoted.push_back(digits[byte & 0xf]);
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string utcTime(std::int64_t secondsSince1970) {
+  return formatTime(secondsSince1970, "%Y-%m-%d %H:%M UTC");
+}
+
+std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries) {
+  std::string page(PageStart);
+  if (entries.empty()) {
+    page += "<p class=\"empty\">No scores yet. Finish a race and send yours!</p>\n";
+  } else {
+    page +=
+        "<table id=\"scores\">\n<thead><tr><th class=\"score\">#</th><th>Player</th>"
+        "<th class=\"score\">Score</th><th>Sent</th></tr></thead>\n<tbody>\n";
+    for (const LeaderboardEntry& entry : entries) {
+      page += "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"name\">" +
+              htmlEscape(entry.name) + "</td><td class=\"score\">" + std::to_string(entry.score) +
+              "</td><td class=\"date\">" + utcTime(entry.submittedAt) + "</td></tr>\n";
+    }
+    page += "</tbody>\n</table>\n";
+  }
+  page += PageEnd;
+  return page;
+}
+
+std::string leaderboardJson(const std::vector<LeaderboardEntry>& entries) {
+  std::string json = "{\"scores\":[";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LeaderboardEntry& entry = entries[i];
+    if (i > 0)
+      json += ",";
+    json += "{\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + jsonString(entry.name) +
+            ",\"score\":" + std::to_string(entry.score) +
+            ",\"submitted\":" + jsonString(formatTime(entry.submittedAt, "%Y-%m-%dT%H:%M:%SZ")) +
+            "}";
+  }
+  json += "]}\n";
+  return json;
+}
+
+}  // namespace scoreserver

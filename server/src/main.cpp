@@ -1,0 +1,77 @@
+// The Vantorix score server: receives the scores the game sends after a race
+// and shows the leaderboard. See server/README.md.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "score_http_server.h"
+#include "server_options.h"
+
+int main(int argc, char** argv) {
+  using namespace scoreserver;
+  const std::string program = argc > 0 ? argv[0] : "vantorix_score_server";
+  const auto parsed = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* error = std::get_if<OptionError>(&parsed)) {
+    std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), error->message.c_str(),
+                 serverUsage(program).c_str());
+    return 2;
+  }
+  const ServerOptions& options = std::get<ServerOptions>(parsed);
+  if (options.help) {
+    std::fputs(serverUsage(program).c_str(), stdout);
+    return 0;
+  }
+
+  // Interrupt and terminate are taken by one waiting thread, which stops the
+  // server cleanly; the workers, started later, inherit the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    ScoreStore store(options.database, options.tokenLifetimeSeconds);
+    ScoreHttpServer server(store, options.key);
+    const int port = server.bind(options.address, options.port);
+    std::printf("Score server listening on http://%s:%d/ (scores in %s)\n", options.address.c_str(),
+                port, options.database.c_str());
+    std::fflush(stdout);
+
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> ended{false};
+    std::thread signalWaiter([&] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      stopping = true;
+      // A signal that comes before the server has begun to serve must not be
+      // lost: stop() only ends a running server.
+      while (!ended && !server.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      server.stop();
+    });
+    const bool served = server.run();
+    ended = true;
+    if (!stopping) {
+      // The server ended by itself: wake the waiter so it can be joined.
+      pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    }
+    signalWaiter.join();
+    if (!served && !stopping) {
+      std::fprintf(stderr, "%s: the server stopped unexpectedly\n", program.c_str());
+      return 1;
+    }
+    std::puts("Score server stopped.");
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,236 @@
+#include "score_store.h"
+
+#include <array>
+#include <random>
+#include <stdexcept>
+
+namespace scoreserver {
+
+namespace {
+
+struct Finalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+// A prepared statement whose values are bound, never pasted into the SQL.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    sqlite3_stmt* raw = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &raw, nullptr));
+    statement_.reset(raw);
+  }
+
+  Statement& bind(int index, std::int64_t value) {
+    check(sqlite3_bind_int64(statement_.get(), index, value));
+    return *this;
+  }
+  Statement& bind(int index, const std::string& value) {
+    check(sqlite3_bind_text(statement_.get(), index, value.data(), static_cast<int>(value.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+
+  // Answers whether a row is ready to read.
+  bool step() {
+    const int code = sqlite3_step(statement_.get());
+    if (code == SQLITE_ROW)
+      return true;
+    if (code == SQLITE_DONE)
+      return false;
+    check(code);
+    return false;
+  }
+
+  std::int64_t integer(int column) { return sqlite3_column_int64(statement_.get(), column); }
+  std::string text(int column) {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+    const int size = sqlite3_column_bytes(statement_.get(), column);
+    return data != nullptr ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+  }
+
+ private:
+  void check(int code) const {
+    if (code != SQLITE_OK)
+      throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+  }
+
+  sqlite3* db_;
+  std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+};
+
+// BEGIN IMMEDIATE takes the write lock at once, so two servers on one file
+// wait for each other instead of failing half-way; a transaction that is not
+// committed is rolled back.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { run("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void commit() {
+    run("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  void run(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+    }
+  }
+
+  sqlite3* db_;
+  bool done_ = false;
+};
+
+// 128 random bits in hexadecimal: nothing a client could guess, and nothing
+// ("|", "=") that could break the record the token travels in.
+std::string randomToken() {
+  static thread_local std::random_device device;
+  constexpr char digits[] = "0123456789abcdef";
+  std::string token;
+  for (int word = 0; word < 4; ++word) {
+    std::uint32_t bits = device();
+    for (int i = 0; i < 8; ++i) {
+      token.push_back(digits[bits & 0xf]);
+      bits >>= 4;
+    }
+  }
+  return token;
+}
+
+}  // namespace
+
+ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds)
+    : tokenLifetime_(tokenLifetimeSeconds) {
+  sqlite3* raw = nullptr;
+  const int code =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_.reset(raw);
+  if (code != SQLITE_OK) {
+    throw std::runtime_error("cannot open the database " + file.string() + ": " +
+                             (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
+  }
+  sqlite3_busy_timeout(db_.get(), 5000);
+  // The write-ahead log keeps readers of the leaderboard out of the writers'
+  // way; FULL makes every commit durable before it is answered.
+  execute("PRAGMA journal_mode = WAL");
+  execute("PRAGMA synchronous = FULL");
+  execute(
+      "CREATE TABLE IF NOT EXISTS scores ("
+      " id INTEGER PRIMARY KEY,"
+      " name TEXT NOT NULL,"
+      " score INTEGER NOT NULL,"
+      " extra TEXT NOT NULL,"
+      " submitted_at INTEGER NOT NULL)");
+  execute("CREATE INDEX IF NOT EXISTS scores_by_name ON scores (name, score DESC, id)");
+  execute(
+      "CREATE TABLE IF NOT EXISTS tokens ("
+      " token TEXT PRIMARY KEY,"
+      " issued_at INTEGER NOT NULL,"
+      " used_at INTEGER)");
+  execute("CREATE INDEX IF NOT EXISTS tokens_by_age ON tokens (issued_at)");
+}
+
+void ScoreStore::execute(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error != nullptr ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("database: " + message);
+  }
+}
+
+std::string ScoreStore::issueToken(std::int64_t now) {
+  const std::lock_guard lock(mutex_);
+  Transaction transaction(db_.get());
+  Statement(db_.get(), "DELETE FROM tokens WHERE issued_at < ?1")
+      .bind(1, now - tokenLifetime_)
+      .step();
+  std::string token = randomToken();
+  Statement(db_.get(), "INSERT INTO tokens (token, issued_at) VALUES (?1, ?2)")
+      .bind(1, token)
+      .bind(2, now)
+      .step();
+  transaction.commit();
+  return token;
+}
+
+SubmitOutcome ScoreStore::submit(const Submission& submission, std::int64_t now) {
+  const std::lock_guard lock(mutex_);
+  Transaction transaction(db_.get());
+  Statement lookup(db_.get(),
+                   "SELECT used_at IS NOT NULL FROM tokens WHERE token = ?1 AND issued_at >= ?2");
+  lookup.bind(1, submission.token).bind(2, now - tokenLifetime_);
+  if (!lookup.step())
+    return SubmitOutcome::UnknownToken;
+  if (lookup.integer(0) != 0)
+    return SubmitOutcome::UsedToken;
+
+  Statement(db_.get(), "UPDATE tokens SET used_at = ?2 WHERE token = ?1")
+      .bind(1, submission.token)
+      .bind(2, now)
+      .step();
+  Statement(db_.get(),
+            "INSERT INTO scores (name, score, extra, submitted_at) VALUES (?1, ?2, ?3, ?4)")
+      .bind(1, submission.name)
+      .bind(2, submission.score)
+      .bind(3, submission.extra)
+      .bind(4, now)
+      .step();
+  transaction.commit();
+  return SubmitOutcome::Stored;
+}
+
+std::vector<LeaderboardEntry> ScoreStore::leaderboard(int limit) {
+  const std::lock_guard lock(mutex_);
+  Statement query(db_.get(),
+                  "SELECT name, score, submitted_at FROM ("
+                  "  SELECT name, score, submitted_at, id,"
+                  "    ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, id) AS place"
+                  "  FROM scores)"
+                  " WHERE place = 1 ORDER BY score DESC, id LIMIT ?1");
+  query.bind(1, limit);
+  std::vector<LeaderboardEntry> entries;
+  while (query.step()) {
+    LeaderboardEntry entry;
+    entry.rank = static_cast<int>(entries.size()) + 1;
+    entry.name = query.text(0);
+    entry.score = static_cast<std::int32_t>(query.integer(1));
+    entry.submittedAt = query.integer(2);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<StoredScore> ScoreStore::allScores() {
+  const std::lock_guard lock(mutex_);
+  Statement query(db_.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");
+  std::vector<StoredScore> scores;
+  while (query.step()) {
+    scores.push_back({query.text(0), static_cast<std::int32_t>(query.integer(1)), query.text(2),
+                      query.integer(3)});
+  }
+  return scores;
+}
+
+std::int64_t ScoreStore::scoreCount() {
+  const std::lock_guard lock(mutex_);
+  Statement query(db_.get(), "SELECT COUNT(*) FROM scores");
+  query.step();
+  return query.integer(0);
+}
+
+std::int64_t ScoreStore::tokenCount() {
+  const std::lock_guard lock(mutex_);
+  Statement query(db_.get(), "SELECT COUNT(*) FROM tokens");
+  query.step();
+  return query.integer(0);
+}
+
+}  // namespace scoreserver

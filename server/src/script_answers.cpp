@@ -1,0 +1,122 @@
+#include "script_answers.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "online/score_protocol.h"
+
+namespace scoreserver {
+
+namespace {
+
+// A query item is "name" or "name=value"; a name without "=" has no value.
+struct Parameter {
+  std::optional<std::string_view> value;
+};
+
+ScriptAnswer refused(int status, std::string reason) {
+  return {status, std::move(reason) + "\n"};
+}
+ScriptAnswer refused(const Rejection& rejection) {
+  return refused(rejection.status, rejection.reason);
+}
+
+std::variant<std::map<std::string_view, Parameter>, Rejection> splitQuery(std::string_view query) {
+  std::map<std::string_view, Parameter> parameters;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view item = query.substr(0, amp);
+    query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+    const std::size_t equals = item.find('=');
+    const std::string_view name = item.substr(0, equals);
+    Parameter parameter;
+    if (equals != std::string_view::npos)
+      parameter.value = item.substr(equals + 1);
+    if (!parameters.emplace(name, parameter).second) {
+      return Rejection{400, "the parameter \"" + std::string(name) + "\" is given more than once"};
+    }
+  }
+  return parameters;
+}
+
+std::optional<Rejection> onlyThese(const std::map<std::string_view, Parameter>& parameters,
+                                   const std::set<std::string_view>& allowed) {
+  for (const auto& [name, parameter] : parameters) {
+    if (!allowed.contains(name)) {
+      return Rejection{400, "the parameter \"" + std::string(name) + "\" is not understood"};
+    }
+  }
+  return std::nullopt;
+}
+
+ScriptAnswer answerVersion(ScoreStore& store, std::int64_t now) {
+  const std::string token = store.issueToken(now);
+  std::string body = "OK|";
+  body.append(ProgramWord).append("|").append(ServerVersion).append("|");
+  body.append(std::to_string(now)).append("|").append(token).append("|");
+  return {200, body};
+}
+
+ScriptAnswer answerSubmission(std::string_view inf, ScoreStore& store, char key, std::int64_t now) {
+  const Checked<std::string> record = decodeInf(inf);
+  if (const auto* rejection = std::get_if<Rejection>(&record))
+    return refused(*rejection);
+  const Checked<Submission> parsed = parseRecord(std::get<std::string>(record));
+  if (const auto* rejection = std::get_if<Rejection>(&parsed))
+    return refused(*rejection);
+  const Submission& submission = std::get<Submission>(parsed);
+  if (submission.key != std::string(1, key))
+    return refused(403, "the key is wrong");
+  switch (store.submit(submission, now)) {
+    case SubmitOutcome::Stored:
+      return {200, "OK|stored\n"};
+    case SubmitOutcome::UsedToken:
+      return refused(409, "p has been used already");
+    case SubmitOutcome::UnknownToken:
+      break;
+  }
+  return refused(403, "p was not issued by this server, or has expired");
+}
+
+}  // namespace
+
+ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, std::int64_t now) {
+  if (query.size() > MaxQueryLength) {
+    return refused(414,
+                   "the query is longer than " + std::to_string(MaxQueryLength) + " characters");
+  }
+  auto split = splitQuery(query);
+  if (const auto* rejection = std::get_if<Rejection>(&split))
+    return refused(*rejection);
+  const auto& parameters = std::get<std::map<std::string_view, Parameter>>(split);
+
+  const auto flag = [&](std::string_view name) {
+    const auto found = parameters.find(name);
+    return found != parameters.end() && !found->second.value;
+  };
+  const bool version = flag("version");
+  const bool submission = flag("hs");
+  if (version == submission) {
+    return refused(400, "the query asks for neither \"version\" nor \"hs\", or for both");
+  }
+
+  const auto program = parameters.find("prg");
+  if (program == parameters.end() || program->second.value != ProgramWord) {
+    return refused(400, "prg is not " + std::string(ProgramWord));
+  }
+
+  if (version) {
+    if (const auto rejection = onlyThese(parameters, {"version", "prg"}))
+      return refused(*rejection);
+    return answerVersion(store, now);
+  }
+  if (const auto rejection = onlyThese(parameters, {"hs", "prg", "inf"}))
+    return refused(*rejection);
+  const auto inf = parameters.find("inf");
+  if (inf == parameters.end() || !inf->second.value)
+    return refused(400, "inf is missing");
+  return answerSubmission(*inf->second.value, store, key, now);
+}
+
+}  // namespace scoreserver

@@ -1,0 +1,31 @@
+#pragma once
+// The score server's command line.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace scoreserver {
+
+struct ServerOptions {
+  std::string address;
+  int port = 0;  // 0: any free port, told on the first line of the output
+  std::filesystem::path database;
+  char key = '\0';
+  std::int64_t tokenLifetimeSeconds = 3600;
+  bool help = false;
+};
+
+ServerOptions defaultServerOptions();
+
+// "--name value" or "--name=value"; an error is a sentence for the user.
+struct OptionError {
+  std::string message;
+};
+std::variant<ServerOptions, OptionError> parseServerOptions(
+    const std::vector<std::string>& arguments);
+
+std::string serverUsage(const std::string& program);
+
+}  // namespace scoreserver

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/score_record.h"
+#include "test_support.h"
+
+namespace scoreserver {
+namespace {
+
+using testing::gameInf;
+using testing::InProcessServer;
+using testing::TempFolder;
+using testing::tokenOf;
+
+httplib::Client clientFor(const InProcessServer& server) {
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(10, 0);
+  return client;
+}
+
+// The game's two requests; answers the submission's status.
+int submitLikeTheGame(httplib::Client& client, const std::string& name, std::int32_t score) {
+  const auto version = client.Get("/cgi/version.pl?version&prg=Vantorix");
+  if (!version || version->status != 200 || !versionReplyAccepted(version->body))
+    return -1;
+  const auto stored = client.Get("/cgi/version.pl?hs&prg=Vantorix&inf=" +
+                                 gameInf(name, score, tokenOf(version->body)));
+  return stored ? stored->status : -1;
+}
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  InProcessServer server{folder.path() / "scores.db"};
+  httplib::Client client = clientFor(server);
+};
+
+TEST_F(HttpServerTest, ASubmissionReachesTheLeaderboardPageAndTheJson) {
+  ASSERT_EQ(submitLikeTheGame(client, "Ann <3", 1500), 200);
+  ASSERT_EQ(submitLikeTheGame(client, "Bob", 900), 200);
+
+  const auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+            std::string::npos);
+  const std::size_t ann = page->body.find("<td class=\"name\">Ann &lt;3</td>");
+  const std::size_t bob = page->body.find("<td class=\"name\">Bob</td>");
+  ASSERT_NE(ann, std::string::npos) << page->body;
+  ASSERT_NE(bob, std::string::npos);
+  EXPECT_LT(ann, bob);
+
+  const auto json = client.Get("/scores.json");
+  ASSERT_TRUE(json);
+  EXPECT_EQ(json->get_header_value("Content-Type"), "application/json");
+  EXPECT_NE(json->body.find("{\"rank\":1,\"name\":\"Ann \\u003c3\",\"score\":1500,"),
+            std::string::npos)
+      << json->body;
+}
+
+TEST_F(HttpServerTest, RefusalsAreExplainedInPlainText) {
+  const std::pair<std::string, int> cases[] = {
+      {"/cgi/version.pl?hs&prg=Vantorix&inf=GARBAGE!", 400},
+      {"/cgi/version.pl?hs&prg=Vantorix&inf=" + gameInf("Ann", 1, "not-a-token"), 403},
+      {"/cgi/version.pl", 400},
+      {"/cgi/version.pl?version&prg=Vantorix&" + std::string(3000, 'x'), 414},
+      // Past what the HTTP library reads at all.
+      {"/cgi/version.pl?version&prg=Vantorix&" + std::string(9000, 'x'), 414},
+      {"/cgi/other.pl", 404},
+      {"/scores.db", 404},
+  };
+  for (const auto& [target, status] : cases) {
+    const auto answer = client.Get(target);
+    ASSERT_TRUE(answer) << target.substr(0, 60);
+    EXPECT_EQ(answer->status, status) << target.substr(0, 60);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_FALSE(answer->body.empty());
+  }
+  EXPECT_EQ(server.store().scoreCount(), 0);
+  // The server is still there.
+  EXPECT_EQ(submitLikeTheGame(client, "Ann", 1), 200);
+}
+
+// About two thousand games sending their scores at once, each with its own
+// connection: every one is stored, none twice.
+TEST_F(HttpServerTest, LoadTwoThousandSubmissionsLoseNothing) {
+  constexpr int Senders = 4;
+  constexpr int PerSender = 500;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> senders;
+  for (int s = 0; s < Senders; ++s) {
+    senders.emplace_back([&, s] {
+      httplib::Client own = clientFor(server);
+      for (int i = 0; i < PerSender; ++i) {
+        std::string name(1, 'P');
+        name.append(std::to_string(s)).append("-").append(std::to_string(i));
+        if (submitLikeTheGame(own, name, s * PerSender + i) != 200)
+          ++failures;
+      }
+    });
+  }
+  for (std::thread& sender : senders)
+    sender.join();
+  EXPECT_EQ(failures, 0);
+
+  const auto scores = server.store().allScores();
+  ASSERT_EQ(scores.size(), static_cast<std::size_t>(Senders * PerSender));
+  std::set<std::string> names;
+  for (const StoredScore& score : scores) {
+    names.insert(score.name);
+    const int sender = score.name[1] - '0';
+    const int index = std::stoi(score.name.substr(3));
+    EXPECT_EQ(score.score, sender * PerSender + index) << score.name;
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(Senders * PerSender));
+  EXPECT_EQ(server.store().leaderboard(5).front().score, Senders * PerSender - 1);
+}
+
+}  // namespace
+}  // namespace scoreserver

@@ -1,0 +1,54 @@
+#include "server_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "online/score_protocol.h"
+
+namespace scoreserver {
+namespace {
+
+TEST(ServerOptions, DefaultsAreTheLocalServerOfTheGame) {
+  const auto parsed = parseServerOptions({});
+  ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed));
+  const ServerOptions& options = std::get<ServerOptions>(parsed);
+  EXPECT_EQ(options.address, "127.0.0.1");
+  EXPECT_EQ(options.port, DefaultScoreServerPort);
+  EXPECT_EQ(options.database, "scores.db");
+  EXPECT_EQ(options.key, DefaultRecordKey);
+  EXPECT_EQ(options.tokenLifetimeSeconds, 3600);
+  EXPECT_FALSE(options.help);
+}
+
+TEST(ServerOptions, EveryOptionInBothSpellings) {
+  const auto parsed = parseServerOptions({"--address", "0.0.0.0", "--port=9000", "--database",
+                                          "/tmp/x.db", "--key=Q", "--token-lifetime", "60"});
+  ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
+      << std::get<OptionError>(parsed).message;
+  const ServerOptions& options = std::get<ServerOptions>(parsed);
+  EXPECT_EQ(options.address, "0.0.0.0");
+  EXPECT_EQ(options.port, 9000);
+  EXPECT_EQ(options.database, "/tmp/x.db");
+  EXPECT_EQ(options.key, 'Q');
+  EXPECT_EQ(options.tokenLifetimeSeconds, 60);
+  EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
+  EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
+}
+
+TEST(ServerOptions, MistakesAreExplained) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--port"},        {"--port", "http"}, {"--port", "70000"},   {"--port", "-1"},
+      {"--port", "80x"}, {"--key", "ab"},    {"--key", "|"},        {"--key", "="},
+      {"--key", " "},    {"--key="},         {"--database="},       {"--address="},
+      {"--verbose"},     {"serve"},          {"--token-lifetime=0"}};
+  for (const auto& arguments : cases) {
+    const auto parsed = parseServerOptions(arguments);
+    ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << arguments.front();
+    EXPECT_FALSE(std::get<OptionError>(parsed).message.empty());
+  }
+}
+
+}  // namespace
+}  // namespace scoreserver

@@ -1,0 +1,135 @@
+#include "cars/autopilot.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/form.h"
+#include "cars/player.h"
+#include "platform/keys.h"
+
+namespace {
+
+constexpr double kDegrees = std::numbers::pi / 180.0;
+
+// A waypoint counts as reached inside this square, as for the opponents.
+constexpr double kReached = 160.0;
+// Near a waypoint that the car has already driven past, the next one is the
+// target.
+constexpr double kPassedRadius = 300.0;
+
+// Steering: no key inside this error, and no more key once the direction of
+// travel trails the body by this much, so the car never slides.
+constexpr double kDeadBand = 2.0;
+constexpr double kMostSlip = 18.0;
+// Below this speed the steering keys would turn the wrong way or not at all.
+constexpr double kSteeringSpeed = 0.2;
+
+// Braking: for a target far off the heading, and before a sharp bend at the
+// target.
+constexpr double kOffHeading = 30.0;
+constexpr double kSharpBend = 40.0;
+constexpr double kBendSpeed = 4.5;
+constexpr double kBendLookAhead = 140.0;
+constexpr double kFramesToBrake = 30.0;
+
+// Stuck: nearly standing for this long while driving means backing out.
+constexpr double kStandingSpeed = 0.5;
+constexpr int kStuckLimit = 120;
+constexpr int kBackingOut = 70;
+
+// The difference a - b brought to -180 .. 180.
+double angleBetween(double a, double b) { return std::remainder(a - b, 360.0); }
+
+double directionTo(double fromX, double fromY, double toX, double toY) {
+  return std::atan2(toY - fromY, toX - fromX) / kDegrees;
+}
+
+}  // namespace
+
+TAutopilot::TAutopilot(TForm1& form) : form_(form) {}
+
+void TAutopilot::hold(std::uint16_t key, bool down) {
+  if (down && !form_.KeysDown[key]) form_.FormKeyDown(key);
+  if (!down && form_.KeysDown[key]) form_.FormKeyUp(key);
+}
+
+void TAutopilot::releaseAll() {
+  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right, vk::Space}) {
+    hold(key, false);
+  }
+}
+
+void TAutopilot::advanceTarget() {
+  const TPlayer& car = *form_.PlayerCar;
+  const double cx = car.CentreX();
+  const double cy = car.CentreY();
+  for (std::int32_t tries = 0; tries < form_.WaypointCount; ++tries) {
+    const std::int32_t next = target_ >= form_.WaypointCount ? 1 : target_ + 1;
+    const TWaypoint& t = form_.Waypoints[static_cast<std::size_t>(target_)];
+    const TWaypoint& n = form_.Waypoints[static_cast<std::size_t>(next)];
+    const bool reached = std::abs(t.X - cx) < kReached && std::abs(t.Y - cy) < kReached;
+    // Beyond the waypoint on the way to the next one.
+    const bool passed = std::hypot(t.X - cx, t.Y - cy) < kPassedRadius &&
+                        (cx - t.X) * (n.X - t.X) + (cy - t.Y) * (n.Y - t.Y) > 0;
+    if (!reached && !passed) return;
+    target_ = next;
+  }
+}
+
+void TAutopilot::Step() {
+  TPlayer* car = form_.PlayerCar;
+  if (car == nullptr) return;
+  if (!car->ControlsEnabled || form_.WaypointCount < 1) {
+    releaseAll();
+    stuckFrames_ = 0;
+    reverseFrames_ = 0;
+    return;
+  }
+  if (target_ < 1 || target_ > form_.WaypointCount) target_ = 1;
+  advanceTarget();
+
+  const double cx = car->CentreX();
+  const double cy = car->CentreY();
+  const TWaypoint& t = form_.Waypoints[static_cast<std::size_t>(target_)];
+  const TWaypoint& n =
+      form_.Waypoints[static_cast<std::size_t>(target_ >= form_.WaypointCount ? 1 : target_ + 1)];
+  const double wanted = directionTo(cx, cy, t.X, t.Y);
+  const double error = angleBetween(wanted, car->Heading);
+  // Positive while the direction of travel lies clockwise of the body.
+  const double slip = angleBetween(car->MotionHeading, car->Heading);
+
+  if (reverseFrames_ > 0) {
+    --reverseFrames_;
+    hold(vk::Up, false);
+    hold(vk::Down, true);
+    // Backing up, the left key turns the nose clockwise and the right key
+    // counter-clockwise.
+    hold(vk::Left, reverseTurn_ > 0);
+    hold(vk::Right, reverseTurn_ < 0);
+    return;
+  }
+  if (std::abs(car->Speed) < kStandingSpeed) {
+    ++stuckFrames_;
+  } else {
+    stuckFrames_ = 0;
+  }
+  if (stuckFrames_ > kStuckLimit) {
+    stuckFrames_ = 0;
+    reverseFrames_ = kBackingOut;
+    reverseTurn_ = error > 0 ? 1 : -1;
+  }
+
+  const bool moving = car->Speed > kSteeringSpeed;
+  hold(vk::Right, moving && error > kDeadBand && -slip < kMostSlip);
+  hold(vk::Left, moving && error < -kDeadBand && slip < kMostSlip);
+
+  const double distance = std::hypot(t.X - cx, t.Y - cy);
+  const double bend = std::abs(angleBetween(directionTo(t.X, t.Y, n.X, n.Y), wanted));
+  const bool farOff = std::abs(error) > kOffHeading &&
+                      car->Speed > std::cos(std::abs(error) * kDegrees) + 2.0;
+  const bool bendAhead = bend > kSharpBend && car->Speed > kBendSpeed &&
+                         distance < kBendLookAhead + car->Speed * kFramesToBrake;
+  const bool brake = farOff || bendAhead;
+  hold(vk::Up, !brake);
+  hold(vk::Down, brake);
+}

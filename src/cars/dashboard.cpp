@@ -1,0 +1,147 @@
+#include "cars/dashboard.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/form.h"
+#include "cars/player.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr double kDegrees = std::numbers::pi / 180.0;
+
+// The needle sweeps 190 degrees from rest to full speed, forward or reverse.
+constexpr double kNeedleSweep = 190.0;
+
+// A smoke puff grows and fades every third frame and is gone at the fifth
+// step.
+constexpr int kPuffStep = 3;
+constexpr float kPuffGrowth = 0.05f;
+constexpr int kPuffFade = 40;
+constexpr int kPuffLastAlpha = 50;
+
+TOmegaImage* racePicture(const char* name) { return Form1->GameImageList.Find(name); }
+
+const TPlayer* player() { return Form1 != nullptr ? Form1->PlayerCar : nullptr; }
+
+}  // namespace
+
+TPanel::TPanel(TOmegaSprite* engine, double x, double y, int kind) : TSprite(engine), Kind(kind) {
+  const char* picture = kind == 0 ? "speeder" : "upspeeder";
+  SetImage(racePicture(picture));
+  Name = picture;
+  PatternIndex = 0;
+  Visible = true;
+  Alpha = 255;
+  SetZ(kind == 0 ? 480 : 520);
+  X = static_cast<float>(x);
+  Y = static_cast<float>(y);
+}
+
+void TPanel::Move() {
+  if (Kind != 0) return;
+  const TPlayer* car = player();
+  if (car == nullptr) return;
+  PatternIndex = car->Speed >= 0 ? 0 : 1;
+}
+
+TSpeedArrow::TSpeedArrow(TOmegaSprite* engine, double x, double y, double maxSpeed,
+                         double maxReverse)
+    : TSprite(engine), MaxSpeed(maxSpeed), MaxReverse(maxReverse) {
+  SetImage(racePicture("blank"));
+  Name = "speedarrow";
+  PatternIndex = 0;
+  X = static_cast<float>(x);
+  Y = static_cast<float>(y);
+  PivotX = 0.5f;
+  PivotY = 1.0f;
+  SetZ(510);
+  Visible = true;
+  Needle = 0.0;
+  Angle = -315.0f;
+}
+
+void TSpeedArrow::Move() {
+  const TPlayer* car = player();
+  if (car == nullptr) return;
+  // Reversing swings the needle over the same scale as driving forward.
+  if (car->Speed >= 0) {
+    Needle = car->Speed / MaxSpeed * kNeedleSweep;
+  } else {
+    Needle = std::abs(car->Speed) / (-MaxReverse) * kNeedleSweep;
+  }
+  Angle = static_cast<float>(180.0 - (Needle - 495.0) - 90.0);
+}
+
+TRadarArrow::TRadarArrow(TOmegaSprite* engine, double centreX, double centreY)
+    : TSprite(engine) {
+  SetImage(racePicture("radararrow"));
+  Name = "radararrow";
+  PatternIndex = 0;
+  X = static_cast<float>(centreX - Width / 2.0);
+  Y = static_cast<float>(centreY - Height / 2.0);
+  PivotX = 0.5f;
+  PivotY = 0.5f;
+  SetZ(510);
+  Visible = true;
+  Angle = 0.0f;
+}
+
+void TRadarArrow::Move() {
+  const TPlayer* car = player();
+  if (car == nullptr) return;
+  const double dx = car->CentreX() - car->NextCheckpointX;
+  const double dy = car->CentreY() - car->NextCheckpointY;
+  // The direction from the checkpoint to the player.
+  double direction = 0.0;
+  if (dx > 0) {
+    direction = std::atan(dy / dx) / kDegrees;
+  } else if (dx < 0) {
+    if (dy > 0) {
+      direction = std::atan(dy / dx) / kDegrees - 180.0;
+    } else if (dy < 0) {
+      direction = std::atan(dy / dx) / kDegrees + 180.0;
+    } else {
+      direction = 180.0;
+    }
+  } else {
+    direction = dy > 0 ? 90.0 : -90.0;
+  }
+  // Turned around toward the checkpoint, for a picture that points up.
+  Angle = static_cast<float>(direction + 90.0 + 180.0);
+}
+
+TDim::TDim(TOmegaSprite* engine, double x, double y) : TSprite(engine) {
+  SetImage(racePicture("dim"));
+  Visible = true;
+  PatternIndex = 0;
+  PivotX = 0.5f;
+  PivotY = 0.5f;
+  Alpha = 200;
+  Age = 1;
+  const int r1 = Random(10);
+  const int r2 = Random(10);
+  X = static_cast<float>(x - Width / 2.0 + 5 - r1);
+  Y = static_cast<float>(y - Height / 2.0 + 5 - r2);
+  SetZ(49);
+  ScaleX = 0.3f;
+  ScaleY = 0.3f;
+}
+
+void TDim::Move() {
+  if (const TPlayer* car = player()) {
+    X = static_cast<float>(X + car->WorldShiftX + car->PushX);
+    Y = static_cast<float>(Y + car->WorldShiftY + car->PushY);
+  }
+  if (Age % kPuffStep == 0) {
+    ScaleX += kPuffGrowth;
+    ScaleY += kPuffGrowth;
+    if (Alpha > kPuffLastAlpha) {
+      Alpha -= kPuffFade;
+    } else {
+      Dead();
+    }
+  }
+  ++Age;
+}

@@ -1,0 +1,321 @@
+#include "cars/enemy_car.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/form.h"
+#include "cars/player.h"
+#include "cars/progress.h"
+#include "race/lap_rules.h"
+
+namespace {
+
+constexpr double kDegrees = std::numbers::pi / 180.0;
+
+constexpr double kThrustFactor = 1.2;
+constexpr double kTractionOffRaceScreen = 0.5;
+constexpr double kSmokeSpeed = 2.0;
+constexpr double kContactRadius = 200.0;
+constexpr double kSpeedKeptAfterContact = 0.95;
+
+// Squares around eye 2 in which another car makes the driver swerve.
+constexpr double kOpponentWatchHalf = 15.0;
+constexpr double kPlayerWatchHalf = 25.0;
+
+// A waypoint counts as reached inside a square of this half side.
+constexpr double kWaypointReached = 160.0;
+// Below this the cross product of heading and target direction is straight on.
+constexpr double kStraightAhead = 0.01;
+// Above this speed an eye that sees a rock also brakes.
+constexpr double kEyeBrakeSpeed = 6.0;
+
+// After the finish a car creeps at this thrust within this distance of the
+// first waypoint.
+constexpr double kCreepRadius = 100.0;
+constexpr double kCreepThrust = 0.01;
+
+// The markers' top-left lies 5 pixels above the car centre.
+constexpr int kMarkerUp = 5;
+constexpr int kMarkerLeft = 35;
+
+// Rounds to the nearest whole number, halves to even.
+double nearest(double v) { return std::nearbyint(v); }
+
+// The remainder of a rounded angle by 360, with the sign of the angle.
+long long wholeDegrees(double angle) { return static_cast<long long>(nearest(angle)) % 360; }
+
+TQuad squareAround(double x, double y, double half) {
+  return {{{x - half, y - half}, {x - half, y + half}, {x + half, y + half}, {x + half, y - half}}};
+}
+
+// Which side of the direction of travel another car lies on: positive to the
+// right (clockwise on the screen), negative to the left.
+double sideOf(const TCornerPoint& toOther, double motionHeading) {
+  const double h = motionHeading * kDegrees;
+  return std::cos(h) * toOther.Y - std::sin(h) * toOther.X;
+}
+
+}  // namespace
+
+TEnemyCar::TEnemyCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
+                     const std::string& name, double heading, int opponentSlot)
+    : TCar(engine, centreX, centreY, carIndex, name, heading) {
+  ++Form1->OpponentCount;
+  TargetWaypoint = 1;
+  OpponentNumber = opponentSlot;
+  TargetArrow = new TArrow(engine, X + Width / 2 - kMarkerLeft, Y + Height / 2 - kMarkerUp, 2);
+  Eyes[0] = {0.0, 0.0, Height / 2.0 + 60.0, 70.0, false};
+  Eyes[1] = {0.0, 0.0, Height / 2.0 + 60.0, 110.0, false};
+  Eyes[2] = {0.0, 0.0, Height / 2.0 + 35.0, 90.0, false};
+  Racing = false;
+  const std::int32_t marked = std::min(Form1->MarkedWaypointCount, MaxWaypointKind + 1);
+  for (std::int32_t k = 1; k < marked; ++k) KindSeen[static_cast<std::size_t>(k)] = true;
+}
+
+void TEnemyCar::Move() {
+  TForm1& form = *Form1;
+  if (const TPlayer* player = form.PlayerCar) {
+    X = static_cast<float>(X + player->WorldShiftX);
+    Y = static_cast<float>(Y + player->WorldShiftY);
+    X = static_cast<float>(X + player->PushX);
+    Y = static_cast<float>(Y + player->PushY);
+  }
+
+  watchCars();
+  if (Racing) {
+    decide();
+  } else {
+    rollOut();
+  }
+
+  measureOpponentProgress(form, *this);
+  placeOpponent(form, *this);
+
+  if (form.CurrentScreen == gsRace) {
+    takeTractionFromProbes();
+  } else {
+    Traction = kTractionOffRaceScreen;
+  }
+  const double heading = MotionHeading * kDegrees;
+  X = static_cast<float>(X + std::cos(heading) * Speed);
+  Y = static_cast<float>(Y + std::sin(heading) * Speed);
+  applyThrustAndDrag(kThrustFactor);
+  if (Skidding && Speed > kSmokeSpeed) smokeByCount();
+  followHeading();
+
+  placeMarkers();
+  HeadingArrow->Angle = static_cast<float>(Heading);
+  MotionArrow->Angle = static_cast<float>(MotionHeading);
+  UpdateCorners();
+  placeEyes();
+  touchCars();
+}
+
+void TEnemyCar::watchCars() {
+  TForm1& form = *Form1;
+  const TEye& eye = Eyes[2];
+  const TQuad near = squareAround(eye.X, eye.Y, kOpponentWatchHalf);
+  const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
+  for (int i = 0; i < count; ++i) {
+    const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
+    if (other == nullptr || other == this || !QuadsOverlap(near, other->Corners)) continue;
+    const double side = sideOf(awayFrom(*this, *other), MotionHeading);
+    if (side > 0) {
+      AvoidToLeft = true;
+      AvoidToRight = false;
+    } else if (side < 0) {
+      AvoidToLeft = false;
+      AvoidToRight = true;
+    }
+  }
+  const TPlayer* player = form.PlayerCar;
+  if (player == nullptr) return;
+  if (QuadsOverlap(squareAround(eye.X, eye.Y, kPlayerWatchHalf), player->Corners)) {
+    const bool onTheRight = sideOf(awayFrom(*this, *player), MotionHeading) > 0;
+    AvoidToLeft = onTheRight;
+    AvoidToRight = !onTheRight;
+  }
+}
+
+void TEnemyCar::decide() {
+  TForm1& form = *Form1;
+  bool accelerate = false;
+  bool brake = false;
+  bool left = false;
+  bool right = false;
+
+  TargetArrow->X = static_cast<float>(X + Width / 2);
+  TargetArrow->Y = static_cast<float>(Y + Height / 2 - kMarkerUp);
+
+  const TWaypoint target = form.Waypoints.at(static_cast<std::size_t>(TargetWaypoint));
+  const double cx = CentreX();
+  const double cy = CentreY();
+  const double d = std::hypot(cx - target.X, cy - target.Y);
+  const double ux = d != 0.0 ? (cx - target.X) / d : 1.0;
+  const double uy = d != 0.0 ? (cy - target.Y) / d : 1.0;
+
+  // A target level with the car within about a pixel leaves the steering
+  // undecided for the frame.
+  const double tx = nearest(target.X);
+  const double ty = nearest(target.Y);
+  const bool levelX = tx == nearest(cx) || tx == nearest(cx + 1) || tx == nearest(cx - 1);
+  const bool levelY = ty == nearest(cy + 1) || ty == nearest(cy - 1) || ty == nearest(cy);
+  if (!levelX && !levelY) {
+    double h = static_cast<double>(wholeDegrees(Heading));
+    if (h < 0) h = Heading + 360.0;
+    const double m = ux * std::sin(h * kDegrees) - std::cos(h * kDegrees) * uy;
+    if (m > kStraightAhead) {
+      right = true;
+      left = false;
+    } else if (m < -kStraightAhead) {
+      left = true;
+      right = false;
+    } else {
+      PatternIndex = 0;
+    }
+  }
+
+  if (std::abs(target.X - cx) < kWaypointReached && std::abs(target.Y - cy) < kWaypointReached) {
+    TargetWaypoint = TargetWaypoint == form.WaypointCount ? 1 : TargetWaypoint + 1;
+    const std::int32_t kind = form.Waypoints.at(static_cast<std::size_t>(TargetWaypoint)).Kind;
+    if (kind == ArmingWaypointKind) Armed = true;
+    if (kind >= 2 && kind <= MaxWaypointKind) KindSeen[static_cast<std::size_t>(kind)] = true;
+  }
+
+  // The direction to the target; straight above or below, or level on the
+  // left, keeps the previous one.
+  if (ux != 0.0) {
+    const double slope = std::atan(uy / ux) / kDegrees;
+    if (target.X > cx) {
+      TargetArrow->Angle = static_cast<float>(slope);
+    } else if (target.Y > cy) {
+      TargetArrow->Angle = static_cast<float>(slope + 180.0);
+    } else if (target.Y < cy) {
+      TargetArrow->Angle = static_cast<float>(slope - 180.0);
+    }
+  }
+
+  // Brake for a bend by how far the target lies off the heading, looking
+  // past the seam at 360 degrees.
+  const double a1 = static_cast<double>(wholeDegrees(HeadingArrow->Angle));
+  const double a2 = static_cast<double>(wholeDegrees(TargetArrow->Angle));
+  const double gap = std::abs(a2 - a1);
+  const auto offBy = [&](double limit) {
+    return gap > limit && std::abs(a2 + 360.0 - a1) > limit && std::abs(a2 - 360.0 - a1) > limit;
+  };
+  if (offBy(30.0) && Speed > std::cos(gap * kDegrees) * 1.0 + 2.0) {
+    brake = true;
+    accelerate = false;
+  } else if (offBy(50.0) && Speed > 1.0) {
+    brake = true;
+    accelerate = false;
+  } else {
+    accelerate = true;
+    brake = false;
+  }
+
+  if (AvoidToRight) {
+    right = true;
+    left = false;
+    AvoidToRight = false;
+  }
+  if (AvoidToLeft) {
+    left = true;
+    right = false;
+    AvoidToLeft = false;
+  }
+
+  // A rock seen by the left eye sends the car right, by the right eye left;
+  // fast cars also brake for it.
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (!Eyes[e].Blocked) continue;
+    right = e == 0;
+    left = e == 1;
+    Eyes[e].Blocked = false;
+    if (Speed > kEyeBrakeSpeed) {
+      brake = true;
+      accelerate = false;
+    }
+  }
+
+  if (accelerate) Accelerate();
+  if (brake) Brake();
+  if (left) SteerLeft();
+  if (right) SteerRight();
+  if (!left && !right) returnWheels();
+}
+
+void TEnemyCar::rollOut() {
+  TForm1& form = *Form1;
+  PatternIndex = 0;
+  const TWaypoint& first = form.Waypoints[1];
+  if (std::hypot(X - first.X, Y - first.Y) > kCreepRadius) {
+    if (Speed > CoastRate / 2) {
+      Thrust = -CoastRate / 2;
+    } else if (Speed < -CoastRate / 2) {
+      Thrust = CoastRate / 2;
+    }
+  } else {
+    Thrust = kCreepThrust;
+  }
+}
+
+void TEnemyCar::placeMarkers() {
+  const float markerX = static_cast<float>(X + Width / 2);
+  const float markerY = static_cast<float>(Y + Height / 2 - kMarkerUp);
+  for (TArrow* marker : {HeadingArrow, MotionArrow}) {
+    marker->X = markerX;
+    marker->Y = markerY;
+  }
+}
+
+void TEnemyCar::placeEyes() {
+  const double cx = CentreX();
+  const double cy = CentreY();
+  for (TEye& eye : Eyes) {
+    const double a = (Angle + eye.AngleOffset) * kDegrees;
+    eye.X = cx + eye.Distance * std::cos(a);
+    eye.Y = cy + eye.Distance * std::sin(a);
+  }
+}
+
+void TEnemyCar::touchCars() {
+  TForm1& form = *Form1;
+  const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
+  for (int i = 0; i < count; ++i) {
+    const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
+    if (other == nullptr || other == this) continue;
+    const double dx = CentreX() - other->CentreX();
+    const double dy = CentreY() - other->CentreY();
+    // A far car keeps the flag it had.
+    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius) continue;
+    InContact[static_cast<std::size_t>(i)] = QuadsOverlap(Corners, other->Corners);
+  }
+  for (int i = 0; i < count; ++i) {
+    const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
+    if (other == nullptr || other == this || !InContact[static_cast<std::size_t>(i)]) continue;
+    bumpInto(*other);
+  }
+  const TPlayer* player = form.PlayerCar;
+  if (player == nullptr) return;
+  TouchingPlayer = QuadsOverlap(Corners, player->Corners);
+  if (TouchingPlayer) bumpInto(*player);
+}
+
+void TEnemyCar::bumpInto(const TCar& other) {
+  const TCornerPoint n = awayFrom(other, *this);
+  // Unlike the player, an opponent is pushed along its own direction of
+  // travel and moves itself.
+  TCornerPoint u{0.0, 0.0};
+  if (Speed != 0.0) {
+    const double h = MotionHeading * kDegrees;
+    u = {std::cos(h), std::sin(h)};
+  }
+  const double turn = contactTurn(other);
+  X = static_cast<float>(X + (std::abs(u.X / 2.0) + 0.5) * (n.X * 2.0));
+  Y = static_cast<float>(Y + (std::abs(u.Y / 2.0) + 0.5) * (n.Y * 2.0));
+  Speed *= kSpeedKeptAfterContact;
+  MotionHeading += turn;
+  Heading += turn;
+}

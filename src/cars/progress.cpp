@@ -1,0 +1,126 @@
+#include "cars/progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/form.h"
+#include "cars/enemy_car.h"
+#include "cars/player.h"
+
+namespace {
+
+// Farther than any two points of a track can lie apart.
+constexpr double kFarAway = 6000000.0;
+// Below this a segment counts as vertical or horizontal, so the general foot
+// formula never divides by (nearly) zero.
+constexpr double kStraightSegment = 0.01;
+
+bool between(double value, double a, double b) {
+  return value >= std::min(a, b) && value <= std::max(a, b);
+}
+
+std::span<const double> opponentsInRace(const TForm1& form) {
+  const auto count = static_cast<std::size_t>(
+      std::clamp(form.OpponentCount, 0, static_cast<std::int32_t>(form.OpponentProgress.size())));
+  return std::span<const double>(form.OpponentProgress.data(), count);
+}
+
+// One lap along the path, without the closing leg back to waypoint 1.
+double lapLength(const TForm1& form) {
+  const std::int32_t count = std::clamp(form.WaypointCount, 0, MaxWaypoints);
+  return form.PathDistance[static_cast<std::size_t>(count)];
+}
+
+}  // namespace
+
+double trackProgressAt(const TWaypointTable& Waypoints, std::int32_t WaypointCount,
+                       const TPathDistanceTable& PathDistance, double CX, double CY) {
+  const std::int32_t count = std::min(WaypointCount, MaxWaypoints);
+  if (count < 1) return 0.0;
+  std::int32_t a = 1;
+  double best = kFarAway;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TWaypoint& w = Waypoints[static_cast<std::size_t>(i)];
+    const double distance = std::hypot(CX - w.X, CY - w.Y);
+    if (distance < best) {
+      a = i;
+      best = distance;
+    }
+  }
+  const TWaypoint& P = Waypoints[static_cast<std::size_t>(a)];
+  const TWaypoint& Q = Waypoints[static_cast<std::size_t>(a == count ? 1 : a + 1)];
+
+  double fx = 0.0;
+  double fy = 0.0;
+  bool onSegment = false;
+  if (std::abs(Q.X - P.X) < kStraightSegment) {
+    fx = P.X;
+    fy = CY;
+    onSegment = between(fy, P.Y, Q.Y);
+  } else if (std::abs(Q.Y - P.Y) < kStraightSegment) {
+    fx = CX;
+    fy = P.Y;
+    onSegment = between(fx, P.X, Q.X);
+  } else {
+    const double m1 = (Q.Y - P.Y) / (Q.X - P.X);
+    const double m2 = (P.X - Q.X) / (Q.Y - P.Y);
+    fx = (m2 * CX - m1 * P.X + P.Y - CY) / (m2 - m1);
+    fy = m1 * fx - m1 * P.X + P.Y;
+    onSegment = between(fx, P.X, Q.X) && between(fy, P.Y, Q.Y);
+  }
+  const double sign = onSegment ? 1.0 : -1.0;
+  return sign * std::hypot(fx - P.X, fy - P.Y) / 10.0 + PathDistance[static_cast<std::size_t>(a)];
+}
+
+double raceProgress(std::int32_t LapsDone, double LapLength, double TrackProgress) {
+  return (LapsDone + 1) * LapLength + TrackProgress;
+}
+
+std::int32_t playerPlace(double PlayerProgress, std::span<const double> OpponentProgress) {
+  const auto ahead = std::count_if(OpponentProgress.begin(), OpponentProgress.end(),
+                                   [&](double other) { return other > PlayerProgress; });
+  return 1 + static_cast<std::int32_t>(ahead);
+}
+
+std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> OpponentProgress,
+                           double PlayerProgress) {
+  const auto own = static_cast<std::size_t>(OpponentNumber);
+  const double mine = own < OpponentProgress.size() ? OpponentProgress[own] : 0.0;
+  std::int32_t place = 1;
+  for (std::size_t i = 0; i < OpponentProgress.size(); ++i) {
+    if (i != own && OpponentProgress[i] > mine) ++place;
+  }
+  if (PlayerProgress > mine) ++place;
+  return place;
+}
+
+void measurePlayerProgress(TForm1& form, TPlayer& player) {
+  player.TrackProgress = trackProgressAt(form.Waypoints, form.WaypointCount, form.PathDistance,
+                                         player.CentreX(), player.CentreY());
+  form.PlayerProgress = raceProgress(player.LapsDone, lapLength(form), player.TrackProgress);
+}
+
+void placePlayer(TForm1& form, TPlayer& player) {
+  player.RacePlace = playerPlace(form.PlayerProgress, opponentsInRace(form));
+}
+
+void measureOpponentProgress(TForm1& form, TEnemyCar& opponent) {
+  opponent.TrackProgress = trackProgressAt(form.Waypoints, form.WaypointCount, form.PathDistance,
+                                           opponent.CentreX(), opponent.CentreY());
+  const auto slot = static_cast<std::size_t>(opponent.OpponentNumber);
+  if (slot < form.OpponentProgress.size()) {
+    form.OpponentProgress[slot] =
+        raceProgress(opponent.LapsDone, lapLength(form), opponent.TrackProgress);
+  }
+}
+
+void placeOpponent(TForm1& form, TEnemyCar& opponent) {
+  opponent.RacePlace =
+      opponentPlace(opponent.OpponentNumber, opponentsInRace(form), form.PlayerProgress);
+}
+
+void TForm1::ShiftWaypointsWithWorld() {
+  if (PlayerCar == nullptr) return;
+  shiftWaypoints(Waypoints, WaypointCount, PlayerCar->WorldShiftX + PlayerCar->PushX,
+                 PlayerCar->WorldShiftY + PlayerCar->PushY);
+}

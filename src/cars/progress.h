@@ -1,0 +1,52 @@
+#pragma once
+// Race progress and places. Every car measures how far it has come along the
+// closed chain of waypoints, lap after lap, and ranks itself by counting the
+// cars that have come farther. The lines of text that show the player's lap,
+// place and times live here too.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "race/race_tables.h"
+
+class TForm1;
+class TPlayer;
+class TEnemyCar;
+
+// The progress within a lap, in tenths of a pixel along the path, of a car
+// centred on (CX, CY): the path distance of the nearest waypoint P plus (or,
+// when the car has not reached P yet, minus) how far the car's foot on the
+// line from P to the next waypoint lies from P. Ties between waypoints keep
+// the lower number. Needs at least one waypoint; with none it is 0.
+double trackProgressAt(const TWaypointTable& Waypoints, std::int32_t WaypointCount,
+                       const TPathDistanceTable& PathDistance, double CX, double CY);
+
+// The whole race's progress: one lap length per lap done, plus one more,
+// plus the progress within the lap.
+double raceProgress(std::int32_t LapsDone, double LapLength, double TrackProgress);
+
+// Places count the cars strictly ahead, so equal progress shares the better
+// place.
+std::int32_t playerPlace(double PlayerProgress, std::span<const double> OpponentProgress);
+std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> OpponentProgress,
+                           double PlayerProgress);
+
+// The measures and places of the cars of the running race, written into the
+// car and the form.
+void measurePlayerProgress(TForm1& form, TPlayer& player);
+void placePlayer(TForm1& form, TPlayer& player);
+void measureOpponentProgress(TForm1& form, TEnemyCar& opponent);
+void placeOpponent(TForm1& form, TEnemyCar& opponent);
+
+// One line of the race texts, drawn with its top-left at (X, Y).
+struct TRaceTextLine {
+  int X = 0;
+  int Y = 0;
+  std::string Text;
+};
+
+// The lap, place, time and best-lap lines of the lower right corner, in
+// drawing order.
+std::array<TRaceTextLine, 6> raceTextLines(const TPlayer& player, std::int32_t RaceLaps,
+                                           std::int32_t OpponentCount);

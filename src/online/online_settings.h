@@ -1,0 +1,27 @@
+#pragma once
+// "Online.cfg" beside the game: where scores are sent and the key they carry.
+// A plain text file of "name=value" lines, for example
+//
+//   server=scores.example.org:8470
+//   key=7
+//
+// A missing file, a missing line or a value that cannot be used leaves the
+// default: the local score server and its key. Lines starting with "#" are
+// notes; other names are ignored.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct TOnlineSettings {
+  // "host" or "host:port"; requests always go out over http.
+  std::string Server;
+  char Key;
+};
+
+TOnlineSettings defaultOnlineSettings();
+TOnlineSettings parseOnlineSettings(std::string_view text);
+TOnlineSettings loadOnlineSettings(const std::filesystem::path& file);
+
+// A host name, an IPv4 address or a bracketed IPv6 address, with an optional
+// ":port": nothing that could carry a path, a query or credentials.
+bool isServerAddress(std::string_view server);

@@ -1,0 +1,33 @@
+#pragma once
+// What the game and the score server agree on: the two addresses of the score
+// script, the fields of the score record in the order they are sent, and the
+// defaults both sides start from when nothing is configured.
+#include <array>
+#include <string_view>
+
+// Both addresses are paths and queries on the score server; the game puts
+// "http://", the server and "/" in front.
+inline constexpr std::string_view VersionRequestPath = "cgi/version.pl?version&prg=Vantorix";
+inline constexpr std::string_view ScoreSubmissionPath = "cgi/version.pl?hs&prg=Vantorix&inf=";
+
+inline constexpr std::string_view ScoreScriptRoute = "/cgi/version.pl";
+inline constexpr std::string_view ProgramWord = "Vantorix";
+
+// The score record is "type=0|name=...|score=...|key=...|p=...|add=...|z=",
+// padded with "0" characters to a multiple of 5 so that it survives the
+// symbol encoding exactly.
+inline constexpr std::array<std::string_view, 7> ScoreRecordFieldNames{
+    "type", "name", "score", "key", "p", "add", "z"};
+inline constexpr std::size_t ScoreRecordBlock = 5;
+
+// The version reply is "OK" and "|"-separated pieces; this piece (counted from
+// 1, the one that begins with "OK") is the one-time token the game sends back.
+inline constexpr int TokenPiece = 5;
+
+// The local score server: where the game sends scores unless told otherwise,
+// and where the server listens unless told otherwise. The build reads these
+// two lines to write the game folder's link to the leaderboard page.
+inline constexpr std::string_view DefaultScoreServerAddress = "127.0.0.1";
+inline constexpr int DefaultScoreServerPort = 8470;
+// The one-character key every record carries; the server refuses others.
+inline constexpr char DefaultRecordKey = '7';

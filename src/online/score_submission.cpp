@@ -1,0 +1,26 @@
+// The score submission after a race: a version request that hands out a
+// one-time token, then the encoded score record with that token.
+#include "app/form.h"
+#include "online/online_settings.h"
+#include "online/score_record.h"
+#include "players/text_encoding.h"
+
+void TForm1::SubmitScore() {
+  const TOnlineSettings settings = loadOnlineSettings(GamePath("Online.cfg"));
+
+  // IdHTTP1 gives up after its connect and total time-outs, so a server that
+  // stalls costs the player a few seconds, never the game. An error reply
+  // counts as no reply at all, whatever its body says.
+  const THttpResult version = IdHTTP1.Get(versionRequestUrl(settings.Server));
+  const std::string reply = version.Ok ? version.Body : std::string();
+  if (!versionReplyAccepted(reply)) {
+    Application.Messages().ShowInfo(Application.Title, "Can't connect to server!");
+    return;
+  }
+
+  const std::string token = versionReplyToken(reply);
+  const std::string record = buildScoreRecord({PlayerName, Score, settings.Key, token, ExtraInfo});
+  // The player's progress is already saved; a lost submission is not worth
+  // interrupting the game for.
+  IdHTTP1.Get(scoreSubmissionUrl(settings.Server, EncodeText(record)));
+}

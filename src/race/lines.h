@@ -1,0 +1,30 @@
+#pragma once
+// The lines of a track: numbered checkpoint lines that prove the player's
+// lap (only the next one to cross is shown), and the finish line, which
+// counts laps and writes every arriving car into the results.
+#include <array>
+#include <cstdint>
+
+#include "platform/sprite.h"
+#include "race/geometry.h"
+
+class TCheckLine : public TSprite {
+ public:
+  TCheckLine(TOmegaSprite* engine, double x, double y, int checkNumber);
+  void Move() override;
+
+  std::int32_t CheckNumber = 0;
+  TQuad Corners{};
+  std::array<double, 4> CornerAngles{};
+  std::int32_t PulseDirection = 1;
+};
+
+class TFinishLine : public TSprite {
+ public:
+  // Its left edge at x, its centre at y, turned by angle degrees.
+  TFinishLine(TOmegaSprite* engine, double x, double y, double angle);
+  void Move() override;
+
+  TQuad Corners{};
+  std::array<double, 4> CornerAngles{};
+};

@@ -1,0 +1,273 @@
+#include "race/scenery.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/form.h"
+#include "cars/enemy_car.h"
+#include "cars/player.h"
+#include "platform/image_list.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr double kDegrees = std::numbers::pi / 180.0;
+
+// The player's shift of this frame, which every world sprite applies to
+// itself: the player's car never moves, the world moves under it.
+void scroll(TSprite& sprite) {
+  sprite.X = static_cast<float>(sprite.X + Form1->ShiftX());
+  sprite.Y = static_cast<float>(sprite.Y + Form1->ShiftY());
+}
+
+TOmegaImage* racePicture(const char* name) { return Form1->GameImageList.Find(name); }
+
+}  // namespace
+
+TBackgroundAbstract::TBackgroundAbstract(TOmegaSprite* engine) : TSprite(engine) {}
+
+void TBackgroundAbstract::setTiles() {
+  TilesX = Width > 0 ? 800 / Width + 1 : 0;
+  TilesY = Height > 0 ? 600 / Height + 1 : 0;
+}
+
+void TBackgroundAbstract::Draw() {
+  if (!Visible || Image() == nullptr) return;
+  // One wrap a frame keeps the tiles covering the screen as the ground
+  // scrolls.
+  if (X > 0) {
+    X -= static_cast<float>(Width);
+  } else if (X < -Width) {
+    X += static_cast<float>(Width);
+  }
+  if (Y > 0) {
+    Y -= static_cast<float>(Height);
+  } else if (Y < -Height) {
+    Y += static_cast<float>(Height);
+  }
+  TDrawParams params{Red, Green, Blue, Alpha, ScaleX, ScaleY, Angle, PivotX, PivotY};
+  for (int c = 0; c <= TilesX; ++c) {
+    for (int r = 0; r <= TilesY; ++r) {
+      Image()->Draw(PatternIndex, static_cast<float>(RoundHalfAway(X + c * Width)),
+                    static_cast<float>(RoundHalfAway(Y + r * Height)), params);
+    }
+  }
+}
+
+TBackground::TBackground(TOmegaSprite* engine) : TBackgroundAbstract(engine) {
+  SetImage(racePicture("grass"));
+  X = 0;
+  Y = 0;
+  SetZ(0);
+  PatternIndex = 0;
+  Alpha = 255;
+  Angle = 0;
+  setTiles();
+  Red = Green = Blue = 255;
+  ScaleX = ScaleY = 1;
+  DrawMode = 0;
+}
+
+void TBackground::Move() {
+  X = static_cast<float>(X + Form1->ShiftX() * 0.7);
+  Y = static_cast<float>(Y + Form1->ShiftY() * 0.7);
+}
+
+TRoadPart::TRoadPart(TOmegaSprite* engine, float x, float y, int kind) : TSprite(engine) {
+  struct Look {
+    const char* picture;
+    int pattern;
+  };
+  // Kinds 3 to 10 have no picture: invisible road that still counts as road.
+  static const Look looks[15] = {{nullptr, 0},     {"roadstr", 0},    {"roadstrvert", 0},
+                                 {nullptr, 0},     {nullptr, 0},      {nullptr, 0},
+                                 {nullptr, 0},     {nullptr, 0},      {nullptr, 0},
+                                 {nullptr, 0},     {nullptr, 0},      {"roadroters", 3},
+                                 {"roadroters", 2}, {"roadroters", 1}, {"roadroters", 0}};
+  const Look look = kind >= 1 && kind <= 14 ? looks[kind] : Look{nullptr, 0};
+  if (look.picture != nullptr) {
+    SetImage(racePicture(look.picture));
+    Name = look.picture;
+  }
+  PatternIndex = look.pattern;
+  X = x;
+  Y = y;
+  SetZ(20);
+  Angle = 0;
+}
+
+void TRoadPart::Move() { scroll(*this); }
+
+TRoadPaint::TRoadPaint(TOmegaSprite* engine, float x, float y, double angle, int kind)
+    : TSprite(engine) {
+  switch (kind) {
+    case 0:
+      SetImage(racePicture("inplace"));
+      Name = "inplace";
+      break;
+    case 1:
+      SetImage(racePicture("startline"));
+      Name = "inplace";
+      break;
+    case 5:
+      SetImage(racePicture("romhor"));
+      PatternIndex = Random(5);
+      Name = "flower";
+      break;
+    case 6:
+      SetImage(racePicture("romver"));
+      PatternIndex = Random(5);
+      Name = "flower";
+      break;
+    default:
+      break;
+  }
+  SetZ(29);
+  X = static_cast<float>(x - Width / 2.0);
+  Y = static_cast<float>(y - Height / 2.0);
+  PivotX = 0.5f;
+  PivotY = 0.5f;
+  Angle = static_cast<float>(angle);
+}
+
+void TRoadPaint::Move() { scroll(*this); }
+
+TRoadRock::TRoadRock(TOmegaSprite* engine, float x, float y, int kind) : TSprite(engine), Kind(kind) {
+  const auto randomAngle = [] { return static_cast<float>(Random(360) - 180); };
+  Name = "roadrock";
+  if (kind >= 1 && kind <= 7) {
+    SetImage(racePicture("bigblocks"));
+    PatternIndex = Random(8);
+    Angle = randomAngle();
+  } else if (kind == 8) {
+    SetImage(racePicture("rock1"));
+    PatternIndex = Random(5);
+    Angle = randomAngle();
+  } else if (kind == 9) {
+    SetImage(racePicture("ark"));
+    PatternIndex = Random(3);
+    Angle = randomAngle();
+  } else if (kind >= 10 && kind <= 13) {
+    static const char* const walls[4] = {"horwall", "vertwall", "horwalls", "vertwalls"};
+    SetImage(racePicture(walls[kind - 10]));
+    PatternIndex = kind >= 12 ? Form1->WallPattern : 0;
+    Name = "wall";
+  }
+  SetZ(30);
+  PivotX = 0.5f;
+  PivotY = 0.5f;
+  // A row of walls starts at its left edge, a column at its top edge.
+  X = static_cast<float>(kind == 12 ? x : x - Width / 2.0);
+  Y = static_cast<float>(kind == 13 ? y : y - Height / 2.0);
+  const double phi = std::atan((Height / 2.0) / (Width / 2.0)) / kDegrees;
+  CornerAngles = {180 - phi, phi - 180, -phi, phi};
+}
+
+void TRoadRock::Move() {
+  scroll(*this);
+  const double cx = X + Width / 2.0;
+  const double cy = Y + Height / 2.0;
+  Corners = rectangleCorners(X, Y, Width, Height, Angle);
+  TForm1& form = *Form1;
+  const int opponents = std::min(form.OpponentCount, 8);
+  for (int i = 0; i < opponents; ++i) {
+    TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
+    HitOpponent[static_cast<std::size_t>(i)] = opponent != nullptr && QuadsOverlap(Corners, opponent->Corners);
+  }
+  for (int i = 0; i < opponents; ++i) {
+    if (HitOpponent[static_cast<std::size_t>(i)]) respond(*form.OpponentCars[static_cast<std::size_t>(i)], false);
+  }
+  HitPlayer = false;
+  if (TPlayer* player = form.PlayerCar) {
+    if (std::hypot(player->CentreX() - cx, player->CentreY() - cy) < 200) {
+      HitPlayer = QuadsOverlap(Corners, player->Corners);
+    }
+    if (HitPlayer) respond(*player, true);
+  }
+  // Warn the opponents' front eyes of the rock ahead.
+  const double centreX = X + Width / 2.0;
+  const double centreY = Y + Height / 2.0;
+  for (int i = 0; i < opponents; ++i) {
+    TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
+    if (opponent == nullptr ||
+        std::hypot(opponent->CentreX() - centreX, opponent->CentreY() - centreY) >= 200) {
+      continue;
+    }
+    for (int e = 0; e < 2; ++e) {
+      TEye& eye = opponent->Eyes[static_cast<std::size_t>(e)];
+      const TQuad square{{{eye.X - 10, eye.Y - 10}, {eye.X - 10, eye.Y + 10},
+                          {eye.X + 10, eye.Y + 10}, {eye.X + 10, eye.Y - 10}}};
+      if (QuadsOverlap(square, Corners)) eye.Blocked = true;
+    }
+  }
+}
+
+void TRoadRock::respond(TCar& car, bool isPlayer) {
+  const double px = X + Width / 2.0;
+  const double py = Y + Height / 2.0;
+  const double qx = car.CentreX();
+  const double qy = car.CentreY();
+  const double length = std::hypot(px - qx, py - qy);
+  const double nx = length > 0 ? (px - qx) / length : 1.0;
+  const double ny = length > 0 ? (py - qy) / length : 1.0;
+  const double ux = std::cos(car.MotionHeading * kDegrees);
+  const double uy = std::sin(car.MotionHeading * kDegrees);
+  const double pushX = std::fabs(ux) / 2 + 0.5;
+  const double pushY = std::fabs(uy) / 2 + 0.5;
+  if (isPlayer) {
+    // The player's car stays put: the world, this rock included, moves away.
+    Form1->ShiftWorld(pushX * nx * 2, pushY * ny * 2);
+  } else {
+    car.X = static_cast<float>(car.X - pushX * nx * 14);
+    car.Y = static_cast<float>(car.Y - pushY * ny * 14);
+  }
+  const double dot = nx * ux + ny * uy;
+  const double cross = nx * uy - ny * ux;
+  const double k = (2 - 2 * cross) * 4;
+  // Exactly head-on the car keeps its speed and heading; rounding must not
+  // turn a straight hit into a hard turn one way or the other.
+  if (std::fabs(cross) < 1e-9) return;
+  // Ahead, the turn takes the direction of travel away from the rock.
+  const double turn = (dot > 0) == (cross > 0) ? k : -k;
+  car.MotionHeading += turn;
+  car.Heading += turn;
+  car.Speed *= dot > 0 ? (0.5 - dot) / 2 + 0.7 : (dot + 0.5) / 2 + 0.7;
+}
+
+TGroundPoint::TGroundPoint(TOmegaSprite* engine, double x, double y, double probeAngle)
+    : TSprite(engine), ProbeAngle(probeAngle) {
+  SetImage(racePicture("groundpoint"));
+  SetZ(52);
+  PivotX = 0.5f;
+  PivotY = 0.5f;
+  Visible = false;
+  X = static_cast<float>(x - Width / 2.0);
+  Y = static_cast<float>(y - Height / 2.0);
+}
+
+void TGroundPoint::Move() {
+  OnRoad = false;
+  const double px = X;
+  const double py = Y;
+  TOmegaSprite* engine = Engine();
+  for (int i = 0; i < engine->Count(); ++i) {
+    TSprite* sprite = engine->Items(i);
+    if (dynamic_cast<TRoadPart*>(sprite) == nullptr && dynamic_cast<TRoadPaint*>(sprite) == nullptr) {
+      continue;
+    }
+    const double left = sprite->X;
+    const double top = sprite->Y;
+    const double w = sprite->Width;
+    const double h = sprite->Height;
+    // The angle-sum test also takes points a hair outside an edge; far from
+    // the rectangle it can never answer yes, so those are passed over.
+    const double margin = 0.05 * std::max(w, h) + 1;
+    if (px < left - margin || px > left + w + margin || py < top - margin || py > top + h + margin) {
+      continue;
+    }
+    if (PointInQuad(px, py, left, top, left, top + h, left + w, top + h, left + w, top)) {
+      OnRoad = true;
+      return;
+    }
+  }
+}

@@ -1,0 +1,108 @@
+#include "online/loopback_http.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace online_testing {
+
+namespace {
+
+int listenOnFreePort(int& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0)
+    throw std::runtime_error("no socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 8) != 0) {
+    close(listener);
+    throw std::runtime_error("cannot listen on the loopback");
+  }
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+// Waits until the socket is readable or the server stops; answers readable.
+bool waitReadable(int socket, const std::atomic<bool>& stop) {
+  while (!stop) {
+    pollfd entry{socket, POLLIN, 0};
+    if (poll(&entry, 1, 20) > 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ScriptedHttpServer::ScriptedHttpServer(std::vector<std::string> replies)
+    : replies_(std::move(replies)) {
+  listener_ = listenOnFreePort(port_);
+  thread_ = std::thread([this] { serve(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer() {
+  stop_ = true;
+  thread_.join();
+  close(listener_);
+}
+
+std::string ScriptedHttpServer::address() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<std::string> ScriptedHttpServer::requestLines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requestLines_;
+}
+
+std::string ScriptedHttpServer::reply(const std::string& status, const std::string& body) {
+  return "HTTP/1.1 " + status +
+         "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void ScriptedHttpServer::serve() {
+  std::vector<int> held;
+  for (std::size_t next = 0; waitReadable(listener_, stop_); ++next) {
+    const int client = accept(listener_, nullptr, nullptr);
+    if (client < 0)
+      continue;
+    ++connections_;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && waitReadable(client, stop_)) {
+      const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0)
+        break;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requestLines_.push_back(request.substr(0, request.find("\r\n")));
+    }
+    const std::string reply = next < replies_.size() ? replies_[next] : std::string();
+    if (reply == Stall) {
+      held.push_back(client);
+      continue;
+    }
+    send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(client);
+  }
+  for (const int client : held)
+    close(client);
+}
+
+int closedPort() {
+  int port = 0;
+  close(listenOnFreePort(port));
+  return port;
+}
+
+}  // namespace online_testing

@@ -1,0 +1,50 @@
+#pragma once
+// Stand-in web servers on a free loopback port for the game's online tests:
+// one answers each connection with the next of a list of scripted replies (or
+// holds it open without a word), and remembers what was asked.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace online_testing {
+
+class ScriptedHttpServer {
+ public:
+  // A reply that never comes: the connection is held open until the end.
+  static inline const std::string Stall = "<stall>";
+
+  explicit ScriptedHttpServer(std::vector<std::string> replies);
+  ~ScriptedHttpServer();
+  ScriptedHttpServer(const ScriptedHttpServer&) = delete;
+  ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
+
+  // "127.0.0.1:port", as the settings file names a server.
+  std::string address() const;
+  // The request lines ("GET /... HTTP/1.1") in the order they came.
+  std::vector<std::string> requestLines() const;
+  int connections() const { return connections_; }
+
+  // A whole reply with the status line and the body.
+  static std::string reply(const std::string& status, const std::string& body);
+  // "200 OK" and the body.
+  static std::string ok(const std::string& body) { return reply("200 OK", body); }
+
+ private:
+  void serve();
+
+  std::vector<std::string> replies_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requestLines_;
+  std::thread thread_;
+};
+
+// A loopback port on which nothing listens.
+int closedPort();
+
+}  // namespace online_testing

@@ -1,0 +1,173 @@
+// The game's SubmitScore against stand-in servers and against the real score
+// server, as the race-over screen calls it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "online/loopback_http.h"
+#include "online/score_record.h"
+#include "online/score_server_process.h"
+#include "players/text_encoding.h"
+#include "support/headless_game.h"
+
+namespace {
+
+using online_testing::closedPort;
+using online_testing::ScoreServerProcess;
+using online_testing::ScriptedHttpServer;
+
+constexpr const char* CannotConnect = "Can't connect to server!";
+const std::string VersionRequestLine = "GET /cgi/version.pl?version&prg=Vantorix HTTP/1.1";
+const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
+
+// The record inside a submission's request line.
+std::string recordOf(const std::string& requestLine) {
+  if (requestLine.rfind(SubmissionStart, 0) != 0)
+    return "(not a submission: " + requestLine + ")";
+  const std::string rest = requestLine.substr(SubmissionStart.size());
+  return DecodeText(rest.substr(0, rest.find(' ')));
+}
+
+class ScoreSubmissionTest : public ::testing::Test {
+ protected:
+  testing_support::HeadlessGame game{{.withData = false}};
+  TForm1& form = game.form();
+
+  void SetUp() override {
+    form.PlayerName = "Ann";
+    form.Score = 1250;
+    form.ExtraInfo = "hello";
+  }
+
+  void useServer(const std::string& address, const std::string& more = "") {
+    std::ofstream(game.folder() / "Online.cfg") << "server=" << address << "\n" << more;
+  }
+  const std::vector<std::string>& shown() { return game.application().Messages().Shown(); }
+};
+
+TEST_F(ScoreSubmissionTest, SendsTheRecordWithTheTokenOfTheVersionReply) {
+  ScriptedHttpServer server(
+      {ScriptedHttpServer::ok("OK|Vantorix|1|99|TOKEN|rest"), ScriptedHttpServer::ok("OK|stored")});
+  useServer(server.address(), "key=Q\n");
+  form.SubmitScore();
+
+  const auto lines = server.requestLines();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0], VersionRequestLine);
+  EXPECT_EQ(recordOf(lines[1]), "type=0|name=Ann|score=1250|key=Q|p=TOKEN|add=hello|z=00");
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ScoreSubmissionTest, AReplyOfJustOkSendsAnEmptyToken) {
+  ScriptedHttpServer server({ScriptedHttpServer::ok("OK"), ScriptedHttpServer::ok("")});
+  useServer(server.address());
+  form.SubmitScore();
+
+  const auto lines = server.requestLines();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(recordOf(lines[1]), "type=0|name=Ann|score=1250|key=7|p=|add=hello|z=00");
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ScoreSubmissionTest, AVersionReplyWithoutOkSendsNothing) {
+  struct Case {
+    const char* what;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"another answer", ScriptedHttpServer::ok("Closed for repairs")},
+      {"an empty answer", ScriptedHttpServer::ok("")},
+      {"an error status, whatever its body",
+       ScriptedHttpServer::reply("500 Internal Server Error", "OK|1|2|3|4|")},
+      {"a missing page", ScriptedHttpServer::reply("404 Not Found", "OK")},
+      {"no HTTP at all", "garbage\r\n\r\n"},
+      {"a closed connection", ""},
+  };
+  for (const Case& c : cases) {
+    testing_support::HeadlessGame own({.withData = false});
+    ScriptedHttpServer server({c.reply});
+    std::ofstream(own.folder() / "Online.cfg") << "server=" << server.address() << "\n";
+    own.form().SubmitScore();
+    EXPECT_EQ(server.connections(), 1) << c.what;
+    ASSERT_EQ(own.application().Messages().Shown().size(), 1U) << c.what;
+    EXPECT_EQ(own.application().Messages().Shown()[0], CannotConnect) << c.what;
+  }
+}
+
+TEST_F(ScoreSubmissionTest, NoServerSaysSoAndGoesOn) {
+  useServer("127.0.0.1:" + std::to_string(closedPort()));
+  form.SubmitScore();
+  ASSERT_EQ(shown().size(), 1U);
+  EXPECT_EQ(shown()[0], CannotConnect);
+  EXPECT_EQ(form.Score, 1250);
+}
+
+// The game's own time-outs, as shipped, end the wait for a server that takes
+// the connection and never answers.
+TEST_F(ScoreSubmissionTest, AStalledVersionRequestGivesUp) {
+  ScriptedHttpServer server({ScriptedHttpServer::Stall});
+  useServer(server.address());
+  form.SubmitScore();
+  ASSERT_EQ(shown().size(), 1U);
+  EXPECT_EQ(shown()[0], CannotConnect);
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(ScoreSubmissionTest, AStalledSubmissionIsDroppedSilently) {
+  ScriptedHttpServer server({ScriptedHttpServer::ok("OK|a|b|c|T|"), ScriptedHttpServer::Stall});
+  useServer(server.address());
+  form.IdHTTP1.TotalTimeoutSeconds = 1;
+  form.SubmitScore();
+  EXPECT_EQ(server.connections(), 2);
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ScoreSubmissionTest, TheTimeOutsAreAFewSeconds) {
+  EXPECT_GT(form.IdHTTP1.ConnectTimeoutSeconds, 0);
+  EXPECT_LE(form.IdHTTP1.ConnectTimeoutSeconds, 10);
+  EXPECT_GT(form.IdHTTP1.TotalTimeoutSeconds, 0);
+  EXPECT_LE(form.IdHTTP1.TotalTimeoutSeconds, 10);
+}
+
+// The whole road: the real score server, started here, takes the game's
+// submission and shows the player on its leaderboard.
+TEST(ScoreSubmission, TheRealServerListsThePlayer) {
+  ScoreServerProcess server;
+  testing_support::HeadlessGame game;
+  game.start();
+  std::ofstream(game.folder() / "Online.cfg") << "server=" << server.address() << "\n";
+  TForm1& form = game.form();
+  for (const auto& [name, score] : {std::pair<std::string, int>{"Speedy Ann", 4321}, {"Bob", 77}}) {
+    form.PlayerName = name;
+    form.Score = score;
+    form.SubmitScore();
+  }
+  EXPECT_TRUE(game.application().Messages().Shown().empty());
+
+  const THttpResult board = form.IdHTTP1.Get("http://" + server.address() + "/scores.json");
+  ASSERT_TRUE(board.Ok) << board.Error;
+  const std::size_t ann = board.Body.find("\"rank\":1,\"name\":\"Speedy Ann\",\"score\":4321,");
+  const std::size_t bob = board.Body.find("\"rank\":2,\"name\":\"Bob\",\"score\":77,");
+  EXPECT_NE(ann, std::string::npos) << board.Body;
+  EXPECT_NE(bob, std::string::npos) << board.Body;
+
+  const THttpResult page = form.IdHTTP1.Get("http://" + server.address() + "/");
+  ASSERT_TRUE(page.Ok) << page.Error;
+  EXPECT_NE(page.Body.find("<td class=\"name\">Speedy Ann</td>"), std::string::npos);
+}
+
+TEST(ScoreSubmission, TheRealServerRefusesAWrongKeyAndTheGameStaysQuiet) {
+  ScoreServerProcess server;
+  testing_support::HeadlessGame game({.withData = false});
+  std::ofstream(game.folder() / "Online.cfg") << "server=" << server.address() << "\nkey=Q\n";
+  game.form().PlayerName = "Mallory";
+  game.form().Score = 999999;
+  game.form().SubmitScore();
+  EXPECT_TRUE(game.application().Messages().Shown().empty());
+  const THttpResult board = game.form().IdHTTP1.Get("http://" + server.address() + "/scores.json");
+  ASSERT_TRUE(board.Ok) << board.Error;
+  EXPECT_EQ(board.Body, "{\"scores\":[]}\n");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "app/menu_sprites.h"
+#include "cars/enemy_car.h"
+#include "cars/player.h"
+#include "race/start_arrows.h"
+#include "support/race_fixture.h"
+
+using testing_support::RaceGame;
+
+namespace {
+
+struct StartedRace : ::testing::Test {
+  StartedRace() : race(testing_support::rectangleTrack()), form(race.form) {
+    form.EnterScreen(gsRace);
+  }
+  RaceGame race;
+  TForm1& form;
+};
+
+}  // namespace
+
+TEST_F(StartedRace, TheLightsHoldTheCarsUntilFrame250) {
+  race.game.frames(50);
+  EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 0);
+  race.game.frame();  // F = 50
+  EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 1);
+  race.game.frames(100);  // F = 150
+  EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 2);
+  for (int i = 0; i < form.OpponentCount; ++i) form.OpponentCars[static_cast<std::size_t>(i)]->Speed = 3;
+  race.game.frames(99);  // F = 249
+  for (int i = 0; i < form.OpponentCount; ++i) {
+    EXPECT_EQ(form.OpponentCars[static_cast<std::size_t>(i)]->Speed, 0);
+    EXPECT_FALSE(form.OpponentCars[static_cast<std::size_t>(i)]->Racing);
+  }
+  EXPECT_FALSE(form.PlayerCar->ControlsEnabled);
+  EXPECT_FALSE(form.RaceTimer.Enabled());
+  race.game.frame();  // F = 250: the start signal
+  EXPECT_EQ(form.Sound3D.PlayCount("svet2"), 1);
+  EXPECT_TRUE(form.PlayerCar->ControlsEnabled);
+  EXPECT_TRUE(form.RaceTimer.Enabled());
+  for (int i = 0; i < form.OpponentCount; ++i) EXPECT_TRUE(form.OpponentCars[static_cast<std::size_t>(i)]->Racing);
+  ASSERT_NE(form.StartArrows, nullptr);
+  race.game.frames(50);  // F = 251 .. 300
+  EXPECT_EQ(form.StartArrows, nullptr);
+  EXPECT_EQ(form.ScreenFrameCount, 301);
+  race.game.frames(20);
+  EXPECT_EQ(form.ScreenFrameCount, 301) << "the sequence runs once";
+}
+
+TEST_F(StartedRace, TheRedLightShowsFromFrame51) {
+  const auto redPixels = [this] {
+    // The red light at (280, 28), 60 x 60, over the housing at (300, 50):
+    // its top strip lies above the housing.
+    return form.OmegaScreen1.PixelAt(290, 35);
+  };
+  race.game.frames(51);  // the frame with F = 50 is the 51st
+  EXPECT_NE(redPixels(), 0xFFFF0000u);
+  race.game.frame();
+  EXPECT_EQ(redPixels(), 0xFFFF0000u);
+}
+
+TEST_F(StartedRace, TheClockCountsHundredthsForEveryCar) {
+  form.PlayerCar->LapTiming = true;
+  for (int i = 0; i < 150; ++i) form.RaceTimerTimer();
+  EXPECT_EQ(FormatRaceTime(form.PlayerCar->RaceTime), "0:01:50");
+  EXPECT_EQ(FormatRaceTime(form.PlayerCar->LapTime), "0:01:50");
+  for (int i = 0; i < form.OpponentCount; ++i) {
+    EXPECT_EQ(FormatRaceTime(form.OpponentCars[static_cast<std::size_t>(i)]->RaceTime), "0:01:50");
+  }
+}
+
+TEST_F(StartedRace, PausingDuringTheLightsKeepsTheClockOffAndTheSequenceWhereItStood) {
+  race.game.frames(100);
+  race.game.tapKey(SDLK_p);
+  race.game.frame();  // the race frame runs, then its keys open the pause
+  const int frameCount = form.ScreenFrameCount;
+  EXPECT_EQ(frameCount, 101);
+  EXPECT_EQ(form.CurrentScreen, gsPause);
+  EXPECT_TRUE(form.GameCursor->Visible);
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 1);
+  race.game.frames(30);
+  EXPECT_EQ(form.ScreenFrameCount, frameCount) << "the race stands still";
+  race.game.tapKey(SDLK_ESCAPE);
+  race.game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsRace);
+  EXPECT_FALSE(form.RaceTimer.Enabled());
+  EXPECT_FALSE(form.GameCursor->Visible);
+  EXPECT_EQ(form.GameMenuBackground, nullptr);
+  race.game.frame();
+  EXPECT_EQ(form.ScreenFrameCount, frameCount + 1);
+}
+
+TEST_F(StartedRace, PausingAfterTheStartStopsAndRestartsTheClock) {
+  race.game.frames(260);
+  ASSERT_TRUE(form.RaceTimer.Enabled());
+  race.game.tapKey(SDLK_F1);
+  race.game.frame();
+  EXPECT_FALSE(form.RaceTimer.Enabled());
+  form.SoundOn = false;
+  race.game.tapKey(SDLK_F1);
+  race.game.frame();
+  EXPECT_TRUE(form.RaceTimer.Enabled());
+  EXPECT_EQ(form.Sound3D.PlayCount("check2"), 1) << "closing the pause clicks whatever the setting";
+}
+
+TEST_F(StartedRace, TheLeaveQuestionSlidesInAndCanContinue) {
+  race.game.frames(260);
+  race.game.tapKey(SDLK_ESCAPE);
+  race.game.frame();
+  ASSERT_EQ(form.CurrentScreen, gsExitRace);
+  EXPECT_FALSE(form.RaceTimer.Enabled());
+  race.game.frames(25);
+  EXPECT_FLOAT_EQ(form.GameMenuBackground->X, 187.0f);
+  EXPECT_EQ(form.MenuButtons[0]->Left, 418);
+  EXPECT_EQ(form.MenuButtons[1]->Left, 307);
+  form.MenuButtons[0]->OnClick();
+  EXPECT_EQ(form.CurrentScreen, gsRace);
+  EXPECT_TRUE(form.RaceTimer.Enabled());
+  EXPECT_EQ(form.GuiPage, nullptr);
+  EXPECT_NE(form.PlayerCar, nullptr) << "the race goes on";
+}
+
+TEST_F(StartedRace, AbandoningTheRaceReturnsToTheMenusWithTheirMusic) {
+  form.Sound3D.PlayModule("gamemusic");
+  race.game.frames(10);
+  race.game.tapKey(SDLK_ESCAPE);
+  race.game.frame();
+  race.game.tapKey(SDLK_RETURN);
+  race.game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsMainMenu);
+  EXPECT_EQ(form.PlayerCar, nullptr);
+  EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
+  EXPECT_NE(form.RunningString, nullptr);
+  EXPECT_NE(form.MenuLights[0], nullptr);
+  // Only the cursor and the new menu sprites remain.
+  for (int i = 0; i < form.OmegaSprite1.Count(); ++i) {
+    const std::string& name = form.OmegaSprite1.Items(i)->Name;
+    EXPECT_TRUE(name == "cursor" || name == "planet" || name == "light" || name.empty()) << name;
+  }
+  race.game.frames(5);
+}
