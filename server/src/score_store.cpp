@@ -1,6 +1,5 @@
 #include "score_store.h"
 
-#include <array>
 #include <random>
 #include <stdexcept>
 

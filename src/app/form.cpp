@@ -43,6 +43,7 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   LoopGui = &OmegaGUI1;
   LoopFrameTimer = &OmegaTimer1;
   LoopTimers = {&RaceTimer};
+  LoopDriving = [this] { return CurrentScreen == gsRace; };
 }
 
 // The members go in reverse order of declaration: sprites, fonts and pictures
@@ -100,6 +101,9 @@ void TForm1::FormCreate() {
   UnlockStage = 0;
   TargetIncrements = {400, 500, 1000, 500, 2000, 2000, 2500, 4000, 4500};
   OmegaScreen1.SetTextureFilter(true);
+  // The fonts start as the menus use them, so the greeting line can measure
+  // its characters before the first menu sets them.
+  SetMenuFonts();
   GameCursor = new TCursor(&OmegaSprite1);
   UnlockedTracks = 3;
   UnlockedCars = 2;

@@ -18,6 +18,9 @@ TApplication::TApplication(bool headless) : headless_(headless) {
   if (SDL_Init(systems) != 0) {
     throw std::runtime_error(std::string("Cannot start SDL: ") + SDL_GetError());
   }
+  // Gamepads are a bonus: where SDL cannot reach the joysticks, the game still
+  // plays from the keyboard, and no controller event ever arrives.
+  static_cast<void>(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER));
   if (TTF_Init() != 0) {
     throw std::runtime_error(std::string("Cannot start the font renderer: ") + TTF_GetError());
   }
@@ -25,6 +28,7 @@ TApplication::TApplication(bool headless) : headless_(headless) {
 }
 
 TApplication::~TApplication() {
+  pads_.closeAll();
   TTF_Quit();
   SDL_Quit();
 }
@@ -55,7 +59,22 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) form.Close();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) pointerFollowsResize(form);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      pads_.open(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      sendKeys(form, pads_.remove(event.cdevice.which));
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: {
+      const bool driving = form.LoopDriving && form.LoopDriving();
+      sendKeys(form, pads_.handle(event, driving ? platform::PadContext::Driving
+                                                 : platform::PadContext::Menus));
+      break;
+    }
     case SDL_KEYDOWN: {
       if (event.key.repeat != 0) break;
       const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
@@ -92,6 +111,32 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
     default:
       break;
   }
+}
+
+void TApplication::sendKeys(TForm& form, const std::vector<platform::KeyChange>& changes) {
+  for (const platform::KeyChange& change : changes) {
+    Guarded([&] {
+      if (change.down) {
+        form.FormKeyDown(change.key);
+      } else {
+        form.FormKeyUp(change.key);
+      }
+    });
+  }
+}
+
+// The window changed size under a pointer that stayed where it was, so the
+// surface beneath the pointer moved: the GUI, and the game's own pointer drawn
+// where the GUI says, learn the new point without waiting for the mouse to move.
+void TApplication::pointerFollowsResize(TForm& form) {
+  TOmegaScreen* screen = form.LoopScreen;
+  if (form.LoopGui == nullptr || screen == nullptr || screen->Window() == nullptr) return;
+  if (SDL_GetMouseFocus() != screen->Window()) return;
+  int x = 0;
+  int y = 0;
+  SDL_GetMouseState(&x, &y);
+  const SDL_Point p = screen->WindowToLogical(x, y);
+  form.LoopGui->MouseMove(p.x, p.y);
 }
 
 void TApplication::ProcessMessages(TForm& form) {

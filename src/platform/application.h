@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/message_box.h"
 
 class TOmegaScreen;
@@ -33,6 +34,9 @@ class TForm {
   TOmegaGUI* LoopGui = nullptr;
   TOmegaTimer* LoopFrameTimer = nullptr;
   std::vector<TTimer*> LoopTimers;
+  // Whether the player is driving a race at this moment: a gamepad's A button
+  // then accelerates instead of confirming. Unset, it never is.
+  std::function<bool()> LoopDriving;
 
  private:
   bool closing_ = false;
@@ -56,7 +60,8 @@ class TApplication {
   platform::MessageBoxes& Messages() { return messages_; }
 
   // Hands every waiting event to the form: keys to the form (key repeats are
-  // not new presses), mouse and typed text to the GUI, the close box to Close.
+  // not new presses), gamepads to the form as the keys they stand for, mouse
+  // and typed text to the GUI, the close box to Close.
   void ProcessMessages(TForm& form);
   // One event, as ProcessMessages hands it on.
   void Dispatch(TForm& form, const SDL_Event& event);
@@ -65,7 +70,13 @@ class TApplication {
   // The message loop, until the form closes.
   void Run(TForm& form);
 
+  platform::Gamepads& Pads() { return pads_; }
+
  private:
+  void sendKeys(TForm& form, const std::vector<platform::KeyChange>& changes);
+  void pointerFollowsResize(TForm& form);
+
   bool headless_;
   platform::MessageBoxes messages_;
+  platform::Gamepads pads_;
 };

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -13,12 +14,39 @@ namespace {
 
 }  // namespace
 
+namespace platform {
+
+SDL_Rect letterboxRect(PixelSize output) {
+  const double scale = std::min(static_cast<double>(output.width) / TOmegaScreen::Width,
+                                static_cast<double>(output.height) / TOmegaScreen::Height);
+  const int w = static_cast<int>(TOmegaScreen::Width * scale + 0.5);
+  const int h = static_cast<int>(TOmegaScreen::Height * scale + 0.5);
+  return SDL_Rect{(output.width - w) / 2, (output.height - h) / 2, w, h};
+}
+
+SDL_Point windowToSurface(int x, int y, PixelSize window, PixelSize output) {
+  const SDL_Rect shown = letterboxRect(output);
+  if (window.width <= 0 || window.height <= 0 || shown.w <= 0 || shown.h <= 0) {
+    return SDL_Point{x, y};
+  }
+  // The centre of the window pixel, in output pixels, then in surface pixels.
+  const double px = (x + 0.5) * output.width / window.width;
+  const double py = (y + 0.5) * output.height / window.height;
+  return SDL_Point{
+      static_cast<int>(std::floor((px - shown.x) * TOmegaScreen::Width / shown.w)),
+      static_cast<int>(std::floor((py - shown.y) * TOmegaScreen::Height / shown.h))};
+}
+
+}  // namespace platform
+
 void TOmegaScreen::CreateWindowed(const std::string& caption) {
   // The filter hint must be in place before the first texture exists.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   window_.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 Width, Height, SDL_WINDOW_HIDDEN));
+                                 Width, Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
   if (!window_) sdlFailure("Cannot open the game window");
+  // Below half size the menus' text is no longer readable.
+  SDL_SetWindowMinimumSize(window_.get(), Width / 2, Height / 2);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) {
@@ -73,16 +101,20 @@ void TOmegaScreen::BeginScene() {
 
 void TOmegaScreen::EndScene() {}
 
-SDL_Rect TOmegaScreen::outputRect() const {
-  int outW = Width;
-  int outH = Height;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &outW, &outH);
-  const double scale =
-      std::min(static_cast<double>(outW) / Width, static_cast<double>(outH) / Height);
-  const int w = static_cast<int>(Width * scale + 0.5);
-  const int h = static_cast<int>(Height * scale + 0.5);
-  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+platform::PixelSize TOmegaScreen::outputSize() const {
+  platform::PixelSize size{Width, Height};
+  SDL_Renderer* renderer = renderer_.get();
+  if (renderer == nullptr) return size;
+  // The renderer reports the size of its current target, which between frames
+  // is the 800 x 600 canvas; the window's own output is wanted.
+  SDL_Texture* target = SDL_GetRenderTarget(renderer);
+  if (target != nullptr) SDL_SetRenderTarget(renderer, nullptr);
+  SDL_GetRendererOutputSize(renderer, &size.width, &size.height);
+  if (target != nullptr) SDL_SetRenderTarget(renderer, target);
+  return size;
 }
+
+SDL_Rect TOmegaScreen::OutputRect() const { return platform::letterboxRect(outputSize()); }
 
 void TOmegaScreen::Present() {
   ++presentedFrames_;
@@ -91,7 +123,7 @@ void TOmegaScreen::Present() {
   SDL_SetRenderTarget(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  const SDL_Rect output = outputRect();
+  const SDL_Rect output = OutputRect();
   SDL_RenderCopy(renderer, canvas_.get(), nullptr, &output);
   SDL_RenderPresent(renderer);
   SDL_SetRenderTarget(renderer, canvas_.get());
@@ -118,20 +150,11 @@ void TOmegaScreen::SetTextureFilter(bool linear) {
 
 SDL_Point TOmegaScreen::WindowToLogical(int x, int y) const {
   if (!window_) return SDL_Point{x, y};
-  // SDL reports mouse positions in window points; the output rectangle is in
-  // renderer pixels, which differ on high-density displays.
-  int winW = Width;
-  int winH = Height;
-  SDL_GetWindowSize(window_.get(), &winW, &winH);
-  int outW = winW;
-  int outH = winH;
-  SDL_GetRendererOutputSize(renderer_.get(), &outW, &outH);
-  const double px = winW > 0 ? static_cast<double>(x) * outW / winW : x;
-  const double py = winH > 0 ? static_cast<double>(y) * outH / winH : y;
-  const SDL_Rect output = outputRect();
-  if (output.w <= 0 || output.h <= 0) return SDL_Point{x, y};
-  return SDL_Point{static_cast<int>((px - output.x) * Width / output.w),
-                   static_cast<int>((py - output.y) * Height / output.h)};
+  // SDL reports mouse positions in window points; the output is in renderer
+  // pixels, which differ on high-density displays.
+  platform::PixelSize window{Width, Height};
+  SDL_GetWindowSize(window_.get(), &window.width, &window.height);
+  return platform::windowToSurface(x, y, window, outputSize());
 }
 
 std::string TOmegaScreen::RendererName() const {

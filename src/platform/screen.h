@@ -4,14 +4,35 @@
 // Every frame is drawn at scale 1 into an 800 x 600 target; presenting copies
 // that target to the window, scaled with its aspect kept and letterboxed. So
 // rotated pictures land where they should whatever the window size, and tests
-// read exact 800 x 600 pixels. The headless form draws into an offscreen
-// surface of the same size and shows nothing.
+// read exact 800 x 600 pixels. The window can be resized and maximised, and
+// full screen takes the desktop's resolution: the surface only scales. The
+// headless form draws into an offscreen surface of the same size and shows
+// nothing.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/sdl_handles.h"
+
+namespace platform {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Where the 800 x 600 surface is shown in an output of `output` pixels: as
+// large as fits with its aspect kept, centred; the rest is black bars.
+SDL_Rect letterboxRect(PixelSize output);
+
+// A position in a window of `window` points, whose renderer draws `output`
+// pixels (more than the points on a high-density display), as a point of the
+// surface: the surface pixel drawn where the window pixel's centre lies. A
+// position on a bar falls outside 0..799 x 0..599, so it hits nothing.
+SDL_Point windowToSurface(int x, int y, PixelSize window, PixelSize output);
+
+}  // namespace platform
 
 class TOmegaScreen {
  public:
@@ -22,7 +43,8 @@ class TOmegaScreen {
   TOmegaScreen(const TOmegaScreen&) = delete;
   TOmegaScreen& operator=(const TOmegaScreen&) = delete;
 
-  // Creates a hidden window of an 800 x 600 client area and its renderer.
+  // Creates a hidden, resizable window of an 800 x 600 client area and its
+  // renderer.
   void CreateWindowed(const std::string& caption);
   // Creates the offscreen surface used when there is no display.
   void CreateHeadless();
@@ -50,8 +72,10 @@ class TOmegaScreen {
   bool LinearFilter() const { return linearFilter_; }
 
   // Maps a window position (as SDL reports it, in the client area) to the
-  // logical 800 x 600 surface.
+  // logical 800 x 600 surface, for the window's size of the moment.
   SDL_Point WindowToLogical(int x, int y) const;
+  // Where the surface lies in the window's renderer output.
+  SDL_Rect OutputRect() const;
 
   SDL_Renderer* Renderer() const { return renderer_.get(); }
   SDL_Window* Window() const { return window_.get(); }
@@ -65,7 +89,7 @@ class TOmegaScreen {
 
  private:
   void createCanvas();
-  SDL_Rect outputRect() const;
+  platform::PixelSize outputSize() const;
 
   platform::WindowPtr window_;
   platform::SurfacePtr surface_;  // headless target

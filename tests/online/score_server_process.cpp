@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef VANTORIX_SCORE_SERVER
+#error "VANTORIX_SCORE_SERVER names the score server program; server/CMakeLists.txt sets it"
+#endif
+
 extern char** environ;
 
 namespace online_testing {

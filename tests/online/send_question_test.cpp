@@ -9,6 +9,7 @@
 #include "online/loopback_http.h"
 #include "online/score_server_process.h"
 #include "platform/gui.h"
+#include "players/player_profile.h"
 #include "support/race_fixture.h"
 
 namespace {

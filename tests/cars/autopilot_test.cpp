@@ -1,0 +1,149 @@
+#include "cars/autopilot.h"
+
+#include <gtest/gtest.h>
+
+#include "cars/car_world.h"
+#include "platform/keys.h"
+#include "race/scenery.h"
+
+using car_testing::CarWorld;
+
+namespace {
+
+TPlayer& startedPlayer(CarWorld& world, double heading = 0) {
+  TPlayer& player = world.addPlayer(0, heading);
+  player.ControlsEnabled = true;
+  for (TGroundPoint* probe : player.GroundProbes) probe->OnRoad = true;
+  return player;
+}
+
+}  // namespace
+
+TEST(Autopilot, WithoutACarOrBeforeTheStartItPressesNothing) {
+  CarWorld world;
+  world.setWaypoints({{900, 321}});
+  TAutopilot pilot(world.form());
+  pilot.Step();
+  for (bool down : world.form().KeysDown) EXPECT_FALSE(down);
+  world.addPlayer();
+  pilot.Step();
+  for (bool down : world.form().KeysDown) EXPECT_FALSE(down);
+}
+
+TEST(Autopilot, ItSteersTowardTheTargetWithTheArrowKeys) {
+  struct Case {
+    std::pair<double, double> target;
+    bool right;
+    bool left;
+  };
+  // The car points along +x from (396, 321).
+  const Case cases[] = {{{900, 321}, false, false}, {{900, 600}, true, false},
+                        {{900, 50}, false, true}};
+  for (const Case& c : cases) {
+    CarWorld world;
+    world.setWaypoints({c.target});
+    TPlayer& player = startedPlayer(world);
+    player.Speed = 2;
+    TAutopilot pilot(world.form());
+    pilot.Step();
+    const auto& down = world.form().KeysDown;
+    EXPECT_TRUE(down[vk::Up]);
+    EXPECT_FALSE(down[vk::Down]);
+    EXPECT_EQ(down[vk::Right], c.right) << c.target.second;
+    EXPECT_EQ(down[vk::Left], c.left) << c.target.second;
+    // The keys act through the player's own keyboard step.
+    const double heading = player.Heading;
+    player.Move();
+    EXPECT_DOUBLE_EQ(player.Heading - heading, c.right ? 1.7 : c.left ? -1.7 : 0.0);
+    EXPECT_DOUBLE_EQ(player.Thrust, 0.045);
+  }
+}
+
+TEST(Autopilot, ItBrakesForATargetFarOffTheHeadingAndLetsGoAfterwards) {
+  CarWorld world;
+  world.setWaypoints({{396, 900}});
+  TPlayer& player = startedPlayer(world);
+  player.Speed = 6;
+  TAutopilot pilot(world.form());
+  pilot.Step();
+  auto& form = world.form();
+  EXPECT_TRUE(form.KeysDown[vk::Down]);
+  EXPECT_FALSE(form.KeysDown[vk::Up]);
+  player.Move();
+  EXPECT_DOUBLE_EQ(player.Thrust, -0.025);
+  // Once slow enough it accelerates again: the brake goes up as a player's
+  // key would, released for the keyboard step to see.
+  player.Speed = 1;
+  pilot.Step();
+  EXPECT_TRUE(form.KeysDown[vk::Up]);
+  EXPECT_FALSE(form.KeysDown[vk::Down]);
+  EXPECT_TRUE(form.KeysReleased[vk::Down]);
+  player.Move();
+  EXPECT_FALSE(form.KeysReleased[vk::Down]);
+}
+
+TEST(Autopilot, ItMovesOnFromAReachedOrPassedWaypoint) {
+  CarWorld world;
+  world.setWaypoints({{450, 330}, {1500, 321}, {1500, 900}, {396, 900}});
+  startedPlayer(world);
+  TAutopilot pilot(world.form());
+  pilot.Step();
+  EXPECT_EQ(pilot.TargetWaypoint(), 2);
+  // Driven past waypoint 2 on the way to 3, outside the reached square.
+  for (std::size_t i = 1; i <= 4; ++i) world.form().Waypoints[i].X -= 1300;
+  world.form().Waypoints[3].X += 1400;
+  pilot.Step();
+  EXPECT_EQ(pilot.TargetWaypoint(), 3);
+  pilot.Step();
+  EXPECT_EQ(pilot.TargetWaypoint(), 3) << "a far waypoint stays the target";
+}
+
+TEST(Autopilot, ItLetsGoOfEveryKeyWhenTheControlsGoOff) {
+  CarWorld world;
+  world.setWaypoints({{900, 600}});
+  TPlayer& player = startedPlayer(world);
+  player.Speed = 2;
+  TAutopilot pilot(world.form());
+  pilot.Step();
+  ASSERT_TRUE(world.form().KeysDown[vk::Up]);
+  player.ControlsEnabled = false;
+  pilot.Step();
+  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right}) {
+    EXPECT_FALSE(world.form().KeysDown[key]) << key;
+  }
+  EXPECT_TRUE(world.form().KeysReleased[vk::Up]);
+  EXPECT_TRUE(world.form().KeysReleased[vk::Right]);
+}
+
+TEST(Autopilot, AStuckCarBacksOut) {
+  CarWorld world;
+  world.setWaypoints({{900, 321}});
+  TPlayer& player = startedPlayer(world);
+  TAutopilot pilot(world.form());
+  int reversing = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    pilot.Step();
+    player.Speed = 0;
+    if (world.form().KeysDown[vk::Down]) ++reversing;
+  }
+  EXPECT_GT(reversing, 0);
+  EXPECT_LT(reversing, 200);
+}
+
+TEST(Autopilot, ItDrivesALoopOfWaypointsWithTheKeys) {
+  CarWorld world;
+  world.setWaypoints({{1200, 321}, {1200, 1400}, {-400, 1400}, {-400, 321}});
+  TPlayer& player = startedPlayer(world);
+  TAutopilot pilot(world.form());
+  int wraps = 0;
+  int previous = pilot.TargetWaypoint();
+  // Off the road the car levels near 2.7 pixels a frame.
+  for (int frame = 0; frame < 10000 && wraps < 2; ++frame) {
+    pilot.Step();
+    world.frame();
+    if (pilot.TargetWaypoint() < previous) ++wraps;
+    previous = pilot.TargetWaypoint();
+  }
+  EXPECT_EQ(wraps, 2);
+  EXPECT_GT(player.Speed, 1.0);
+}

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# A new player's first session, in the real program and a real window (Xvfb),
+# driven only by real input events: the logo, the name, the main menu, the
+# options, a track and a car, a race with a pause, leaving the race, and the
+# exit question. Every step keeps a screenshot in the build folder and checks
+# something real on the screen or in the game's files.
+set -u
+program=$1
+shots=$2
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
+  { echo "Xvfb, xdotool or ImageMagick missing"; exit 77; }
+rm -rf "$shots" && mkdir -p "$shots"
+folder=$(mktemp -d)
+number_file=$(mktemp)
+game=
+xvfb=
+cleanup() {
+  [[ -n "$game" ]] && kill "$game" 2>/dev/null
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$folder" "$number_file"
+}
+trap cleanup EXIT
+fail() { echo "FAILED at $1"; exit 1; }
+
+# The game folder as a player gets it: program and data, no settings yet.
+cp -r "$(dirname "$program")"/. "$folder"/
+rm -f "$folder/Config.cfg" "$folder/Configdat.cfg"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 1 100); do [[ -s "$number_file" ]] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$number_file")
+# The game's own players open a browser on quitting; not in a test.
+export BROWSER=true
+
+cd "$folder"
+SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
+game=$!
+
+window=
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "the window never opened"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+left=$X
+top=$Y
+
+shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
+# Mean brightness of a rectangle of a screenshot, 0 to 1.
+mean() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+click() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+}
+key() { xdotool key --window "$window" "$@"; }
+# Waits up to $1 seconds for a condition command to succeed.
+waitfor() {
+  local limit=$1
+  shift
+  for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+alive() {
+  kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
+  # Every message box the game shows is also written to its error stream.
+  ! grep -q '^Vantorix: ' "$shots/game.log" || fail "$1: $(grep '^Vantorix: ' "$shots/game.log" | head -n1)"
+}
+lines() { [[ -f "$1" ]] && tr -cd '\n' <"$1" | wc -c || echo 0; }
+
+# The logo fades in and cannot be skipped.
+sleep 3
+shot 01_logo
+brighter "$(mean 01_logo 400x240+200+180)" 0.05 || fail "the logo"
+key Escape Return
+
+# The name entry: the night sky replaces the black of the logo, the panel
+# rises, and the typed name goes into the box.
+name_panel_up() {
+  shot 02_name
+  brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
+}
+waitfor 30 name_panel_up || fail "the name entry"
+alive "name entry"
+xdotool type --window "$window" --delay 60 "Tester"
+sleep 0.5
+key Return
+waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
+[[ $(lines "$folder/Config.cfg") -eq 33 ]] || fail "Config.cfg has $(lines "$folder/Config.cfg") lines, not 27 + 6"
+
+# The main menu: its buttons slide up into their column on the right.
+menu_up() { shot 03_menu; brighter "$(mean 03_menu 200x260+575+270)" 0.12; }
+waitfor 20 menu_up || fail "the main menu"
+alive "main menu"
+
+# Options: sound off, then Apply.
+click 700 335
+options_in() { shot 04_options; brighter "$(mean 04_options 380x240+380+260)" 0.08; }
+waitfor 20 options_in || fail "the options"
+sleep 1
+click 670 407
+sleep 0.5
+shot 05_sound_off
+click 515 492
+waitfor 20 menu_up || fail "back to the main menu after Apply"
+alive "options"
+
+# Start game: page the tracks, then the first track and its first car.
+click 680 290
+track_in() { shot 06_track; brighter "$(mean 06_track 150x120+400+360)" 0.08; }
+waitfor 20 track_in || fail "the choose-track screen"
+sleep 1
+key Right
+sleep 0.7
+key Left
+sleep 0.7
+shot 07_track_paged
+key Return
+car_in() { shot 08_car; brighter "$(mean 08_car 150x110+413+363)" 0.05; }
+waitfor 20 car_in || fail "the choose-car screen"
+sleep 1
+key Return
+
+# The race: hold the accelerator through the start lights and steer a while.
+race_on() { shot 09_race; brighter "$(mean 09_race 800x120+0+470)" 0.05; }
+waitfor 30 race_on || fail "the race"
+alive race
+xdotool keydown --window "$window" Up
+sleep 5
+shot 10_racing
+xdotool keydown --window "$window" Right
+sleep 0.8
+xdotool keyup --window "$window" Right
+sleep 1.5
+shot 11_steered
+xdotool keyup --window "$window" Up
+alive "driving"
+cmp -s "$shots/10_racing.png" "$shots/11_steered.png" && fail "the race did not move"
+
+# Pause and resume with P.
+key p
+sleep 1.5
+shot 12_paused
+brighter "$(mean 12_paused 426x294+187+153)" 0.05 || fail "the pause panel"
+key p
+sleep 1.5
+shot 13_resumed
+alive "pause"
+
+# Leave the race: Escape, then Enter answers yes.
+key Escape
+sleep 2
+shot 14_leave_question
+key Return
+waitfor 20 menu_up || fail "back to the main menu after the race"
+alive "after the race"
+
+# Exit: the question, then "Yes" saves both files and ends the program.
+click 685 515
+exit_in() { shot 15_exit; brighter "$(mean 15_exit 300x200+370+270)" 0.08; }
+waitfor 20 exit_in || fail "the exit question"
+sleep 1
+key Return
+waitfor 15 bash -c "! kill -0 $game 2>/dev/null" || fail "the program did not end"
+game=
+[[ $(lines "$folder/Configdat.cfg") -eq 75 ]] || fail "Configdat.cfg has $(lines "$folder/Configdat.cfg") lines, not 75"
+[[ $(lines "$folder/Config.cfg") -eq 33 ]] || fail "Config.cfg after the exit"
+echo "the whole journey passed; screenshots in $shots"
