@@ -38,7 +38,9 @@ constexpr int kStuckLimit = 120;
 constexpr int kBackingOut = 70;
 
 // The difference a - b brought to -180 .. 180.
-double angleBetween(double a, double b) { return std::remainder(a - b, 360.0); }
+double angleBetween(double a, double b) {
+  return std::remainder(a - b, 360.0);
+}
 
 double directionTo(double fromX, double fromY, double toX, double toY) {
   return std::atan2(toY - fromY, toX - fromX) / kDegrees;
@@ -49,8 +51,10 @@ double directionTo(double fromX, double fromY, double toX, double toY) {
 TAutopilot::TAutopilot(TForm1& form) : form_(form) {}
 
 void TAutopilot::hold(std::uint16_t key, bool down) {
-  if (down && !form_.KeysDown[key]) form_.FormKeyDown(key);
-  if (!down && form_.KeysDown[key]) form_.FormKeyUp(key);
+  if (down && !form_.KeysDown[key])
+    form_.FormKeyDown(key);
+  if (!down && form_.KeysDown[key])
+    form_.FormKeyUp(key);
 }
 
 void TAutopilot::releaseAll() {
@@ -71,21 +75,24 @@ void TAutopilot::advanceTarget() {
     // Beyond the waypoint on the way to the next one.
     const bool passed = std::hypot(t.X - cx, t.Y - cy) < kPassedRadius &&
                         (cx - t.X) * (n.X - t.X) + (cy - t.Y) * (n.Y - t.Y) > 0;
-    if (!reached && !passed) return;
+    if (!reached && !passed)
+      return;
     target_ = next;
   }
 }
 
 void TAutopilot::Step() {
   TPlayer* car = form_.PlayerCar;
-  if (car == nullptr) return;
+  if (car == nullptr)
+    return;
   if (!car->ControlsEnabled || form_.WaypointCount < 1) {
     releaseAll();
     stuckFrames_ = 0;
     reverseFrames_ = 0;
     return;
   }
-  if (target_ < 1 || target_ > form_.WaypointCount) target_ = 1;
+  if (target_ < 1 || target_ > form_.WaypointCount)
+    target_ = 1;
   advanceTarget();
 
   const double cx = car->CentreX();
@@ -125,8 +132,8 @@ void TAutopilot::Step() {
 
   const double distance = std::hypot(t.X - cx, t.Y - cy);
   const double bend = std::abs(angleBetween(directionTo(t.X, t.Y, n.X, n.Y), wanted));
-  const bool farOff = std::abs(error) > kOffHeading &&
-                      car->Speed > std::cos(std::abs(error) * kDegrees) + 2.0;
+  const bool farOff =
+      std::abs(error) > kOffHeading && car->Speed > std::cos(std::abs(error) * kDegrees) + 2.0;
   const bool bendAhead = bend > kSharpBend && car->Speed > kBendSpeed &&
                          distance < kBendLookAhead + car->Speed * kFramesToBrake;
   const bool brake = farOff || bendAhead;

@@ -58,7 +58,8 @@ TArrow::TArrow(TOmegaSprite* engine, double x, double y, int kind) : TSprite(eng
 
 const char* RacePictureName(int carIndex) {
   static constexpr const char* kPictures[CarModels] = {"car2", "car3", "car1", "car4", "car5"};
-  if (carIndex < 0 || carIndex >= CarModels) return "";
+  if (carIndex < 0 || carIndex >= CarModels)
+    return "";
   return kPictures[carIndex];
 }
 
@@ -136,7 +137,8 @@ void TCar::UpdateCorners() {
     Corners[k] = {cx + radius * std::cos(a), cy + radius * std::sin(a)};
   }
   for (TGroundPoint* probe : GroundProbes) {
-    if (probe == nullptr) continue;
+    if (probe == nullptr)
+      continue;
     const double a = (Angle + probe->ProbeAngle) * kDegrees;
     probe->X = static_cast<float>(cx + kProbeDistance * std::cos(a));
     probe->Y = static_cast<float>(cy + kProbeDistance * std::sin(a));
@@ -144,19 +146,25 @@ void TCar::UpdateCorners() {
 }
 
 void TCar::Accelerate() {
-  if (Speed < MaxSpeed) Thrust = Acceleration;
-  if (Speed > MaxSpeed) Speed = MaxSpeed;
+  if (Speed < MaxSpeed)
+    Thrust = Acceleration;
+  if (Speed > MaxSpeed)
+    Speed = MaxSpeed;
 }
 
 void TCar::Brake() {
-  if (Speed > MaxReverse) Thrust = -BrakeRate;
-  if (Speed < MaxReverse) Speed = MaxReverse;
+  if (Speed > MaxReverse)
+    Thrust = -BrakeRate;
+  if (Speed < MaxReverse)
+    Speed = MaxReverse;
 }
 
 void TCar::turnWheels(int step) {
   if (WheelCounter % kWheelPeriod == 0) {
-    if (step > 0 && PatternIndex < 4) ++PatternIndex;
-    if (step < 0 && PatternIndex > 0) --PatternIndex;
+    if (step > 0 && PatternIndex < 4)
+      ++PatternIndex;
+    if (step < 0 && PatternIndex > 0)
+      --PatternIndex;
     WheelCounter = 0;
   }
   ++WheelCounter;
@@ -164,8 +172,10 @@ void TCar::turnWheels(int step) {
 
 void TCar::returnWheels() {
   if (WheelCounter % kWheelPeriod == 0) {
-    if (PatternIndex > 2) --PatternIndex;
-    if (PatternIndex < 2) ++PatternIndex;
+    if (PatternIndex > 2)
+      --PatternIndex;
+    if (PatternIndex < 2)
+      ++PatternIndex;
     WheelCounter = 0;
   }
   ++WheelCounter;
@@ -242,7 +252,8 @@ void TCar::DriveByKeys() {
   auto& released = Form1->KeysReleased;
 
   if (down[vk::Up]) {
-    if (Speed > kPlayerSmokeSpeed) smokeByCount();
+    if (Speed > kPlayerSmokeSpeed)
+      smokeByCount();
     Accelerate();
   } else if (down[vk::Down]) {
     Brake();
@@ -290,7 +301,8 @@ void TCar::takeTractionFromProbes() {
 void TCar::applyThrustAndDrag(double thrustFactor) {
   Speed += thrustFactor * Thrust * Traction;
   Speed -= Speed * Drag;
-  if (Skidding) Speed -= Speed * SkidDrag;
+  if (Skidding)
+    Speed -= Speed * SkidDrag;
   Angle = static_cast<float>(Heading - 90.0);
 }
 
@@ -311,7 +323,8 @@ TCornerPoint TCar::awayFrom(const TCar& other, const TCar& self) {
   const double dx = self.CentreX() - other.CentreX();
   const double dy = self.CentreY() - other.CentreY();
   const double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0) return {1.0, 1.0};
+  if (length == 0.0)
+    return {1.0, 1.0};
   return {dx / length, dy / length};
 }
 
@@ -320,7 +333,9 @@ double TCar::contactTurn(const TCar& other) const {
   const double h1 = other.MotionHeading * kDegrees;
   const double cross = (std::cos(h0) * Speed) * (std::sin(h1) * other.Speed) -
                        (std::sin(h0) * Speed) * (std::cos(h1) * other.Speed);
-  if (cross > 0) return kContactTurn;
-  if (cross < 0) return -kContactTurn;
+  if (cross > 0)
+    return kContactTurn;
+  if (cross < 0)
+    return -kContactTurn;
   return 0.0;
 }

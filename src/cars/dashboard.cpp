@@ -21,9 +21,13 @@ constexpr float kPuffGrowth = 0.05f;
 constexpr int kPuffFade = 40;
 constexpr int kPuffLastAlpha = 50;
 
-TOmegaImage* racePicture(const char* name) { return Form1->GameImageList.Find(name); }
+TOmegaImage* racePicture(const char* name) {
+  return Form1->GameImageList.Find(name);
+}
 
-const TPlayer* player() { return Form1 != nullptr ? Form1->PlayerCar : nullptr; }
+const TPlayer* player() {
+  return Form1 != nullptr ? Form1->PlayerCar : nullptr;
+}
 
 }  // namespace
 
@@ -40,9 +44,11 @@ TPanel::TPanel(TOmegaSprite* engine, double x, double y, int kind) : TSprite(eng
 }
 
 void TPanel::Move() {
-  if (Kind != 0) return;
+  if (Kind != 0)
+    return;
   const TPlayer* car = player();
-  if (car == nullptr) return;
+  if (car == nullptr)
+    return;
   PatternIndex = car->Speed >= 0 ? 0 : 1;
 }
 
@@ -64,7 +70,8 @@ TSpeedArrow::TSpeedArrow(TOmegaSprite* engine, double x, double y, double maxSpe
 
 void TSpeedArrow::Move() {
   const TPlayer* car = player();
-  if (car == nullptr) return;
+  if (car == nullptr)
+    return;
   // Reversing swings the needle over the same scale as driving forward.
   if (car->Speed >= 0) {
     Needle = car->Speed / MaxSpeed * kNeedleSweep;
@@ -74,8 +81,7 @@ void TSpeedArrow::Move() {
   Angle = static_cast<float>(180.0 - (Needle - 495.0) - 90.0);
 }
 
-TRadarArrow::TRadarArrow(TOmegaSprite* engine, double centreX, double centreY)
-    : TSprite(engine) {
+TRadarArrow::TRadarArrow(TOmegaSprite* engine, double centreX, double centreY) : TSprite(engine) {
   SetImage(racePicture("radararrow"));
   Name = "radararrow";
   PatternIndex = 0;
@@ -90,7 +96,8 @@ TRadarArrow::TRadarArrow(TOmegaSprite* engine, double centreX, double centreY)
 
 void TRadarArrow::Move() {
   const TPlayer* car = player();
-  if (car == nullptr) return;
+  if (car == nullptr)
+    return;
   const double dx = car->CentreX() - car->NextCheckpointX;
   const double dy = car->CentreY() - car->NextCheckpointY;
   // The direction from the checkpoint to the player.

@@ -40,10 +40,14 @@ constexpr int kMarkerUp = 5;
 constexpr int kMarkerLeft = 35;
 
 // Rounds to the nearest whole number, halves to even.
-double nearest(double v) { return std::nearbyint(v); }
+double nearest(double v) {
+  return std::nearbyint(v);
+}
 
 // The remainder of a rounded angle by 360, with the sign of the angle.
-long long wholeDegrees(double angle) { return static_cast<long long>(nearest(angle)) % 360; }
+long long wholeDegrees(double angle) {
+  return static_cast<long long>(nearest(angle)) % 360;
+}
 
 TQuad squareAround(double x, double y, double half) {
   return {{{x - half, y - half}, {x - half, y + half}, {x + half, y + half}, {x + half, y - half}}};
@@ -70,7 +74,8 @@ TEnemyCar::TEnemyCar(TOmegaSprite* engine, double centreX, double centreY, int c
   Eyes[2] = {0.0, 0.0, Height / 2.0 + 35.0, 90.0, false};
   Racing = false;
   const std::int32_t marked = std::min(Form1->MarkedWaypointCount, MaxWaypointKind + 1);
-  for (std::int32_t k = 1; k < marked; ++k) KindSeen[static_cast<std::size_t>(k)] = true;
+  for (std::int32_t k = 1; k < marked; ++k)
+    KindSeen[static_cast<std::size_t>(k)] = true;
 }
 
 void TEnemyCar::Move() {
@@ -101,7 +106,8 @@ void TEnemyCar::Move() {
   X = static_cast<float>(X + std::cos(heading) * Speed);
   Y = static_cast<float>(Y + std::sin(heading) * Speed);
   applyThrustAndDrag(kThrustFactor);
-  if (Skidding && Speed > kSmokeSpeed) smokeByCount();
+  if (Skidding && Speed > kSmokeSpeed)
+    smokeByCount();
   followHeading();
 
   placeMarkers();
@@ -119,7 +125,8 @@ void TEnemyCar::watchCars() {
   const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
   for (int i = 0; i < count; ++i) {
     const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (other == nullptr || other == this || !QuadsOverlap(near, other->Corners)) continue;
+    if (other == nullptr || other == this || !QuadsOverlap(near, other->Corners))
+      continue;
     const double side = sideOf(awayFrom(*this, *other), MotionHeading);
     if (side > 0) {
       AvoidToLeft = true;
@@ -130,7 +137,8 @@ void TEnemyCar::watchCars() {
     }
   }
   const TPlayer* player = form.PlayerCar;
-  if (player == nullptr) return;
+  if (player == nullptr)
+    return;
   if (QuadsOverlap(squareAround(eye.X, eye.Y, kPlayerWatchHalf), player->Corners)) {
     const bool onTheRight = sideOf(awayFrom(*this, *player), MotionHeading) > 0;
     AvoidToLeft = onTheRight;
@@ -163,7 +171,8 @@ void TEnemyCar::decide() {
   const bool levelY = ty == nearest(cy + 1) || ty == nearest(cy - 1) || ty == nearest(cy);
   if (!levelX && !levelY) {
     double h = static_cast<double>(wholeDegrees(Heading));
-    if (h < 0) h = Heading + 360.0;
+    if (h < 0)
+      h = Heading + 360.0;
     const double m = ux * std::sin(h * kDegrees) - std::cos(h * kDegrees) * uy;
     if (m > kStraightAhead) {
       right = true;
@@ -179,8 +188,10 @@ void TEnemyCar::decide() {
   if (std::abs(target.X - cx) < kWaypointReached && std::abs(target.Y - cy) < kWaypointReached) {
     TargetWaypoint = TargetWaypoint == form.WaypointCount ? 1 : TargetWaypoint + 1;
     const std::int32_t kind = form.Waypoints.at(static_cast<std::size_t>(TargetWaypoint)).Kind;
-    if (kind == ArmingWaypointKind) Armed = true;
-    if (kind >= 2 && kind <= MaxWaypointKind) KindSeen[static_cast<std::size_t>(kind)] = true;
+    if (kind == ArmingWaypointKind)
+      Armed = true;
+    if (kind >= 2 && kind <= MaxWaypointKind)
+      KindSeen[static_cast<std::size_t>(kind)] = true;
   }
 
   // The direction to the target; straight above or below, or level on the
@@ -229,7 +240,8 @@ void TEnemyCar::decide() {
   // A rock seen by the left eye sends the car right, by the right eye left;
   // fast cars also brake for it.
   for (std::size_t e = 0; e < 2; ++e) {
-    if (!Eyes[e].Blocked) continue;
+    if (!Eyes[e].Blocked)
+      continue;
     right = e == 0;
     left = e == 1;
     Eyes[e].Blocked = false;
@@ -239,11 +251,16 @@ void TEnemyCar::decide() {
     }
   }
 
-  if (accelerate) Accelerate();
-  if (brake) Brake();
-  if (left) SteerLeft();
-  if (right) SteerRight();
-  if (!left && !right) returnWheels();
+  if (accelerate)
+    Accelerate();
+  if (brake)
+    Brake();
+  if (left)
+    SteerLeft();
+  if (right)
+    SteerRight();
+  if (!left && !right)
+    returnWheels();
 }
 
 void TEnemyCar::rollOut() {
@@ -285,22 +302,27 @@ void TEnemyCar::touchCars() {
   const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
   for (int i = 0; i < count; ++i) {
     const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (other == nullptr || other == this) continue;
+    if (other == nullptr || other == this)
+      continue;
     const double dx = CentreX() - other->CentreX();
     const double dy = CentreY() - other->CentreY();
     // A far car keeps the flag it had.
-    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius) continue;
+    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius)
+      continue;
     InContact[static_cast<std::size_t>(i)] = QuadsOverlap(Corners, other->Corners);
   }
   for (int i = 0; i < count; ++i) {
     const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (other == nullptr || other == this || !InContact[static_cast<std::size_t>(i)]) continue;
+    if (other == nullptr || other == this || !InContact[static_cast<std::size_t>(i)])
+      continue;
     bumpInto(*other);
   }
   const TPlayer* player = form.PlayerCar;
-  if (player == nullptr) return;
+  if (player == nullptr)
+    return;
   TouchingPlayer = QuadsOverlap(Corners, player->Corners);
-  if (TouchingPlayer) bumpInto(*player);
+  if (TouchingPlayer)
+    bumpInto(*player);
 }
 
 void TEnemyCar::bumpInto(const TCar& other) {

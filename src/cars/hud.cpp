@@ -17,9 +17,8 @@ constexpr std::int32_t kFirstTimedLap = 2;
 std::array<TRaceTextLine, 6> raceTextLines(const TPlayer& player, std::int32_t RaceLaps,
                                            std::int32_t OpponentCount) {
   const std::int32_t lap = std::max(player.LapsDone, 1);
-  const std::string bestLap = player.LapsDone < kFirstTimedLap
-                                  ? std::string("-:--:--")
-                                  : FormatRaceTime(player.BestLap);
+  const std::string bestLap =
+      player.LapsDone < kFirstTimedLap ? std::string("-:--:--") : FormatRaceTime(player.BestLap);
   return {{
       {700, 517, "Lap:            "},
       {775, 517, std::to_string(lap) + "/" + std::to_string(RaceLaps)},
@@ -31,7 +30,8 @@ std::array<TRaceTextLine, 6> raceTextLines(const TPlayer& player, std::int32_t R
 }
 
 void TForm1::DrawRaceTexts() {
-  if (PlayerCar == nullptr) return;
+  if (PlayerCar == nullptr)
+    return;
   for (const TRaceTextLine& line : raceTextLines(*PlayerCar, RaceLaps, OpponentCount)) {
     OmegaFont1.TextOut(line.Text, line.X, line.Y);
   }

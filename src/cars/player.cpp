@@ -43,7 +43,8 @@ void TPlayer::Move() {
   }
 
   measurePlayerProgress(*Form1, *this);
-  if (PlaceTracking) placePlayer(*Form1, *this);
+  if (PlaceTracking)
+    placePlayer(*Form1, *this);
 
   takeTractionFromProbes();
   // The car stays in the middle of the screen; the world moves the other way.
@@ -64,16 +65,19 @@ void TPlayer::touchOpponents() {
   const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
   for (int i = 0; i < count; ++i) {
     const TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (opponent == nullptr) continue;
+    if (opponent == nullptr)
+      continue;
     const double dx = CentreX() - opponent->CentreX();
     const double dy = CentreY() - opponent->CentreY();
     // A far opponent keeps the flag it had.
-    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius) continue;
+    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius)
+      continue;
     InContact[static_cast<std::size_t>(i)] = QuadsOverlap(Corners, opponent->Corners);
   }
   for (int i = 0; i < count; ++i) {
     const TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (opponent == nullptr || !InContact[static_cast<std::size_t>(i)]) continue;
+    if (opponent == nullptr || !InContact[static_cast<std::size_t>(i)])
+      continue;
     bumpInto(*opponent);
   }
 }

@@ -36,7 +36,8 @@ double lapLength(const TForm1& form) {
 double trackProgressAt(const TWaypointTable& Waypoints, std::int32_t WaypointCount,
                        const TPathDistanceTable& PathDistance, double CX, double CY) {
   const std::int32_t count = std::min(WaypointCount, MaxWaypoints);
-  if (count < 1) return 0.0;
+  if (count < 1)
+    return 0.0;
   std::int32_t a = 1;
   double best = kFarAway;
   for (std::int32_t i = 1; i <= count; ++i) {
@@ -88,9 +89,11 @@ std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> 
   const double mine = own < OpponentProgress.size() ? OpponentProgress[own] : 0.0;
   std::int32_t place = 1;
   for (std::size_t i = 0; i < OpponentProgress.size(); ++i) {
-    if (i != own && OpponentProgress[i] > mine) ++place;
+    if (i != own && OpponentProgress[i] > mine)
+      ++place;
   }
-  if (PlayerProgress > mine) ++place;
+  if (PlayerProgress > mine)
+    ++place;
   return place;
 }
 
@@ -120,7 +123,8 @@ void placeOpponent(TForm1& form, TEnemyCar& opponent) {
 }
 
 void TForm1::ShiftWaypointsWithWorld() {
-  if (PlayerCar == nullptr) return;
+  if (PlayerCar == nullptr)
+    return;
   shiftWaypoints(Waypoints, WaypointCount, PlayerCar->WorldShiftX + PlayerCar->PushX,
                  PlayerCar->WorldShiftY + PlayerCar->PushY);
 }

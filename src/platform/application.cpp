@@ -59,7 +59,10 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) form.Close();
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) pointerFollowsResize(form);
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_MOVED) {
+        pointerFollowsWindow(form);
+      }
       break;
     case SDL_CONTROLLERDEVICEADDED:
       pads_.open(event.cdevice.which);
@@ -91,18 +94,21 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       if (gui != nullptr) gui->TextInput(event.text.text);
       break;
     case SDL_MOUSEMOTION:
+      notePointer(form, event.motion.x, event.motion.y);
       if (gui != nullptr) {
         const SDL_Point p = logical(event.motion.x, event.motion.y);
         gui->MouseMove(p.x, p.y);
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
+      notePointer(form, event.button.x, event.button.y);
       if (gui != nullptr && event.button.button == SDL_BUTTON_LEFT) {
         const SDL_Point p = logical(event.button.x, event.button.y);
         Guarded([&] { gui->MouseDown(p.x, p.y); });
       }
       break;
     case SDL_MOUSEBUTTONUP:
+      notePointer(form, event.button.x, event.button.y);
       if (gui != nullptr && event.button.button == SDL_BUTTON_LEFT) {
         const SDL_Point p = logical(event.button.x, event.button.y);
         Guarded([&] { gui->MouseUp(p.x, p.y); });
@@ -125,17 +131,30 @@ void TApplication::sendKeys(TForm& form, const std::vector<platform::KeyChange>&
   }
 }
 
-// The window changed size under a pointer that stayed where it was, so the
-// surface beneath the pointer moved: the GUI, and the game's own pointer drawn
-// where the GUI says, learn the new point without waiting for the mouse to move.
-void TApplication::pointerFollowsResize(TForm& form) {
+void TApplication::notePointer(const TForm& form, int x, int y) {
+  const TOmegaScreen* screen = form.LoopScreen;
+  if (screen == nullptr || screen->Window() == nullptr) return;
+  pointer_ = SDL_Point{x, y};
+  SDL_GetWindowPosition(screen->Window(), &pointerOrigin_.x, &pointerOrigin_.y);
+  pointerSeen_ = true;
+}
+
+// The window changed size or place under a pointer that stayed where it was,
+// so the surface beneath the pointer moved: the GUI, and the game's own pointer
+// drawn where the GUI says, learn the new point without waiting for the mouse
+// to move. No pointer event comes with such a change, and the windowing system
+// may not tell the pointer's desktop position, so the last pointer event's
+// position is carried over from where the window was then to where it is now.
+void TApplication::pointerFollowsWindow(TForm& form) {
   TOmegaScreen* screen = form.LoopScreen;
-  if (form.LoopGui == nullptr || screen == nullptr || screen->Window() == nullptr) return;
-  if (SDL_GetMouseFocus() != screen->Window()) return;
-  int x = 0;
-  int y = 0;
-  SDL_GetMouseState(&x, &y);
-  const SDL_Point p = screen->WindowToLogical(x, y);
+  if (!pointerSeen_ || form.LoopGui == nullptr || screen == nullptr ||
+      screen->Window() == nullptr) {
+    return;
+  }
+  SDL_Point origin{0, 0};
+  SDL_GetWindowPosition(screen->Window(), &origin.x, &origin.y);
+  const SDL_Point p = screen->WindowToLogical(pointer_.x + pointerOrigin_.x - origin.x,
+                                              pointer_.y + pointerOrigin_.y - origin.y);
   form.LoopGui->MouseMove(p.x, p.y);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "platform/gamepad.h"
 #include "platform/message_box.h"
 
@@ -74,9 +76,15 @@ class TApplication {
 
  private:
   void sendKeys(TForm& form, const std::vector<platform::KeyChange>& changes);
-  void pointerFollowsResize(TForm& form);
+  // The last pointer event's window position and the window's desktop
+  // position at that moment.
+  void notePointer(const TForm& form, int x, int y);
+  void pointerFollowsWindow(TForm& form);
 
   bool headless_;
   platform::MessageBoxes messages_;
   platform::Gamepads pads_;
+  SDL_Point pointer_{0, 0};
+  SDL_Point pointerOrigin_{0, 0};
+  bool pointerSeen_ = false;
 };

@@ -13,7 +13,8 @@ namespace {
 TPlayer& startedPlayer(CarWorld& world, double heading = 0) {
   TPlayer& player = world.addPlayer(0, heading);
   player.ControlsEnabled = true;
-  for (TGroundPoint* probe : player.GroundProbes) probe->OnRoad = true;
+  for (TGroundPoint* probe : player.GroundProbes)
+    probe->OnRoad = true;
   return player;
 }
 
@@ -24,10 +25,12 @@ TEST(Autopilot, WithoutACarOrBeforeTheStartItPressesNothing) {
   world.setWaypoints({{900, 321}});
   TAutopilot pilot(world.form());
   pilot.Step();
-  for (bool down : world.form().KeysDown) EXPECT_FALSE(down);
+  for (bool down : world.form().KeysDown)
+    EXPECT_FALSE(down);
   world.addPlayer();
   pilot.Step();
-  for (bool down : world.form().KeysDown) EXPECT_FALSE(down);
+  for (bool down : world.form().KeysDown)
+    EXPECT_FALSE(down);
 }
 
 TEST(Autopilot, ItSteersTowardTheTargetWithTheArrowKeys) {
@@ -37,8 +40,8 @@ TEST(Autopilot, ItSteersTowardTheTargetWithTheArrowKeys) {
     bool left;
   };
   // The car points along +x from (396, 321).
-  const Case cases[] = {{{900, 321}, false, false}, {{900, 600}, true, false},
-                        {{900, 50}, false, true}};
+  const Case cases[] = {
+      {{900, 321}, false, false}, {{900, 600}, true, false}, {{900, 50}, false, true}};
   for (const Case& c : cases) {
     CarWorld world;
     world.setWaypoints({c.target});
@@ -90,7 +93,8 @@ TEST(Autopilot, ItMovesOnFromAReachedOrPassedWaypoint) {
   pilot.Step();
   EXPECT_EQ(pilot.TargetWaypoint(), 2);
   // Driven past waypoint 2 on the way to 3, outside the reached square.
-  for (std::size_t i = 1; i <= 4; ++i) world.form().Waypoints[i].X -= 1300;
+  for (std::size_t i = 1; i <= 4; ++i)
+    world.form().Waypoints[i].X -= 1300;
   world.form().Waypoints[3].X += 1400;
   pilot.Step();
   EXPECT_EQ(pilot.TargetWaypoint(), 3);
@@ -124,7 +128,8 @@ TEST(Autopilot, AStuckCarBacksOut) {
   for (int frame = 0; frame < 200; ++frame) {
     pilot.Step();
     player.Speed = 0;
-    if (world.form().KeysDown[vk::Down]) ++reversing;
+    if (world.form().KeysDown[vk::Down])
+      ++reversing;
   }
   EXPECT_GT(reversing, 0);
   EXPECT_LT(reversing, 200);
@@ -141,7 +146,8 @@ TEST(Autopilot, ItDrivesALoopOfWaypointsWithTheKeys) {
   for (int frame = 0; frame < 10000 && wraps < 2; ++frame) {
     pilot.Step();
     world.frame();
-    if (pilot.TargetWaypoint() < previous) ++wraps;
+    if (pilot.TargetWaypoint() < previous)
+      ++wraps;
     previous = pilot.TargetWaypoint();
   }
   EXPECT_EQ(wraps, 2);

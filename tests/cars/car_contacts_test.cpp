@@ -10,7 +10,8 @@ using car_testing::CarWorld;
 namespace {
 
 void onRoad(TCar& car) {
-  for (TGroundPoint* probe : car.GroundProbes) probe->OnRoad = true;
+  for (TGroundPoint* probe : car.GroundProbes)
+    probe->OnRoad = true;
 }
 
 }  // namespace

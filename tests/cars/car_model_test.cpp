@@ -63,7 +63,8 @@ TEST(CarModel, ConstructionOfAFortyBySixtyCar) {
   EXPECT_EQ(car.Name, "enemy");
   EXPECT_FALSE(car.Skidding);
   EXPECT_TRUE(car.Armed);
-  for (bool contact : car.InContact) EXPECT_FALSE(contact);
+  for (bool contact : car.InContact)
+    EXPECT_FALSE(contact);
 }
 
 TEST(CarModel, MarkersAndGroundProbesAreCreatedWithTheCar) {

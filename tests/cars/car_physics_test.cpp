@@ -35,8 +35,8 @@ TEST(CarPhysics, AccelerateAndBrakeSetTheThrustOrCutTheSpeed) {
   // Model 1 ("Turbo"): MaxSpeed 5.5, Acceleration 0.08; the thrust before
   // each call is 0.5, so an untouched thrust shows.
   const Case cases[] = {
-      {true, 3.0, 3.0, 0.08},    {true, 5.5, 5.5, 0.5},      {true, 6.0, 5.5, 0.5},
-      {false, 1.0, 1.0, -0.025}, {false, -2.0, -2.0, 0.5},   {false, -2.3, -2.0, 0.5},
+      {true, 3.0, 3.0, 0.08},    {true, 5.5, 5.5, 0.5},    {true, 6.0, 5.5, 0.5},
+      {false, 1.0, 1.0, -0.025}, {false, -2.0, -2.0, 0.5}, {false, -2.3, -2.0, 0.5},
   };
   CarWorld world;
   TCar& car = *new TCar(&world.engine(), 100, 100, 1, "enemy", 0);
@@ -52,13 +52,14 @@ TEST(CarPhysics, AccelerateAndBrakeSetTheThrustOrCutTheSpeed) {
 TEST(CarPhysics, PlayerTerminalSpeedsOnTheRoad) {
   // Drag after thrust levels a car at 199 x its acceleration, unless the cut
   // at MaxSpeed comes first; then every step ends at (MaxSpeed + a) x 0.995.
-  const double levels[] = {8.955, (5.5 + 0.08) * 0.995, (7.3 + 0.05) * 0.995,
-                           (6.0 + 0.07) * 0.995, 7.96};
+  const double levels[] = {8.955, (5.5 + 0.08) * 0.995, (7.3 + 0.05) * 0.995, (6.0 + 0.07) * 0.995,
+                           7.96};
   for (int model = 0; model < 5; ++model) {
     CarWorld world;
     TPlayer& player = drivingPlayer(world, model);
     world.press(vk::Up);
-    for (int frame = 0; frame < 4000; ++frame) player.Move();
+    for (int frame = 0; frame < 4000; ++frame)
+      player.Move();
     EXPECT_NEAR(player.Speed, levels[model], 1e-6) << "model " << model;
     // Travel per frame is the speed before the step's change.
     EXPECT_NEAR(-player.WorldShiftX, std::min(levels[model], player.MaxSpeed), 1e-6);
@@ -75,7 +76,8 @@ TEST(CarPhysics, OpponentsMultiplyTheirThrustByOnePointTwo) {
     TEnemyCar& car = world.addOpponent(396, 321, model, 0);
     setProbes(car, true, false);
     car.Racing = true;
-    for (int frame = 0; frame < 4000; ++frame) car.Move();
+    for (int frame = 0; frame < 4000; ++frame)
+      car.Move();
     EXPECT_NEAR(car.Speed, level, 1e-6) << "model " << model;
   }
 }
@@ -84,7 +86,8 @@ TEST(CarPhysics, TurboIsCutToMaxSpeedAtTheStartOfEveryFrame) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world, 1);
   world.press(vk::Up);
-  for (int frame = 0; frame < 300; ++frame) player.Move();
+  for (int frame = 0; frame < 300; ++frame)
+    player.Move();
   for (int frame = 0; frame < 5; ++frame) {
     player.Move();
     EXPECT_DOUBLE_EQ(player.WorldShiftX, -5.5);
@@ -228,8 +231,8 @@ TEST(CarPhysics, TractionComesFromEitherGroundProbe) {
     bool rear;
     double traction;
   };
-  const Case cases[] = {{true, true, 1.0}, {true, false, 1.0}, {false, true, 1.0},
-                        {false, false, 0.3}};
+  const Case cases[] = {
+      {true, true, 1.0}, {true, false, 1.0}, {false, true, 1.0}, {false, false, 0.3}};
   for (const Case& c : cases) {
     CarWorld world;
     TPlayer& player = drivingPlayer(world, 0);
@@ -246,7 +249,8 @@ TEST(CarPhysics, OffTheRoadThePlayerLevelsAtThreeTenths) {
   TPlayer& player = drivingPlayer(world, 0);
   setProbes(player, false, false);
   world.press(vk::Up);
-  for (int frame = 0; frame < 4000; ++frame) player.Move();
+  for (int frame = 0; frame < 4000; ++frame)
+    player.Move();
   EXPECT_NEAR(player.Speed, 0.3 * 8.955, 1e-6);
 }
 

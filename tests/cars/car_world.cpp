@@ -73,12 +73,15 @@ void CarWorld::setWaypoints(std::initializer_list<std::pair<double, double>> poi
   std::size_t i = 1;
   for (const int kind : kinds) {
     f.Waypoints[i++].Kind = kind;
-    if (kind > 0) ++f.MarkedWaypointCount;
+    if (kind > 0)
+      ++f.MarkedWaypointCount;
   }
   ::PrepareWaypoints(f.Waypoints, f.WaypointCount, f.PathDistance);
 }
 
-void CarWorld::addRoad(float x, float y) { new TRoadPart(&engine(), x, y, 1); }
+void CarWorld::addRoad(float x, float y) {
+  new TRoadPart(&engine(), x, y, 1);
+}
 
 void CarWorld::frame() {
   engine().Move();

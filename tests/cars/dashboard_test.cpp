@@ -41,8 +41,9 @@ TEST(Dashboard, TheNeedleSweeps190DegreesForwardOrBackward) {
     double needle;
     float angle;
   };
-  const Case cases[] = {{0, 0.0, 0, 585},   {0, -1.0, 95, 490}, {1, 5.5, 190, 395},
-                        {0, -2.0, 190, 395}, {0, 5.0, 95, 490},  {1, 5.58, 192.763636, 392.236364f}};
+  const Case cases[] = {{0, 0.0, 0, 585},   {0, -1.0, 95, 490},
+                        {1, 5.5, 190, 395}, {0, -2.0, 190, 395},
+                        {0, 5.0, 95, 490},  {1, 5.58, 192.763636, 392.236364f}};
   for (const Case& c : cases) {
     CarWorld world;
     TPlayer& player = world.addPlayer(c.model, 0);
@@ -65,13 +66,13 @@ TEST(Dashboard, TheRadarArrowPointsTowardTheNextCheckpoint) {
     float angle;
   };
   const Case cases[] = {
-      {0, 100, 360},    // checkpoint straight above
-      {0, -100, 180},   // straight below
-      {0, 0, 180},      // on the player
-      {-100, 0, 450},   // level, to the right
-      {100, 0, 270},    // level, to the left
-      {100, 100, 315},  // up and to the left
-      {-100, 100, 45},     // up and to the right: A = -45 - 180
+      {0, 100, 360},      // checkpoint straight above
+      {0, -100, 180},     // straight below
+      {0, 0, 180},        // on the player
+      {-100, 0, 450},     // level, to the right
+      {100, 0, 270},      // level, to the left
+      {100, 100, 315},    // up and to the left
+      {-100, 100, 45},    // up and to the right: A = -45 - 180
       {-100, -100, 495},  // down and to the right
       {100, -100, 225},   // down and to the left
   };
@@ -112,7 +113,8 @@ TEST(Dashboard, ASmokePuffLivesFifteenFramesGrowingAndFading) {
   std::vector<std::pair<float, int>> steps;
   for (int frame = 1; frame <= 14; ++frame) {
     puff->Move();
-    if (frame % 3 == 0) steps.emplace_back(puff->ScaleX, puff->Alpha);
+    if (frame % 3 == 0)
+      steps.emplace_back(puff->ScaleX, puff->Alpha);
     EXPECT_FALSE(puff->IsDead()) << frame;
   }
   EXPECT_NEAR(puff->X, x0 + 14 * -1.5, 1e-3);
@@ -140,12 +142,9 @@ TEST(Dashboard, RaceTextLinesShowLapPlaceTimeAndBestLap) {
   player.BestLap = {15, 41, 0};
   const auto lines = raceTextLines(player, 3, 5);
   const std::pair<std::pair<int, int>, std::string> expected[] = {
-      {{700, 517}, "Lap:            "},
-      {{775, 517}, "1/3"},
-      {{695, 535}, "Position:   "},
-      {{775, 535}, "2/6"},
-      {{692, 553}, "Time:      1:05:07"},
-      {{690, 571}, "Best Lap: -:--:--"},
+      {{700, 517}, "Lap:            "},   {{775, 517}, "1/3"},
+      {{695, 535}, "Position:   "},       {{775, 535}, "2/6"},
+      {{692, 553}, "Time:      1:05:07"}, {{690, 571}, "Best Lap: -:--:--"},
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].X, expected[i].first.first) << i;
@@ -187,7 +186,8 @@ TEST(Dashboard, TheRaceTextsAreDrawnInTheLowerRightCorner) {
     int elsewhere = 0;
     for (int y = 0; y < 600; ++y) {
       for (int x = 0; x < 800; ++x) {
-        if ((pixels[static_cast<std::size_t>(y * 800 + x)] & 0xFFFFFF) == 0) continue;
+        if ((pixels[static_cast<std::size_t>(y * 800 + x)] & 0xFFFFFF) == 0)
+          continue;
         (x >= 688 && y >= 515 ? right : elsewhere) += 1;
       }
     }

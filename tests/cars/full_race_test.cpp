@@ -9,91 +9,18 @@
 #include <set>
 #include <string>
 
-#include "cars/autopilot.h"
-#include "cars/enemy_car.h"
-#include "cars/loop_track.h"
-#include "cars/player.h"
-#include "support/headless_game.h"
+#include "cars/headless_race.h"
+#include "race/track_catalogue.h"
 
-using testing_support::HeadlessGame;
+using car_testing::HeadlessRace;
+using car_testing::LoopTrack;
+using car_testing::RaceSetup;
 
 namespace {
 
-constexpr std::int32_t kLoopSlot = 0;
-const char* const kLoopFile = "Data\\cars_loop.prd";
-
-struct RaceSetup {
-  int track = 0;
-  int car = 0;
-  // Negative: the track's own figures.
-  int laps = -1;
-  int opponents = -1;
-  bool loop = false;
-};
-
-class Race {
- public:
-  explicit Race(const RaceSetup& setup) {
-    game_.start();
-    TForm1& form = game_.form();
-    form.LeaveScreen(form.CurrentScreen);
-    form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
-    form.GameImageList.CreateTextures(form.OmegaScreen1);
-    form.RaceImagesPending = false;
-    form.UnlockedCars = 5;
-    form.CurrentTrack = setup.track;
-    form.CurrentCar = setup.car;
-    TTrackInfo& track = form.Tracks[static_cast<std::size_t>(setup.track)];
-    if (setup.loop) {
-      track.FileName = kLoopFile;
-      car_testing::writeTrackFile(form.GamePath(kLoopFile),
-                                  car_testing::loopTrackRecords({}, form.GameImageList));
-    }
-    if (setup.laps >= 0) track.Laps = setup.laps;
-    if (setup.opponents >= 0) track.Opponents = setup.opponents;
-    form.EnterScreen(gsRace);
-    // Every car gets round at an average of at least one and a half pixels a
-    // frame, with two laps to spare.
-    const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
-    frameLimit_ = 300 + static_cast<int>((form.RaceLaps + 2) * (lap + 2000) / 1.5);
-  }
-
-  TForm1& form() { return game_.form(); }
-
-  // Runs frames, the autopilot choosing the keys before each one, until
-  // `done` answers true or the frame limit is reached. Answers the frames
-  // run.
-  template <class Done>
-  int run(bool autopilot, Done done) {
-    TAutopilot pilot(form());
-    int frames = 0;
-    while (!done() && frames < frameLimit_) {
-      if (autopilot) pilot.Step();
-      game_.frame();
-      ++frames;
-    }
-    return frames;
-  }
-
-  int frameLimit() const { return frameLimit_; }
-
-  int opponentsFinished() {
-    int finished = 0;
-    for (int i = 0; i < form().OpponentCount; ++i) {
-      const TEnemyCar* car = form().OpponentCars[static_cast<std::size_t>(i)];
-      if (car->LapsDone == form().RaceLaps + 1 && !car->Racing) ++finished;
-    }
-    return finished;
-  }
-
- private:
-  HeadlessGame game_;
-  int frameLimit_ = 0;
-};
-
 // The player stays on the grid; every opponent must complete the race.
 void expectOpponentsFinish(const RaceSetup& setup) {
-  Race race(setup);
+  HeadlessRace race(setup);
   TForm1& form = race.form();
   ASSERT_EQ(form.CurrentScreen, gsRace);
   ASSERT_GT(form.OpponentCount, 0);
@@ -105,6 +32,9 @@ void expectOpponentsFinish(const RaceSetup& setup) {
   std::set<std::int32_t> ids;
   for (int place = 1; place <= form.OpponentCount; ++place) {
     ids.insert(form.Results[static_cast<std::size_t>(place)].CarId);
+    EXPECT_GT(form.Results[static_cast<std::size_t>(place)].Time.Seconds +
+                  form.Results[static_cast<std::size_t>(place)].Time.Minutes,
+              0);
   }
   EXPECT_EQ(ids.size(), static_cast<std::size_t>(form.OpponentCount));
   EXPECT_EQ(*ids.rbegin(), form.OpponentCount - 1);
@@ -114,35 +44,47 @@ void expectOpponentsFinish(const RaceSetup& setup) {
 
 // The autopilot drives the player's car with the keys and must finish.
 void expectPlayerFinishes(const RaceSetup& setup) {
-  Race race(setup);
+  HeadlessRace race(setup);
   TForm1& form = race.form();
   ASSERT_EQ(form.CurrentScreen, gsRace);
-  const int frames = race.run(true, [&] { return form.CurrentScreen == gsRaceOver; });
-  ASSERT_TRUE(form.PlayerFinished) << "after " << frames << " of " << race.frameLimit()
-                                   << " frames, laps done " << form.PlayerCar->LapsDone
-                                   << ", next checkpoint " << form.PlayerCar->NextCheckpoint;
-  EXPECT_EQ(form.CurrentScreen, gsRaceOver);
+  const int frames = race.run(true, [&] { return form.PlayerFinished; });
+  ASSERT_TRUE(form.PlayerFinished)
+      << "after " << frames << " of " << race.frameLimit() << " frames, laps done "
+      << form.PlayerCar->LapsDone << ", next checkpoint " << form.PlayerCar->NextCheckpoint;
   const std::int32_t place = form.PlayerCar->FinishPlace;
   ASSERT_GE(place, 1);
   ASSERT_LE(place, form.OpponentCount + 1);
   EXPECT_EQ(form.Results[static_cast<std::size_t>(place)].CarId, 100);
   EXPECT_EQ(form.PlayerCar->LapsDone, form.RaceLaps);
   EXPECT_FALSE(form.PlayerCar->ControlsEnabled);
+  EXPECT_FALSE(form.PlayerCar->PlaceTracking);
   // The last lap was timed against the best one.
   EXPECT_LT(form.PlayerCar->BestLap.Minutes, 1000);
+  EXPECT_GT(form.PlayerCar->BestLap.Seconds + form.PlayerCar->BestLap.Minutes, 0);
 }
 
 }  // namespace
 
 TEST(FullRace, SevenOpponentsFinishThreeLapsOfTheLoop) {
-  expectOpponentsFinish({kLoopSlot, 0, 3, 7, true});
+  expectOpponentsFinish({0, 0, 3, 7, LoopTrack{}});
 }
 
 TEST(FullRace, TheAutopilotFinishesTheLoopInEveryCar) {
   for (int car = 0; car < 5; ++car) {
     SCOPED_TRACE("car " + std::to_string(car));
-    expectPlayerFinishes({kLoopSlot, car, 2, 3, true});
+    expectPlayerFinishes({0, car, 2, 3, LoopTrack{}});
   }
+}
+
+TEST(FullRace, TheRaceScreenRunsARaceToTheResults) {
+  // A short loop: every frame is drawn here.
+  HeadlessRace race({0, 4, 1, 1, LoopTrack{1200, 700, 240, 500}});
+  TForm1& form = race.form();
+  const int frames = race.run(
+      true, [&] { return form.CurrentScreen == gsRaceOver; }, true);
+  ASSERT_EQ(form.CurrentScreen, gsRaceOver) << "after " << frames << " frames";
+  EXPECT_TRUE(form.PlayerFinished);
+  EXPECT_EQ(form.Results[static_cast<std::size_t>(form.PlayerCar->FinishPlace)].CarId, 100);
 }
 
 class FullRaceOnTrack : public ::testing::TestWithParam<int> {
@@ -160,8 +102,17 @@ class FullRaceOnTrack : public ::testing::TestWithParam<int> {
   }
 };
 
-TEST_P(FullRaceOnTrack, EveryOpponentFinishesAllLaps) { expectOpponentsFinish({GetParam(), 0}); }
+TEST_P(FullRaceOnTrack, EveryOpponentFinishesAllLaps) {
+  RaceSetup setup;
+  setup.track = GetParam();
+  expectOpponentsFinish(setup);
+}
 
-TEST_P(FullRaceOnTrack, TheAutopilotFinishes) { expectPlayerFinishes({GetParam(), 4}); }
+TEST_P(FullRaceOnTrack, TheAutopilotFinishes) {
+  RaceSetup setup;
+  setup.track = GetParam();
+  setup.car = 4;
+  expectPlayerFinishes(setup);
+}
 
 INSTANTIATE_TEST_SUITE_P(Tracks, FullRaceOnTrack, ::testing::Range(0, 12));

@@ -31,12 +31,13 @@ inline void appendRecord(std::vector<std::uint8_t>& bytes, const TTrackRecord& r
   std::vector<std::uint8_t> block(TrackRecordSize, 0);
   for (std::size_t f = 0; f < 5; ++f) {
     const auto value = static_cast<std::uint32_t>(fields[f]);
-    for (std::size_t b = 0; b < 4; ++b) block[f * 4 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+    for (std::size_t b = 0; b < 4; ++b)
+      block[f * 4 + b] = static_cast<std::uint8_t>(value >> (8 * b));
   }
   bytes.insert(bytes.end(), block.begin(), block.end());
 }
 
-// The records of the loop for a race with `opponents` opponents.
+// The records of the loop, with a grid of nine slots.
 inline std::vector<TTrackRecord> loopTrackRecords(const LoopTrack& loop,
                                                   const TOmegaImageList& pictures) {
   auto size = [&](const char* name, int fallbackW, int fallbackH) {
@@ -55,15 +56,23 @@ inline std::vector<TTrackRecord> loopTrackRecords(const LoopTrack& loop,
     for (int x = -B - tileW; x < L + B; x += tileW) {
       const bool touchesOuter = x + tileW > -B && y + tileH > -B && x < L + B && y < D + B;
       const bool insideHole = x >= B && y >= B && x + tileW <= L - B && y + tileH <= D - B;
-      if (touchesOuter && !insideHole) records.push_back({y, x, 1, 0, 0});
+      if (touchesOuter && !insideHole)
+        records.push_back({y, x, 1, 0, 0});
     }
   }
 
   // Waypoints in driving order; the corners carry the marks 1 to 4.
-  const int waypoints[][3] = {{1200, 0, 0}, {L, 0, 1},     {L, D / 2, 0}, {L, D, 2},
-                              {L / 2, D, 0}, {0, D, 3},    {0, D / 2, 0}, {0, 0, 4}};
+  const int waypoints[][3] = {{loop.FinishX + 400, 0, 0},
+                              {L, 0, 1},
+                              {L, D / 2, 0},
+                              {L, D, 2},
+                              {L / 2, D, 0},
+                              {0, D, 3},
+                              {0, D / 2, 0},
+                              {0, 0, 4}};
   std::int32_t order = 1;
-  for (const auto& w : waypoints) records.push_back({w[1], w[0], RecordWaypoint, w[2], order++});
+  for (const auto& w : waypoints)
+    records.push_back({w[1], w[0], RecordWaypoint, w[2], order++});
 
   // Checkpoint lines across the road: a wide line on the sides driven up and
   // down, a tall one on the sides driven across.
@@ -93,9 +102,10 @@ inline std::vector<TTrackRecord> loopTrackRecords(const LoopTrack& loop,
 
   if (loop.Rocks) {
     // Beside the road, where the drivers meet them only when they go wide.
-    const int rocks[][2] = {{L / 3, D + B + 40}, {2 * L / 3, -B - 40}, {L + B + 40, D / 4},
-                            {-B - 40, 3 * D / 4}};
-    for (const auto& r : rocks) records.push_back({r[1], r[0], RecordRoadRock, 0, 8});
+    const int rocks[][2] = {
+        {L / 3, D + B + 40}, {2 * L / 3, -B - 40}, {L + B + 40, D / 4}, {-B - 40, 3 * D / 4}};
+    for (const auto& r : rocks)
+      records.push_back({r[1], r[0], RecordRoadRock, 0, 8});
   }
   return records;
 }
@@ -103,10 +113,12 @@ inline std::vector<TTrackRecord> loopTrackRecords(const LoopTrack& loop,
 inline void writeTrackFile(const std::filesystem::path& file,
                            const std::vector<TTrackRecord>& records) {
   std::vector<std::uint8_t> bytes;
-  for (const TTrackRecord& record : records) appendRecord(bytes, record);
+  for (const TTrackRecord& record : records)
+    appendRecord(bytes, record);
   std::filesystem::remove(file);
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace car_testing

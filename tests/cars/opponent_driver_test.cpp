@@ -18,7 +18,8 @@ constexpr double kDegrees = std::numbers::pi / 180.0;
 // frame left it.
 TEnemyCar& racingOpponent(CarWorld& world, double heading, double speed) {
   TEnemyCar& car = world.addOpponent(400, 300, 0, heading);
-  for (TGroundPoint* probe : car.GroundProbes) probe->OnRoad = true;
+  for (TGroundPoint* probe : car.GroundProbes)
+    probe->OnRoad = true;
   car.Racing = true;
   car.Speed = speed;
   car.HeadingArrow->Angle = static_cast<float>(heading);
@@ -26,7 +27,8 @@ TEnemyCar& racingOpponent(CarWorld& world, double heading, double speed) {
 }
 
 std::pair<double, double> towards(double degrees, double distance = 500) {
-  return {400 + distance * std::cos(degrees * kDegrees), 300 + distance * std::sin(degrees * kDegrees)};
+  return {400 + distance * std::cos(degrees * kDegrees),
+          300 + distance * std::sin(degrees * kDegrees)};
 }
 
 }  // namespace
@@ -80,7 +82,8 @@ TEST(OpponentDriver, TheDrivingDecisionFollowsItsRulesInOrder) {
       {"bend of 72 degrees at speed 2.2", 0, 2.2, {500, 600}, false, false, false, false, +1, true},
       {"bend of 72 degrees at speed 0.9", 0, 0.9, {500, 600}, false, false, false, false, +1},
       {"bend of 40 degrees at speed 2.5", 0, 2.5, towards(40), false, false, false, false, +1},
-      {"bend of 40 degrees at speed 2.8", 0, 2.8, towards(40), false, false, false, false, +1, true},
+      {"bend of 40 degrees at speed 2.8", 0, 2.8, towards(40), false, false, false, false, +1,
+       true},
       {"across the seam at 360", 350, 5, towards(10), false, false, false, false, +1},
       {"left eye at speed 7", 0, 7, {900, 300}, false, false, true, false, +1, true},
       {"right eye at speed 5", 0, 5, {900, 300}, false, false, false, true, -1},
@@ -156,8 +159,8 @@ TEST(OpponentDriver, ReachingAWaypointMovesOnAndRecordsItsKind) {
     bool armed;
     int seenKind;
   };
-  const Case cases[] = {{3, 1, 3, true, 3}, {1, 2, 2, false, 2}, {2, 3, 1, false, 0},
-                        {2, 3, 0, false, 0}};
+  const Case cases[] = {
+      {3, 1, 3, true, 3}, {1, 2, 2, false, 2}, {2, 3, 1, false, 0}, {2, 3, 0, false, 0}};
   for (const Case& c : cases) {
     CarWorld world;
     world.setWaypoints({{450, 350}, {450, 350}, {450, 350}});
@@ -195,12 +198,9 @@ TEST(OpponentDriver, AFinishedOpponentRollsOutAndCreepsNearTheFirstWaypoint) {
     double thrust;
   };
   // The car's top-left is at (380, 270).
-  const Case cases[] = {{{1000, 1000}, 3.0, -0.0055},
-                        {{1000, 1000}, -1.0, 0.0055},
-                        {{1000, 1000}, 0.004, 0.2},
-                        {{1000, 1000}, -0.005, 0.2},
-                        {{400, 300}, 3.0, 0.01},
-                        {{480, 270}, 0.0, 0.01}};
+  const Case cases[] = {{{1000, 1000}, 3.0, -0.0055}, {{1000, 1000}, -1.0, 0.0055},
+                        {{1000, 1000}, 0.004, 0.2},   {{1000, 1000}, -0.005, 0.2},
+                        {{400, 300}, 3.0, 0.01},      {{480, 270}, 0.0, 0.01}};
   for (const Case& c : cases) {
     CarWorld world;
     world.setWaypoints({c.first});
@@ -294,7 +294,7 @@ TEST(OpponentDriver, EyeTwoSeesCarsAndChoosesTheSideToAvoid) {
     bool right;
   };
   // Eye 2 of a car heading along +x lies at (465, 300).
-  const Case cases[] = {{310, false, true, false}, {290, false, false, true},
+  const Case cases[] = {{310, false, true, false},  {290, false, false, true},
                         {300, false, false, false}, {330, true, true, false},
                         {270, true, false, true},   {300, true, false, true}};
   for (const Case& c : cases) {

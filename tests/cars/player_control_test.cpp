@@ -12,14 +12,16 @@ namespace {
 TPlayer& drivingPlayer(CarWorld& world, int carIndex = 0) {
   TPlayer& player = world.addPlayer(carIndex, 0);
   player.ControlsEnabled = true;
-  for (TGroundPoint* probe : player.GroundProbes) probe->OnRoad = true;
+  for (TGroundPoint* probe : player.GroundProbes)
+    probe->OnRoad = true;
   return player;
 }
 
 int puffs(CarWorld& world) {
   int count = 0;
   for (int i = 0; i < world.engine().Count(); ++i) {
-    if (dynamic_cast<TDim*>(world.engine().Items(i)) != nullptr) ++count;
+    if (dynamic_cast<TDim*>(world.engine().Items(i)) != nullptr)
+      ++count;
   }
   return count;
 }
@@ -48,7 +50,8 @@ TEST(PlayerControl, UpWinsOverDownAndRightOverLeft) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world);
   player.Speed = 2;
-  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right}) world.press(key);
+  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right})
+    world.press(key);
   player.DriveByKeys();
   EXPECT_DOUBLE_EQ(player.Thrust, 0.045);
   EXPECT_DOUBLE_EQ(player.Heading, 1.7);
@@ -75,7 +78,7 @@ TEST(PlayerControl, OnlyThePedalReleasesClearTheThrust) {
     std::uint16_t key;
     double thrust;
   };
-  const Case cases[] = {{vk::Up, 0.0},    {vk::Down, 0.0},  {vk::Left, 0.04},
+  const Case cases[] = {{vk::Up, 0.0},     {vk::Down, 0.0},   {vk::Left, 0.04},
                         {vk::Right, 0.04}, {vk::Space, 0.04}, {vk::Control, 0.04}};
   for (const Case& c : cases) {
     CarWorld world;
@@ -131,7 +134,8 @@ TEST(PlayerControl, SmokePuffsSitAtTheTwoSmokePoints) {
   double sumY = 0;
   for (int i = 0; i < world.engine().Count(); ++i) {
     auto* puff = dynamic_cast<TDim*>(world.engine().Items(i));
-    if (puff == nullptr) continue;
+    if (puff == nullptr)
+      continue;
     const double cx = puff->X + puff->Width / 2.0;
     const double cy = puff->Y + puff->Height / 2.0;
     EXPECT_LT(cx, 396 - 15);
@@ -168,7 +172,8 @@ TEST(PlayerControl, AfterTheFinishTheCarRollsOut) {
   for (const Case& c : cases) {
     CarWorld world;
     TPlayer& player = world.addPlayer(0, 0);
-    for (TGroundPoint* probe : player.GroundProbes) probe->OnRoad = true;
+    for (TGroundPoint* probe : player.GroundProbes)
+      probe->OnRoad = true;
     player.Thrust = 0.045;
     player.Speed = c.speed;
     player.Move();

@@ -50,7 +50,8 @@ TEST(RaceProgress, TheMeasureAlongStraightSides) {
       {"beside the closing leg, nearer waypoint 1", 0, 20, 0},
       {"behind waypoint 1", -20, 20, 0 - 2},
   };
-  for (const Case& c : cases) EXPECT_NEAR(path.at(c.x, c.y), c.progress, 1e-9) << c.what;
+  for (const Case& c : cases)
+    EXPECT_NEAR(path.at(c.x, c.y), c.progress, 1e-9) << c.what;
 }
 
 TEST(RaceProgress, TheMeasureAlongASlopedSideUsesTheFootOfThePerpendicular) {
@@ -62,7 +63,8 @@ TEST(RaceProgress, TheMeasureAlongASlopedSideUsesTheFootOfThePerpendicular) {
       {"before waypoint 1 on the extended line", -60, -80, -10},
       {"past waypoint 2 on the next side", 360, 320, 50 + 10},
   };
-  for (const Case& c : cases) EXPECT_NEAR(path.at(c.x, c.y), c.progress, 1e-9) << c.what;
+  for (const Case& c : cases)
+    EXPECT_NEAR(path.at(c.x, c.y), c.progress, 1e-9) << c.what;
 }
 
 TEST(RaceProgress, OneWaypointFallsBackToTheVerticalRuleAndNoneMeasuresZero) {

@@ -20,6 +20,7 @@ struct QuietForm : TForm {
 struct ScalingWindow : ::testing::Test {
   ScalingWindow() {
     screen.CreateWindowed("Vantorix");
+    SDL_SetWindowPosition(screen.Window(), 0, 0);
     screen.Show();
     form.LoopScreen = &screen;
     form.LoopGui = &gui;
@@ -34,6 +35,20 @@ struct ScalingWindow : ::testing::Test {
     SDL_GetWindowSize(screen.Window(), &w, &h);
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
+  }
+
+  // This video driver moves the window without a word; a windowing system
+  // reports the move, as done here.
+  void moveTo(int x, int y) {
+    SDL_SetWindowPosition(screen.Window(), x, y);
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.windowID = SDL_GetWindowID(screen.Window());
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    moved.window.data1 = x;
+    moved.window.data2 = y;
+    SDL_PushEvent(&moved);
+    application.ProcessMessages(form);
   }
 
   SDL_Point logical(int x, int y) const { return screen.WindowToLogical(x, y); }
@@ -156,6 +171,20 @@ TEST_F(ScalingWindow, ThePointerKeepsItsPlaceOnTheSurfaceWhenTheWindowIsResizedU
   EXPECT_EQ(gui.MouseY(), 150);
 }
 
+TEST_F(ScalingWindow, ThePointerKeepsItsPlaceOnTheDesktopWhenTheWindowMovesUnderIt) {
+  SDL_WarpMouseInWindow(screen.Window(), 400, 300);
+  application.ProcessMessages(form);
+  // The window moves right by 100 and down by 50 and doubles its size; the
+  // pointer, still on the same spot of the desktop, is now at (300, 250) of
+  // the window, over the surface's point (150, 125).
+  moveTo(100, 50);
+  EXPECT_EQ(gui.MouseX(), 300);
+  EXPECT_EQ(gui.MouseY(), 250);
+  resize(1600, 1200);
+  EXPECT_EQ(gui.MouseX(), 150);
+  EXPECT_EQ(gui.MouseY(), 125);
+}
+
 TEST_F(ScalingWindow, FullScreenShowsTheSurfaceOnTheWholeDesktop) {
   SDL_DisplayMode desktop{};
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
@@ -175,10 +204,16 @@ TEST_F(ScalingWindow, FullScreenShowsTheSurfaceOnTheWholeDesktop) {
   EXPECT_EQ(logical(w / 2, h / 2).x, 400);
   EXPECT_EQ(logical(w / 2, h / 2).y, 300);
 
+  EXPECT_EQ(SDL_GetWindowFlags(screen.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+            static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+
+  // Back in the window (whose former size the windowing system restores; this
+  // driver has none to ask), positions follow the window's size again.
   screen.ToggleFullScreen();
   application.ProcessMessages(form);
-  SDL_GetWindowSize(screen.Window(), &w, &h);
-  EXPECT_EQ(w, 800) << "back to the window's own size";
-  EXPECT_EQ(h, 600);
-  EXPECT_EQ(logical(10, 20).x, 10);
+  EXPECT_FALSE(screen.FullScreen());
+  EXPECT_EQ(SDL_GetWindowFlags(screen.Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  resize(1000, 600);
+  EXPECT_EQ(logical(100, 0).x, 0) << "bars of 100 on either side";
+  EXPECT_EQ(logical(899, 599).x, 799);
 }

@@ -41,10 +41,10 @@ HeadlessGame::HeadlessGame(GameSetup setup) {
     linkFolder(builtGameFile("Data"), folder_.path() / "Data");
     linkFolder(builtGameFile("Sounds"), folder_.path() / "Sounds");
   }
-  application_ = std::make_unique<TApplication>(true);
+  application_ = std::make_unique<TApplication>(!setup.windowed);
   application_->Title = "Vantorix";
   TFormOptions options;
-  options.Headless = true;
+  options.Headless = !setup.windowed;
   options.GameFolder = folder_.path();
   options.RandomSeed = setup.randomSeed;
   form_ = std::make_unique<TForm1>(*application_, options);

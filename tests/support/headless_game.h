@@ -31,6 +31,9 @@ struct GameSetup {
   std::uint32_t randomSeed = 12345;
   // Link the built Data/ and Sounds/ files into the folder.
   bool withData = true;
+  // A real window (needs a display) instead of the offscreen surface; for
+  // measuring the renderer a player gets.
+  bool windowed = false;
 };
 
 class HeadlessGame {

@@ -1,0 +1,131 @@
+#pragma once
+// A whole race in a headless game, built by the race screen itself from a
+// track file, and stepped either by the race screen's own frame routine or
+// fast-forwarded: the same frame without the drawing, which is what costs
+// the time in a headless game.
+#include <cstdint>
+#include <optional>
+
+#include "app/form.h"
+#include "cars/autopilot.h"
+#include "cars/enemy_car.h"
+#include "cars/loop_track.h"
+#include "cars/player.h"
+#include "support/headless_game.h"
+
+namespace car_testing {
+
+struct RaceSetup {
+  int track = 0;
+  int car = 0;
+  // Negative: the track's own figures.
+  int laps = -1;
+  int opponents = -1;
+  // Race the test loop of this shape in the track's place.
+  std::optional<LoopTrack> loop;
+};
+
+class HeadlessRace {
+ public:
+  static constexpr int kStartSignal = 250;
+  static constexpr int kLightsOut = 300;
+
+  explicit HeadlessRace(const RaceSetup& setup) {
+    game_.start();
+    TForm1& form = game_.form();
+    form.LeaveScreen(form.CurrentScreen);
+    form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
+    form.GameImageList.CreateTextures(form.OmegaScreen1);
+    form.RaceImagesPending = false;
+    form.UnlockedCars = 5;
+    form.CurrentTrack = setup.track;
+    form.CurrentCar = setup.car;
+    TTrackInfo& track = form.Tracks[static_cast<std::size_t>(setup.track)];
+    if (setup.loop) {
+      track.FileName = "Data\\cars_loop.prd";
+      writeTrackFile(form.GamePath(track.FileName),
+                     loopTrackRecords(*setup.loop, form.GameImageList));
+    }
+    if (setup.laps >= 0)
+      track.Laps = setup.laps;
+    if (setup.opponents >= 0)
+      track.Opponents = setup.opponents;
+    form.EnterScreen(gsRace);
+    // Every car gets round at an average of at least one and a half pixels a
+    // frame, with two laps to spare.
+    const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
+    frameLimit_ = kLightsOut + static_cast<int>((form.RaceLaps + 2) * (lap + 2000) / 1.5);
+  }
+
+  TForm1& form() { return game_.form(); }
+  int frameLimit() const { return frameLimit_; }
+
+  // One frame of the race screen as its frame routine runs it, without the
+  // drawing: the sprites move, the cars are held until the start signal at
+  // frame 250, the clock ticks once, and the waypoints follow the world.
+  void fastFrame() {
+    fastFrameWith([this] { form().OmegaSprite1.Move(); });
+  }
+
+  // The same frame with the sprite engine's pass given by `moveSprites`.
+  template <class MoveSprites>
+  void fastFrameWith(MoveSprites moveSprites) {
+    TForm1& f = form();
+    const int frame = f.ScreenFrameCount;
+    f.OmegaSprite1.Dead();
+    moveSprites();
+    if (frame < kStartSignal) {
+      for (int i = 0; i < f.OpponentCount; ++i)
+        opponent(i).Speed = 0;
+    }
+    if (frame == kStartSignal) {
+      f.PlayerCar->ControlsEnabled = true;
+      for (int i = 0; i < f.OpponentCount; ++i)
+        opponent(i).Racing = true;
+    }
+    if (frame <= kLightsOut)
+      f.ScreenFrameCount = frame + 1;
+    if (frame >= kStartSignal)
+      f.RaceTimerTimer();
+    f.ShiftWaypointsWithWorld();
+  }
+
+  // Runs frames, the autopilot choosing the keys before each one, until
+  // `done` answers true or the frame limit is reached; `drawn` runs the race
+  // screen's own frame routine instead. Answers the frames run.
+  template <class Done>
+  int run(bool autopilot, Done done, bool drawn = false) {
+    int frames = 0;
+    while (!done() && frames < frameLimit_) {
+      if (autopilot)
+        pilot_.Step();
+      if (drawn) {
+        game_.frame();
+      } else {
+        fastFrame();
+      }
+      ++frames;
+    }
+    return frames;
+  }
+
+  TAutopilot& pilot() { return pilot_; }
+
+  TEnemyCar& opponent(int slot) { return *form().OpponentCars[static_cast<std::size_t>(slot)]; }
+
+  int opponentsFinished() {
+    int finished = 0;
+    for (int i = 0; i < form().OpponentCount; ++i) {
+      if (!opponent(i).Racing && opponent(i).LapsDone > form().RaceLaps)
+        ++finished;
+    }
+    return finished;
+  }
+
+ private:
+  testing_support::HeadlessGame game_;
+  TAutopilot pilot_{game_.form()};
+  int frameLimit_ = 0;
+};
+
+}  // namespace car_testing
