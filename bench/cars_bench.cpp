@@ -1,15 +1,20 @@
 // The cost of a race: one frame with seven opponents, broken down by what
 // moves (cars, obstacles, lines, ground probes), and a whole race
 // fast-forwarded without drawing. The race is the test loop, built by the
-// race screen from its track file.
+// race screen from its track file, and a shipped track.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "cars/headless_race.h"
 #include "race/lines.h"
 #include "race/scenery.h"
+#include "race/track_catalogue.h"
 
 namespace {
 
@@ -39,10 +44,35 @@ Part partOf(TSprite* sprite) {
   return kOther;
 }
 
+// The race of the benchmark's argument: -1 the test loop, otherwise that
+// slot of the track catalogue with its own opponents, for as many laps as the
+// benchmark needs.
+std::unique_ptr<HeadlessRace> benchRace(benchmark::State& state) {
+  const int slot = static_cast<int>(state.range(0));
+  if (slot < 0)
+    return std::make_unique<HeadlessRace>(loopRace(100));
+  TTrackTable tracks;
+  std::int32_t current = 0;
+  std::int32_t last = 0;
+  BuildTrackCatalogue(tracks, current, last);
+  std::string name = tracks[static_cast<std::size_t>(slot)].FileName;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (!std::filesystem::exists(testing_support::builtGameFile(name)))
+    return nullptr;
+  car_testing::RaceSetup setup;
+  setup.track = slot;
+  setup.laps = 100;
+  return std::make_unique<HeadlessRace>(setup);
+}
+
 // One fast-forwarded race frame with the sprites' steps timed by part; the
 // engine's pass is taken over sprite by sprite in its own order.
 void BM_RaceFrameByPart(benchmark::State& state) {
-  auto race = std::make_unique<HeadlessRace>(loopRace(100));
+  auto race = benchRace(state);
+  if (race == nullptr) {
+    state.SkipWithError("the track is not among the built tracks");
+    return;
+  }
   // Past the start lights, the field strung out.
   race->run(true, [&, frames = 0]() mutable { return ++frames > 600; });
   double spent[kParts] = {};
@@ -68,8 +98,10 @@ void BM_RaceFrameByPart(benchmark::State& state) {
     state.counters[names[p]] = benchmark::Counter(spent[p], benchmark::Counter::kAvgIterations);
   }
   state.counters["sprites"] = race->form().OmegaSprite1.Count();
+  state.counters["opponents"] = race->form().OpponentCount;
 }
-BENCHMARK(BM_RaceFrameByPart)->Unit(benchmark::kMicrosecond);
+// The test loop, then the first shipped track with seven opponents.
+BENCHMARK(BM_RaceFrameByPart)->Arg(-1)->Arg(6)->Unit(benchmark::kMicrosecond);
 
 // The race screen's own frame routine, drawing included, for comparison.
 void BM_RaceFrameDrawn(benchmark::State& state) {

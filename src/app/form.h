@@ -222,6 +222,9 @@ class TForm1 : public TForm {
   TGridSlotTable GridSlots{};
   TPathDistanceTable PathDistance{};
   std::int32_t ResultStage = 0;
+  // Race frames step the world without drawing it: for headless races run
+  // as fast as the machine goes, and for measuring them.
+  bool FastForward = false;
   // The race-over screen's points, count-up and unlock messages.
   TRaceReward RaceReward;
 

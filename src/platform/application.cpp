@@ -133,7 +133,9 @@ void TApplication::sendKeys(TForm& form, const std::vector<platform::KeyChange>&
 
 void TApplication::notePointer(const TForm& form, int x, int y) {
   const TOmegaScreen* screen = form.LoopScreen;
-  if (screen == nullptr || screen->Window() == nullptr) return;
+  if (screen == nullptr || screen->Window() == nullptr) {
+    return;
+  }
   pointer_ = SDL_Point{x, y};
   SDL_GetWindowPosition(screen->Window(), &pointerOrigin_.x, &pointerOrigin_.y);
   pointerSeen_ = true;

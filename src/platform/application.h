@@ -72,6 +72,7 @@ class TApplication {
   // The message loop, until the form closes.
   void Run(TForm& form);
 
+  // The controllers that are plugged in and what they hold.
   platform::Gamepads& Pads() { return pads_; }
 
  private:

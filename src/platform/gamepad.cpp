@@ -6,11 +6,13 @@ namespace platform {
 
 bool Gamepads::open(int deviceIndex) {
   const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-  if (instance < 0)
+  if (instance < 0) {
     return false;
+  }
   Pad& pad = pads_[instance];
-  if (pad.controller)
+  if (pad.controller) {
     return true;
+  }
   pad.controller.reset(SDL_GameControllerOpen(deviceIndex));
   return pad.controller != nullptr;
 }
@@ -18,8 +20,9 @@ bool Gamepads::open(int deviceIndex) {
 std::vector<KeyChange> Gamepads::remove(SDL_JoystickID instance) {
   std::vector<KeyChange> changes;
   const auto found = pads_.find(instance);
-  if (found == pads_.end())
+  if (found == pads_.end()) {
     return changes;
+  }
   for (std::size_t source = 0; source < SourceCount; ++source) {
     release(found->second, static_cast<Source>(source), changes);
   }
@@ -34,8 +37,9 @@ void Gamepads::closeAll() {
 int Gamepads::openCount() const {
   int count = 0;
   for (const auto& [instance, pad] : pads_) {
-    if (pad.controller)
+    if (pad.controller) {
       ++count;
+    }
   }
   return count;
 }
@@ -43,8 +47,9 @@ int Gamepads::openCount() const {
 bool Gamepads::holds(std::uint16_t key) const {
   for (const auto& [instance, pad] : pads_) {
     for (const std::uint16_t held : pad.held) {
-      if (held == key)
+      if (held == key) {
         return true;
+      }
     }
   }
   return false;
@@ -68,21 +73,25 @@ std::vector<KeyChange> Gamepads::handle(const SDL_Event& event, PadContext conte
 }
 
 void Gamepads::press(Pad& pad, Source source, std::uint16_t key, std::vector<KeyChange>& changes) {
-  if (pad.held[source] != 0)
+  if (pad.held[source] != 0) {
     return;
+  }
   const bool alreadyDown = holds(key);
   pad.held[source] = key;
-  if (!alreadyDown)
+  if (!alreadyDown) {
     changes.push_back({key, true});
+  }
 }
 
 void Gamepads::release(Pad& pad, Source source, std::vector<KeyChange>& changes) {
   const std::uint16_t key = pad.held[source];
-  if (key == 0)
+  if (key == 0) {
     return;
+  }
   pad.held[source] = 0;
-  if (!holds(key))
+  if (!holds(key)) {
     changes.push_back({key, false});
+  }
 }
 
 void Gamepads::button(Pad& pad, Uint8 button, bool down, PadContext context,
@@ -143,10 +152,12 @@ void Gamepads::axis(Pad& pad, Uint8 axis, int value, std::vector<KeyChange>& cha
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
       const bool right = axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
       const Source source = right ? RightTrigger : LeftTrigger;
-      if (value < TriggerRelease)
+      if (value < TriggerRelease) {
         release(pad, source, changes);
-      if (value >= TriggerPress)
+      }
+      if (value >= TriggerPress) {
         press(pad, source, right ? vk::Up : vk::Down, changes);
+      }
       break;
     }
     default:
@@ -158,14 +169,18 @@ void Gamepads::stickAxis(Pad& pad, Source lower, std::uint16_t lowerKey, Source 
                          std::uint16_t upperKey, int value, std::vector<KeyChange>& changes) {
   // Releases first, so a stick flung from one side to the other lets go of the
   // old arrow before it presses the new one, as fingers on the keys would.
-  if (value > -StickDeadZone)
+  if (value > -StickDeadZone) {
     release(pad, lower, changes);
-  if (value < StickDeadZone)
+  }
+  if (value < StickDeadZone) {
     release(pad, upper, changes);
-  if (value <= -StickPress)
+  }
+  if (value <= -StickPress) {
     press(pad, lower, lowerKey, changes);
-  if (value >= StickPress)
+  }
+  if (value >= StickPress) {
     press(pad, upper, upperKey, changes);
+  }
 }
 
 }  // namespace platform

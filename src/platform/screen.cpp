@@ -32,9 +32,9 @@ SDL_Point windowToSurface(int x, int y, PixelSize window, PixelSize output) {
   // The centre of the window pixel, in output pixels, then in surface pixels.
   const double px = (x + 0.5) * output.width / window.width;
   const double py = (y + 0.5) * output.height / window.height;
-  return SDL_Point{
-      static_cast<int>(std::floor((px - shown.x) * TOmegaScreen::Width / shown.w)),
-      static_cast<int>(std::floor((py - shown.y) * TOmegaScreen::Height / shown.h))};
+  const double sx = (px - shown.x) * TOmegaScreen::Width / shown.w;
+  const double sy = (py - shown.y) * TOmegaScreen::Height / shown.h;
+  return SDL_Point{static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy))};
 }
 
 }  // namespace platform
@@ -104,13 +104,19 @@ void TOmegaScreen::EndScene() {}
 platform::PixelSize TOmegaScreen::outputSize() const {
   platform::PixelSize size{Width, Height};
   SDL_Renderer* renderer = renderer_.get();
-  if (renderer == nullptr) return size;
+  if (renderer == nullptr) {
+    return size;
+  }
   // The renderer reports the size of its current target, which between frames
   // is the 800 x 600 canvas; the window's own output is wanted.
   SDL_Texture* target = SDL_GetRenderTarget(renderer);
-  if (target != nullptr) SDL_SetRenderTarget(renderer, nullptr);
+  if (target == nullptr) {
+    SDL_GetRendererOutputSize(renderer, &size.width, &size.height);
+    return size;
+  }
+  SDL_SetRenderTarget(renderer, nullptr);
   SDL_GetRendererOutputSize(renderer, &size.width, &size.height);
-  if (target != nullptr) SDL_SetRenderTarget(renderer, target);
+  SDL_SetRenderTarget(renderer, target);
   return size;
 }
 

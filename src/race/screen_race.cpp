@@ -44,24 +44,31 @@ void TForm1::RaceTimerTimer() {
 
 void TForm1::FrameRaceScreen() {
   const int F = ScreenFrameCount;
-  OmegaScreen1.Clear(0, 0, 0, 0);
+  const bool draw = !FastForward;
+  if (draw) OmegaScreen1.Clear(0, 0, 0, 0);
   OmegaSprite1.Dead();
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Draw();
+  if (draw) {
+    OmegaScreen1.BeginScene();
+    OmegaSprite1.Draw();
+  }
   OmegaSprite1.Move();
 
-  if (F > 0 && F < kStartSignal) DrawPicture(GameImageList, "svetophor", 300, 50);
   if (F == 50 || F == 150) PlaySound("svet1");
   if (F == kStartSignal) PlaySound("svet2");
-  if (F > 50 && F < kStartSignal) DrawPicture(GameImageList, "redlight", 280, 28);
-  if (F > 150 && F < kStartSignal) DrawPicture(GameImageList, "yellowlight", 345, 28);
+  if (draw) {
+    if (F > 0 && F < kStartSignal) DrawPicture(GameImageList, "svetophor", 300, 50);
+    if (F > 50 && F < kStartSignal) DrawPicture(GameImageList, "redlight", 280, 28);
+    if (F > 150 && F < kStartSignal) DrawPicture(GameImageList, "yellowlight", 345, 28);
+  }
   if (F >= kStartSignal && F < kLightsOut) {
     // All four fade out together with the start arrows.
     const int alpha = (kLightsOut - F) * 5 + 5;
-    DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
-    DrawPicture(GameImageList, "redlight", 280, 28, alpha);
-    DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
-    DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
+    if (draw) {
+      DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
+      DrawPicture(GameImageList, "redlight", 280, 28, alpha);
+      DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
+      DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
+    }
     if (StartArrows != nullptr) StartArrows->Alpha -= 5;
   }
   if (F < kStartSignal) {
@@ -81,7 +88,7 @@ void TForm1::FrameRaceScreen() {
     OmegaSprite1.Dead();
   }
   if (F >= 0 && F <= kLightsOut) ScreenFrameCount = F + 1;
-  DrawRaceTexts();
+  if (draw) DrawRaceTexts();
   ShiftWaypointsWithWorld();
   if (PlayerFinished) {
     if (AuxFrameCount == kFinishDelay) {
@@ -93,8 +100,10 @@ void TForm1::FrameRaceScreen() {
   }
   // Every car is in: the clock has nothing left to time.
   if (NextPlace == OpponentCount + 2) RaceTimer.SetEnabled(false);
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
+  if (draw) {
+    OmegaScreen1.EndScene();
+    OmegaScreen1.Present();
+  }
 
   if (CurrentScreen != gsRace) return;
   if (KeysReleased[vk::Escape]) {

@@ -18,6 +18,13 @@ using car_testing::RaceSetup;
 
 namespace {
 
+// No car covers more than 11 pixels a frame, so a race that ends sooner
+// than that allows has counted laps that were not driven.
+void expectLapsDriven(TForm1& form, int frames) {
+  const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
+  EXPECT_GT(frames, form.RaceLaps * lap / 11) << "laps of " << lap << " pixels";
+}
+
 // The player stays on the grid; every opponent must complete the race.
 void expectOpponentsFinish(const RaceSetup& setup) {
   HeadlessRace race(setup);
@@ -28,6 +35,7 @@ void expectOpponentsFinish(const RaceSetup& setup) {
       race.run(false, [&] { return race.opponentsFinished() == form.OpponentCount; });
   EXPECT_EQ(race.opponentsFinished(), form.OpponentCount)
       << "after " << frames << " of " << race.frameLimit() << " frames";
+  expectLapsDriven(form, frames);
   // Each finisher took the next place, in order of arrival.
   std::set<std::int32_t> ids;
   for (int place = 1; place <= form.OpponentCount; ++place) {
@@ -51,6 +59,7 @@ void expectPlayerFinishes(const RaceSetup& setup) {
   ASSERT_TRUE(form.PlayerFinished)
       << "after " << frames << " of " << race.frameLimit() << " frames, laps done "
       << form.PlayerCar->LapsDone << ", next checkpoint " << form.PlayerCar->NextCheckpoint;
+  expectLapsDriven(form, frames);
   const std::int32_t place = form.PlayerCar->FinishPlace;
   ASSERT_GE(place, 1);
   ASSERT_LE(place, form.OpponentCount + 1);

@@ -63,11 +63,18 @@ class HeadlessRace {
   // One frame of the race screen as its frame routine runs it, without the
   // drawing: the sprites move, the cars are held until the start signal at
   // frame 250, the clock ticks once, and the waypoints follow the world.
+  // The race screen's own frame routine without drawing, and one tick of the
+  // race clock once the race is on.
   void fastFrame() {
-    fastFrameWith([this] { form().OmegaSprite1.Move(); });
+    TForm1& f = form();
+    const bool started = f.ScreenFrameCount >= kStartSignal;
+    f.FastForward = true;
+    f.OmegaTimer1Timer();
+    if (started || f.ScreenFrameCount > kStartSignal) f.RaceTimerTimer();
   }
 
-  // The same frame with the sprite engine's pass given by `moveSprites`.
+  // The frame's steps with the sprite engine's pass given by `moveSprites`,
+  // so a benchmark can time the sprites' steps part by part.
   template <class MoveSprites>
   void fastFrameWith(MoveSprites moveSprites) {
     TForm1& f = form();

@@ -43,14 +43,17 @@ SDL_Event axisEvent(SDL_GameControllerAxis axis, int value, SDL_JoystickID pad =
   return event;
 }
 
-std::vector<KeyChange> down(std::uint16_t key) { return {{key, true}}; }
-std::vector<KeyChange> up(std::uint16_t key) { return {{key, false}}; }
+std::vector<KeyChange> down(std::uint16_t key) {
+  return {{key, true}};
+}
+std::vector<KeyChange> up(std::uint16_t key) {
+  return {{key, false}};
+}
 const std::vector<KeyChange> kNothing;
 
 struct GamepadMapping : ::testing::Test {
   std::vector<KeyChange> button(SDL_GameControllerButton b, bool isDown,
-                                PadContext context = PadContext::Menus,
-                                SDL_JoystickID pad = kPad) {
+                                PadContext context = PadContext::Menus, SDL_JoystickID pad = kPad) {
     return pads.handle(buttonEvent(b, isDown, pad), context);
   }
   std::vector<KeyChange> axis(SDL_GameControllerAxis a, int value, SDL_JoystickID pad = kPad) {

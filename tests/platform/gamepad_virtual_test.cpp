@@ -32,9 +32,13 @@ class VirtualPad {
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Test pad";
     const int device = SDL_JoystickAttachVirtualEx(&desc);
-    if (device < 0) throw std::runtime_error(SDL_GetError());
+    if (device < 0) {
+      throw std::runtime_error(SDL_GetError());
+    }
     joystick_.reset(SDL_JoystickOpen(device));
-    if (!joystick_) throw std::runtime_error(SDL_GetError());
+    if (!joystick_) {
+      throw std::runtime_error(SDL_GetError());
+    }
     instance_ = SDL_JoystickInstanceID(joystick_.get());
     // A virtual axis starts in its middle, which is a half-pressed trigger.
     axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
@@ -57,7 +61,9 @@ class VirtualPad {
   }
 
   void unplug() {
-    if (!joystick_) return;
+    if (!joystick_) {
+      return;
+    }
     joystick_.reset();
     for (int device = 0; device < SDL_NumJoysticks(); ++device) {
       if (SDL_JoystickGetDeviceInstanceID(device) == instance_) {
@@ -82,7 +88,9 @@ struct Tables {
   bool operator==(const Tables&) const = default;
 };
 
-Tables tablesOf(const TForm1& form) { return {form.KeysDown, form.KeysReleased}; }
+Tables tablesOf(const TForm1& form) {
+  return {form.KeysDown, form.KeysReleased};
+}
 
 void clearTables(TForm1& form) {
   form.KeysDown.fill(false);

@@ -20,7 +20,9 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
+void PrintTo(const Point& p, std::ostream* out) {
+  *out << "(" << p.x << ", " << p.y << ")";
+}
 
 struct Rect {
   int x;

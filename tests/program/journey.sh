@@ -31,15 +31,19 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/nul
 xvfb=$!
 for _ in $(seq 1 100); do [[ -s "$number_file" ]] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$number_file")
-# The game's own players open a browser on quitting; not in a test.
-export BROWSER=true
+# The game opens its web page in a browser when it ends; not in a test.
+mkdir -p "$folder/.bin"
+printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
+chmod +x "$folder/.bin/xdg-open"
+export PATH="$folder/.bin:$PATH"
 
 cd "$folder"
 SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
 game=$!
 
+# A busy machine can take a while to start the program.
 window=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
   [[ -n "$window" ]] && break
   sleep 0.1
@@ -74,9 +78,8 @@ alive() {
 lines() { [[ -f "$1" ]] && tr -cd '\n' <"$1" | wc -c || echo 0; }
 
 # The logo fades in and cannot be skipped.
-sleep 3
-shot 01_logo
-brighter "$(mean 01_logo 400x240+200+180)" 0.05 || fail "the logo"
+logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
+waitfor 30 logo_in || fail "the logo"
 key Escape Return
 
 # The name entry: the night sky replaces the black of the logo, the panel

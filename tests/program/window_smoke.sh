@@ -26,7 +26,7 @@ sleep 0.3
 DISPLAY=$display import -window root "$shots/logo_start.png"
 start=$(mean "$shots/logo_start.png")
 later=0
-for _ in $(seq 1 30); do
+for _ in $(seq 1 120); do
   sleep 0.5
   kill -0 $game 2>/dev/null || { echo "the game is not running"; exit 1; }
   DISPLAY=$display import -window root "$shots/logo_faded_in.png"

@@ -35,7 +35,7 @@ constexpr double kGridCarLength = 64.0;
 // toward the inside of the bend by up to kApexPull at its middle, so that the
 // opponents take a rounder line than the road's middle.
 constexpr std::array<double, 3> kCornerSteps = {0.25, 0.5, 0.75};
-constexpr double kApexPull = 40.0;
+constexpr double kApexPull = 70.0;
 
 // How many checkpoint lines and marked waypoints a lap gets.
 constexpr double kLapPerCheckLine = 2000.0;
