@@ -104,6 +104,11 @@ class TForm1 : public TForm {
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
   void SetMenuFonts();
+  // The next, previous, back and race buttons of the choose-track and
+  // choose-car screens, sliding in from the right.
+  void BuildBrowseButtons(const std::array<std::function<void()>, 4>& handlers);
+  // One frame of an edit box's caret: shown for 31 frames, hidden for 32.
+  void CaretBlinkStep();
 
   // Opens the link file beside the program in the user's browser.
   void OpenPlayLink();

@@ -138,6 +138,36 @@ void TForm1::SetMenuFonts() {
   OmegaFont3.SetColor(167, 9, 24, 255);
 }
 
+void TForm1::BuildBrowseButtons(const std::array<std::function<void()>, 4>& handlers) {
+  struct Button {
+    const char* picture;
+    int left;
+    int top;
+    int target;
+  };
+  static const Button buttons[4] = {{"bc_next", 997, 503, 597},
+                                    {"bc_prev", 918, 503, 518},
+                                    {"b_back2", 807, 503, 407},
+                                    {"bc_race", 1049, 505, 649}};
+  for (int i = 0; i < 4; ++i) {
+    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, buttons[i].picture, buttons[i].left,
+                                         buttons[i].top, handlers[static_cast<std::size_t>(i)]);
+    AddSlide(button->Left, buttons[i].target, 20);
+  }
+}
+
+void TForm1::CaretBlinkStep() {
+  if (NameEdit == nullptr) return;
+  NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
+  if (CaretBlinkCount % 31 == 0) {
+    NameEdit->CaretText.clear();
+  } else if (CaretBlinkCount % 63 == 0) {
+    NameEdit->CaretText.assign(1, '_');
+    CaretBlinkCount = 0;
+  }
+  ++CaretBlinkCount;
+}
+
 void TForm1::SwitchScreen(TGameScreen from, TGameScreen to) {
   LeaveScreen(from);
   EnterScreen(to);

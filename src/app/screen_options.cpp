@@ -101,17 +101,7 @@ void TForm1::EnterOptionsScreen() {
 }
 
 void TForm1::FrameOptionsScreen() {
-  if (EditActive && NameEdit != nullptr) {
-    NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
-    // The caret shows for 31 frames and hides for 32 in turn.
-    if (CaretBlinkCount % 31 == 0) {
-      NameEdit->CaretText.clear();
-    } else if (CaretBlinkCount % 63 == 0) {
-      NameEdit->CaretText.assign(1, '_');
-      CaretBlinkCount = 0;
-    }
-    ++CaretBlinkCount;
-  }
+  if (EditActive) CaretBlinkStep();
   if (KeysReleased[vk::Back]) {
     KeysReleased[vk::Back] = false;
     if (NameEdit != nullptr && !NameEdit->Text.empty()) {

@@ -66,14 +66,7 @@ void TForm1::BuildNameEdit(int left, int top, int stopLine) {
 
 void TForm1::NameEditFrame() {
   if (NameEdit == nullptr) return;
-  NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
-  if (CaretBlinkCount % 31 == 0) {
-    NameEdit->CaretText.clear();
-  } else if (CaretBlinkCount % 63 == 0) {
-    NameEdit->CaretText.assign(1, '_');
-    CaretBlinkCount = 0;
-  }
-  ++CaretBlinkCount;
+  CaretBlinkStep();
   if (KeysReleased[vk::Back]) {
     KeysReleased[vk::Back] = false;
     if (!NameEdit->Text.empty()) NameEdit->Text.pop_back();

@@ -21,16 +21,7 @@ void TForm1::EnterChooseTrackScreen() {
   OmegaFont3.SetColor(120, 133, 255, 255);
 
   BuildGuiPage();
-  struct Button {
-    const char* picture;
-    int left;
-    int top;
-    int target;
-  };
-  static const Button buttons[4] = {
-      {"bc_next", 997, 503, 597}, {"bc_prev", 918, 503, 518},
-      {"b_back2", 807, 503, 407}, {"bc_race", 1049, 505, 649}};
-  const std::function<void()> handlers[4] = {
+  BuildBrowseButtons({
       [this] { NextTrack(); },
       [this] { PreviousTrack(); },
       [this] {
@@ -43,12 +34,7 @@ void TForm1::EnterChooseTrackScreen() {
         PlaySound("check1");
         EnterScreen(gsChooseCar);
       },
-  };
-  for (int i = 0; i < 4; ++i) {
-    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, buttons[i].picture, buttons[i].left,
-                                         buttons[i].top, handlers[i]);
-    AddSlide(button->Left, buttons[i].target, 20);
-  }
+  });
   MenuBackground =
       new TMenuScreen(&OmegaSprite1, 760, 280, 500, "scr_choose", "choosetrack", 255, true);
   AddSlide(MenuBackground->X, 360, 20);
