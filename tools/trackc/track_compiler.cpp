@@ -25,8 +25,8 @@ constexpr double kLineAhead = 32.0;
 // The grid: two lanes either side of the middle, the second lane half a row
 // further back, slot 1 at the front.
 constexpr double kGridFront = 80.0;
-constexpr double kGridRow = 96.0;
-constexpr double kGridStagger = 48.0;
+constexpr double kGridRow = 128.0;
+constexpr double kGridStagger = 64.0;
 constexpr double kGridLane = 56.0;
 constexpr double kGridCarWidth = 40.0;
 constexpr double kGridCarLength = 64.0;
