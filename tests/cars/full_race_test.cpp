@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cars/headless_race.h"
 #include "race/track_catalogue.h"
@@ -26,16 +29,37 @@ void expectLapsDriven(TForm1& form, int frames) {
 }
 
 // The player stays on the grid; every opponent must complete the race.
-void expectOpponentsFinish(const RaceSetup& setup) {
+// Answers the fewest frames any opponent took for a whole lap.
+int expectOpponentsFinish(const RaceSetup& setup) {
   HeadlessRace race(setup);
   TForm1& form = race.form();
-  ASSERT_EQ(form.CurrentScreen, gsRace);
-  ASSERT_GT(form.OpponentCount, 0);
-  const int frames =
-      race.run(false, [&] { return race.opponentsFinished() == form.OpponentCount; });
+  EXPECT_EQ(form.CurrentScreen, gsRace);
+  EXPECT_GT(form.OpponentCount, 0);
+  // The frame of each opponent's last counted crossing, to time its laps.
+  std::vector<int> lastCrossing(static_cast<std::size_t>(form.OpponentCount), -1);
+  std::vector<std::int32_t> lapsSeen(static_cast<std::size_t>(form.OpponentCount), 0);
+  int fastestLap = std::numeric_limits<int>::max();
+  int frame = 0;
+  const int frames = race.run(false, [&] {
+    for (int i = 0; i < form.OpponentCount; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      // A finished car still on the line goes on counting crossings, which
+      // are no laps.
+      const std::int32_t laps = race.opponent(i).LapsDone;
+      if (laps == lapsSeen[slot] || laps > form.RaceLaps + 1) continue;
+      lapsSeen[slot] = laps;
+      if (lastCrossing[slot] >= 0) fastestLap = std::min(fastestLap, frame - lastCrossing[slot]);
+      lastCrossing[slot] = frame;
+    }
+    ++frame;
+    return race.opponentsFinished() == form.OpponentCount;
+  });
   EXPECT_EQ(race.opponentsFinished(), form.OpponentCount)
       << "after " << frames << " of " << race.frameLimit() << " frames";
   expectLapsDriven(form, frames);
+  // No car covers more than 11 pixels a frame: a shorter lap was not driven.
+  const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
+  EXPECT_GT(fastestLap, lap / 11);
   // Each finisher took the next place, in order of arrival.
   std::set<std::int32_t> ids;
   for (int place = 1; place <= form.OpponentCount; ++place) {
@@ -48,6 +72,7 @@ void expectOpponentsFinish(const RaceSetup& setup) {
   EXPECT_EQ(*ids.rbegin(), form.OpponentCount - 1);
   EXPECT_EQ(form.NextPlace, form.OpponentCount + 1);
   EXPECT_FALSE(form.PlayerFinished);
+  return fastestLap;
 }
 
 // The autopilot drives the player's car with the keys and must finish.
@@ -105,16 +130,50 @@ class FullRaceOnTrack : public ::testing::TestWithParam<int> {
     BuildTrackCatalogue(tracks, current, last);
     std::string name = tracks[static_cast<std::size_t>(GetParam())].FileName;
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (!std::filesystem::exists(testing_support::builtGameFile(name))) {
-      GTEST_SKIP() << name << " is not among the built tracks";
-    }
+    // The build compiles every track; a missing one is a broken build.
+    ASSERT_TRUE(std::filesystem::exists(testing_support::builtGameFile(name)))
+        << name << " was not built";
   }
 };
 
 TEST_P(FullRaceOnTrack, EveryOpponentFinishesAllLaps) {
   RaceSetup setup;
   setup.track = GetParam();
-  expectOpponentsFinish(setup);
+  // Each track draws a different set of opponents' cars.
+  setup.seed = 1000 + static_cast<std::uint32_t>(GetParam());
+  const int fastestLap = expectOpponentsFinish(setup);
+  // For the track designer: the game runs 90 frames a second.
+  RecordProperty("FastestOpponentLapFrames", fastestLap);
+  std::cout << "track " << GetParam() + 1 << ": fastest opponent lap " << fastestLap
+            << " frames (" << fastestLap / 90.0 << " s)\n";
+}
+
+TEST_P(FullRaceOnTrack, TheGameLoadsItWithoutMovingTheWorld) {
+  RaceSetup setup;
+  setup.track = GetParam();
+  HeadlessRace race(setup);
+  TForm1& form = race.form();
+  ASSERT_EQ(form.CurrentScreen, gsRace);
+  EXPECT_EQ(form.OpponentCount, form.Tracks[static_cast<std::size_t>(GetParam())].Opponents);
+  EXPECT_GE(form.CheckLineCount, 3);
+  EXPECT_GE(form.MarkedWaypointCount, 3);
+  EXPECT_GT(form.WaypointCount, form.MarkedWaypointCount);
+  // The player's slot is laid out under the player's car, so the ground is
+  // drawn from the first frame instead of catching up a tile a frame.
+  const TGridSlot& slot = form.GridSlots[static_cast<std::size_t>(form.RaceOpponents + 1)];
+  EXPECT_EQ(slot.X, 396);
+  EXPECT_EQ(slot.Y, 321);
+}
+
+TEST(FullRaceOnTheHardestTrack, TheAutopilotFinishesInEveryCar) {
+  for (int car = 0; car < 5; ++car) {
+    SCOPED_TRACE("car " + std::to_string(car));
+    RaceSetup setup;
+    setup.track = 11;
+    setup.car = car;
+    setup.laps = 2;
+    expectPlayerFinishes(setup);
+  }
 }
 
 TEST_P(FullRaceOnTrack, TheAutopilotFinishes) {

@@ -23,6 +23,8 @@ struct RaceSetup {
   int opponents = -1;
   // Race the test loop of this shape in the track's place.
   std::optional<LoopTrack> loop;
+  // Draws the opponents' cars, among others.
+  std::uint32_t seed = 12345;
 };
 
 class HeadlessRace {
@@ -30,10 +32,13 @@ class HeadlessRace {
   static constexpr int kStartSignal = 250;
   static constexpr int kLightsOut = 300;
 
-  explicit HeadlessRace(const RaceSetup& setup) {
+  explicit HeadlessRace(const RaceSetup& setup) : game_(testing_support::GameSetup{setup.seed}) {
     game_.start();
     TForm1& form = game_.form();
     form.LeaveScreen(form.CurrentScreen);
+    // The race screen is entered without the menus' planets and lights, as
+    // the choose-car screen's race button leaves it.
+    form.FreeMenuDecorations();
     form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
     form.GameImageList.CreateTextures(form.OmegaScreen1);
     form.RaceImagesPending = false;

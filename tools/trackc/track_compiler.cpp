@@ -30,6 +30,9 @@ constexpr double kGridStagger = 64.0;
 constexpr double kGridLane = 56.0;
 constexpr double kGridCarWidth = 40.0;
 constexpr double kGridCarLength = 64.0;
+// Where the race keeps the player's car on the screen.
+constexpr std::int32_t kPlayerScreenX = 396;
+constexpr std::int32_t kPlayerScreenY = 321;
 
 // Where a corner's waypoints lie: at these fractions of the turn, pulled
 // toward the inside of the bend by up to kApexPull at its middle, so that the
@@ -440,6 +443,17 @@ class Compiler {
     for (std::size_t i = 0; i < path_.size(); ++i) {
       r.push_back({whole(path_[i].Y), whole(path_[i].X), RecordWaypoint, kinds_[i],
                    static_cast<std::int32_t>(i + 1)});
+    }
+    // The race moves the world once so that the player's slot comes under the
+    // player's car, and the ground catches up with a large move only one
+    // picture width a frame, showing bare screen meanwhile. Laid out with the
+    // player's slot already there, the world does not move at all.
+    const Placed& player = grid_.back();
+    const std::int32_t dx = kPlayerScreenX - whole(player.X);
+    const std::int32_t dy = kPlayerScreenY - whole(player.Y);
+    for (TTrackRecord& record : r) {
+      record.X += dx;
+      record.Y += dy;
     }
     return out;
   }
