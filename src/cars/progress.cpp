@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/form.h"
 #include "cars/enemy_car.h"
@@ -33,21 +34,47 @@ double lapLength(const TForm1& form) {
 
 }  // namespace
 
-double trackProgressAt(const TWaypointTable& Waypoints, std::int32_t WaypointCount,
-                       const TPathDistanceTable& PathDistance, double CX, double CY) {
-  const std::int32_t count = std::min(WaypointCount, MaxWaypoints);
-  if (count < 1)
-    return 0.0;
+std::int32_t nearestWaypoint(const TWaypointTable& Waypoints, std::int32_t Count, double CX,
+                             double CY) {
+  // Squares find the few waypoints that can be nearest; only those are
+  // measured with std::hypot, in order, so the choice is the one a std::hypot
+  // of every waypoint makes. Rounding puts a square within a few parts in
+  // 1e16 of the true one, and a std::hypot within one part, so a waypoint
+  // whose square is a part in 1e9 beyond the least is not the nearest. A NaN,
+  // an infinity or an overflow leaves every waypoint to std::hypot.
+  Count = std::min(Count, MaxWaypoints);
+  double nearestSquared = std::numeric_limits<double>::infinity();
+  for (std::int32_t i = 1; i <= Count; ++i) {
+    const TWaypoint& w = Waypoints[static_cast<std::size_t>(i)];
+    const double dx = CX - w.X;
+    const double dy = CY - w.Y;
+    nearestSquared = std::min(nearestSquared, dx * dx + dy * dy);
+  }
+  const bool squaresTell = nearestSquared <= std::numeric_limits<double>::max();
+  const double candidateSquared = nearestSquared * (1.0 + 1e-9);
   std::int32_t a = 1;
   double best = kFarAway;
-  for (std::int32_t i = 1; i <= count; ++i) {
+  for (std::int32_t i = 1; i <= Count; ++i) {
     const TWaypoint& w = Waypoints[static_cast<std::size_t>(i)];
-    const double distance = std::hypot(CX - w.X, CY - w.Y);
+    const double dx = CX - w.X;
+    const double dy = CY - w.Y;
+    if (squaresTell && !(dx * dx + dy * dy <= candidateSquared))
+      continue;
+    const double distance = std::hypot(dx, dy);
     if (distance < best) {
       a = i;
       best = distance;
     }
   }
+  return a;
+}
+
+double trackProgressAt(const TWaypointTable& Waypoints, std::int32_t WaypointCount,
+                       const TPathDistanceTable& PathDistance, double CX, double CY) {
+  const std::int32_t count = std::min(WaypointCount, MaxWaypoints);
+  if (count < 1)
+    return 0.0;
+  const std::int32_t a = nearestWaypoint(Waypoints, count, CX, CY);
   const TWaypoint& P = Waypoints[static_cast<std::size_t>(a)];
   const TWaypoint& Q = Waypoints[static_cast<std::size_t>(a == count ? 1 : a + 1)];
 

@@ -22,6 +22,12 @@ class TEnemyCar;
 double trackProgressAt(const TWaypointTable& Waypoints, std::int32_t WaypointCount,
                        const TPathDistanceTable& PathDistance, double CX, double CY);
 
+// The waypoint trackProgressAt measures from: of waypoints 1 to Count, the
+// first whose std::hypot distance from (CX, CY) is the least and below
+// 6 000 000; 1 when there is none.
+std::int32_t nearestWaypoint(const TWaypointTable& Waypoints, std::int32_t Count, double CX,
+                             double CY);
+
 // The whole race's progress: one lap length per lap done, plus one more,
 // plus the progress within the lap.
 double raceProgress(std::int32_t LapsDone, double LapLength, double TrackProgress);

@@ -19,6 +19,11 @@ using TQuad = std::array<TCornerPoint, 4>;
 bool PointInQuad(double PX, double PY, double X1, double Y1, double X2, double Y2, double X3,
                  double Y3, double X4, double Y4);
 bool PointInQuad(const TCornerPoint& P, const TQuad& Q);
+// The angle sum itself, computed for every point. PointInQuad answers most
+// points of a convex quadrilateral without it, always as it would; this is
+// what those answers are checked against.
+bool PointInQuadByAngleSum(double PX, double PY, double X1, double Y1, double X2, double Y2,
+                           double X3, double Y3, double X4, double Y4);
 
 // Corner containment: true when a corner of A lies inside B or a corner of B
 // inside A (A's corners tested first). Two thin rectangles crossing like a
@@ -27,6 +32,10 @@ bool QuadsOverlap(double A1X, double A1Y, double A2X, double A2Y, double A3X, do
                   double A4X, double A4Y, double B1X, double B1Y, double B2X, double B2Y,
                   double B3X, double B3Y, double B4X, double B4Y);
 bool QuadsOverlap(const TQuad& A, const TQuad& B);
+
+// Exactly std::hypot(DX, DY) < Limit; the square root is taken only when the
+// squares cannot tell.
+bool HypotBelow(double DX, double DY, double Limit);
 
 // The collision corners of a sprite rectangle with top-left (X, Y), rotated by
 // Angle degrees about its centre: bottom-left, top-left, top-right and

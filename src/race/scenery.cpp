@@ -179,7 +179,7 @@ void TRoadRock::Move() {
   }
   HitPlayer = false;
   if (TPlayer* player = form.PlayerCar) {
-    if (std::hypot(player->CentreX() - cx, player->CentreY() - cy) < 200) {
+    if (HypotBelow(player->CentreX() - cx, player->CentreY() - cy, 200)) {
       HitPlayer = QuadsOverlap(Corners, player->Corners);
     }
     if (HitPlayer) respond(*player, true);
@@ -190,7 +190,7 @@ void TRoadRock::Move() {
   for (int i = 0; i < opponents; ++i) {
     TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
     if (opponent == nullptr ||
-        std::hypot(opponent->CentreX() - centreX, opponent->CentreY() - centreY) >= 200) {
+        !HypotBelow(opponent->CentreX() - centreX, opponent->CentreY() - centreY, 200)) {
       continue;
     }
     for (int e = 0; e < 2; ++e) {
@@ -252,17 +252,18 @@ void TGroundPoint::Move() {
   TOmegaSprite* engine = Engine();
   for (int i = 0; i < engine->Count(); ++i) {
     TSprite* sprite = engine->Items(i);
-    if (dynamic_cast<TRoadPart*>(sprite) == nullptr && dynamic_cast<TRoadPaint*>(sprite) == nullptr) {
-      continue;
-    }
     const double left = sprite->X;
     const double top = sprite->Y;
     const double w = sprite->Width;
     const double h = sprite->Height;
     // The angle-sum test also takes points a hair outside an edge; far from
-    // the rectangle it can never answer yes, so those are passed over.
+    // the rectangle it can never answer yes, so those are passed over. Most
+    // sprites are far, so this comes before the costlier question of kind.
     const double margin = 0.05 * std::max(w, h) + 1;
     if (px < left - margin || px > left + w + margin || py < top - margin || py > top + h + margin) {
+      continue;
+    }
+    if (dynamic_cast<TRoadPart*>(sprite) == nullptr && dynamic_cast<TRoadPaint*>(sprite) == nullptr) {
       continue;
     }
     if (PointInQuad(px, py, left, top, left, top + h, left + w, top + h, left + w, top)) {
