@@ -98,7 +98,9 @@ void TForm1::FrameChooseTrackScreen() {
   if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
     if (Tracks[static_cast<std::size_t>(CurrentTrack)].Available && MenuButtons[kRaceButton]) {
-      MenuButtons[kRaceButton]->OnClick();
+      // The handler frees the page the button lives on: call a copy.
+      const std::function<void()> race = MenuButtons[kRaceButton]->OnClick;
+      race();
     }
     return;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/menu_sprites.h"
 #include "support/headless_game.h"
 
@@ -15,6 +17,15 @@ TForm1& openChooseTrack(HeadlessGame& game, int unlocked) {
   form.EnterScreen(gsChooseTrack);
   return form;
 }
+
+// Set when the race button's handler of the test below is destroyed, and
+// whether that happened while it ran.
+bool raceHandlerGone = false;
+bool raceHandlerGoneWhileRunning = false;
+
+struct HandlerLife {
+  ~HandlerLife() { raceHandlerGone = true; }
+};
 
 // How many pixels differ between two frames inside a rectangle.
 int changedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
@@ -115,4 +126,23 @@ TEST(ChooseTrack, BackAndEscapeReturnToTheMainMenu) {
     EXPECT_EQ(form.CurrentScreen, gsMainMenu);
     EXPECT_EQ(form.CurrentTrack, 0) << "only the first key is handled";
   }
+}
+
+TEST(ChooseTrack, EnterRunsTheRaceHandlerSafelyWhileItFreesItsOwnButton) {
+  HeadlessGame game;
+  TForm1& form = openChooseTrack(game, 3);
+  // A handler that, like the game's, leaves the screen and so frees the page
+  // with its own button; it uses nothing of itself after that.
+  auto life = std::make_shared<HandlerLife>();
+  form.MenuButtons[3]->OnClick = [life] {
+    Form1->LeaveScreen(gsChooseTrack);
+    raceHandlerGoneWhileRunning = raceHandlerGone;
+    Form1->EnterScreen(gsChooseCar);
+  };
+  life.reset();
+  game.tapKey(SDLK_RETURN);
+  game.frame();
+  EXPECT_EQ(form.CurrentScreen, gsChooseCar);
+  EXPECT_TRUE(raceHandlerGone);
+  EXPECT_FALSE(raceHandlerGoneWhileRunning) << "the handler was destroyed while it ran";
 }
