@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +56,7 @@ void TOmegaScreen::CreateWindowed(const std::string& caption) {
   }
   if (!renderer_) sdlFailure("Cannot create the game's renderer");
   createCanvas();
+  announceFirstFrame_ = std::getenv("VANTORIX_ANNOUNCE_FIRST_FRAME") != nullptr;
 }
 
 void TOmegaScreen::CreateHeadless() {
@@ -133,6 +136,11 @@ void TOmegaScreen::Present() {
   SDL_RenderCopy(renderer, canvas_.get(), nullptr, &output);
   SDL_RenderPresent(renderer);
   SDL_SetRenderTarget(renderer, canvas_.get());
+  if (announceFirstFrame_) {
+    announceFirstFrame_ = false;
+    std::fputs("vantorix: first frame presented\n", stdout);
+    std::fflush(stdout);
+  }
 }
 
 void TOmegaScreen::PlotPoint(int x, int y, int red, int green, int blue, int alpha) {

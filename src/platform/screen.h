@@ -98,4 +98,9 @@ class TOmegaScreen {
   bool fullScreen_ = false;
   bool linearFilter_ = true;
   std::uint64_t presentedFrames_ = 0;
+  // Set by VANTORIX_ANNOUNCE_FIRST_FRAME in the environment: the first frame
+  // handed to the window writes "vantorix: first frame presented" to the
+  // standard output, so the start-up time can be measured from outside
+  // (bench/budgets). Nothing else changes.
+  bool announceFirstFrame_ = false;
 };

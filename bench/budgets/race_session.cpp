@@ -1,0 +1,101 @@
+#include "race_session.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/form.h"
+#include "race/race_tables.h"
+#include "race/track_catalogue.h"
+#include "race/track_file.h"
+
+namespace budgets {
+
+namespace {
+
+testing_support::GameSetup setupFor(const RaceChoice& choice) {
+  testing_support::GameSetup setup;
+  setup.windowed = choice.windowed;
+  return setup;
+}
+
+struct Catalogue {
+  TTrackTable tracks;
+  std::int32_t lastTrack = 0;
+};
+
+Catalogue catalogue() {
+  Catalogue built;
+  std::int32_t current = 0;
+  BuildTrackCatalogue(built.tracks, current, built.lastTrack);
+  return built;
+}
+
+}  // namespace
+
+std::optional<TrackChoice> catalogueTrack(int slot) {
+  const Catalogue built = catalogue();
+  if (slot < 0 || slot > built.lastTrack) return std::nullopt;
+  const std::string fileName = built.tracks[static_cast<std::size_t>(slot)].FileName;
+  std::string relative = fileName;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const auto file = testing_support::builtGameFile(relative);
+  if (!std::filesystem::is_regular_file(file)) return std::nullopt;
+  TRaceTables tables;
+  try {
+    tables = buildRaceTables(readTrackFile(file));
+  } catch (const TTrackFileError&) {
+    return std::nullopt;
+  }
+  PrepareWaypoints(tables.Waypoints, tables.WaypointCount, tables.PathDistance);
+  const auto count = static_cast<std::size_t>(std::clamp(tables.WaypointCount, 0, MaxWaypoints));
+  // Path distances are kept in units of ten pixels.
+  return TrackChoice{slot, fileName, tables.PathDistance[count] * 10};
+}
+
+std::optional<TrackChoice> longestTrack() {
+  std::optional<TrackChoice> longest;
+  for (int slot = 0; slot <= catalogue().lastTrack; ++slot) {
+    const auto track = catalogueTrack(slot);
+    if (track && (!longest || track->lapPixels > longest->lapPixels)) longest = track;
+  }
+  return longest;
+}
+
+RaceSession::RaceSession(const RaceChoice& choice)
+    : untilLastCar_(choice.untilLastCar), game_(setupFor(choice)) {
+  // As the choose-car screen starts a race: the menus go, the race pictures
+  // come, and the race screen builds the track, the cars and the grid.
+  game_.start();
+  TForm1& f = form();
+  f.LeaveScreen(f.CurrentScreen);
+  f.FreeMenuDecorations();
+  f.GameImageList.LoadFromFile(f.GamePath("Data\\data2.oil"));
+  f.GameImageList.CreateTextures(f.OmegaScreen1);
+  f.RaceImagesPending = false;
+  f.UnlockedCars = 5;
+  f.CurrentTrack = choice.track;
+  TTrackInfo& track = f.Tracks[static_cast<std::size_t>(choice.track)];
+  if (choice.laps >= 0) track.Laps = choice.laps;
+  if (choice.opponents >= 0) track.Opponents = choice.opponents;
+  f.EnterScreen(gsRace);
+}
+
+double RaceSession::frame(bool drawn) {
+  using Clock = std::chrono::steady_clock;
+  TForm1& f = form();
+  pilot_.Step();
+  if (untilLastCar_ && f.PlayerFinished && !everyCarIn()) f.AuxFrameCount = 0;
+  const bool clockRuns = f.ScreenFrameCount >= kStartSignal;
+  f.FastForward = !drawn;
+  const auto start = Clock::now();
+  game_.frame();
+  // The real game's race clock is a timer of its own; one tick a frame here.
+  if (clockRuns && f.CurrentScreen == gsRace) f.RaceTimerTimer();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void RaceSession::frames(int count, bool drawn) {
+  for (int i = 0; i < count; ++i) frame(drawn);
+}
+
+}  // namespace budgets

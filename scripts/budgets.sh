@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Prints every performance figure of the game against its budget: starts a
+# virtual display (Xvfb) for the figures measured in a real window, then runs
+# the budgets program of a build made with the tests on.
+# Usage: scripts/budgets.sh [build folder, default build]
+# Without Xvfb the window figures are reported as skipped. The program exits
+# with 1 when a figure misses its budget.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "no build folder ${1:-$root/build}" >&2; exit 2; }
+program="$build/bench/vantorix_budgets"
+if [[ ! -x "$program" ]]; then
+  echo "$program is missing; build with the tests on first:" >&2
+  echo "  scripts/build.sh tests   (or cmake -DVANTORIX_TESTS=ON and build vantorix_budgets)" >&2
+  exit 2
+fi
+
+# Sound goes to SDL's dummy device, which mixes like a sound card would.
+export SDL_AUDIODRIVER=dummy
+xvfb=
+number_file=
+cleanup() {
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [[ -n "$number_file" ]] && rm -f "$number_file"
+}
+trap cleanup EXIT
+
+if command -v Xvfb >/dev/null; then
+  # Xvfb picks a free display itself and tells its number once it is ready.
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do [[ -s "$number_file" ]] && break; sleep 0.1; done
+  if [[ -s "$number_file" ]]; then
+    export DISPLAY=:$(head -n1 "$number_file")
+  else
+    echo "Xvfb did not start; the window figures are skipped" >&2
+    unset DISPLAY
+  fi
+else
+  echo "Xvfb is not installed (scripts/packages.sh tests); the window figures are skipped" >&2
+  unset DISPLAY
+fi
+
+"$program"
