@@ -8,7 +8,9 @@ build_packages=(cmake g++ make pkg-config
   libfontconfig-dev libcurl4-openssl-dev librsvg2-bin libcpp-httplib-dev libsqlite3-dev
   fonts-liberation2 fonts-dejavu)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox chromium)
+  xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox chromium
+  # scripts/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer
+  clang libclang-rt-14-dev llvm)
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-game}" == "tests" ]]; then

@@ -29,8 +29,9 @@ double cornerAngleAt(const RoadPiece& piece, int entry, double t) {
 }
 
 bool piecesOverlap(const RoadPiece& a, const RoadPiece& b) {
-  const std::int32_t sa = roadPieceSize(a.Kind);
-  const std::int32_t sb = roadPieceSize(b.Kind);
+  // Far edges in 64 bits: a piece may lie at the end of the coordinate range.
+  const std::int64_t sa = roadPieceSize(a.Kind);
+  const std::int64_t sb = roadPieceSize(b.Kind);
   return a.X < b.X + sb && b.X < a.X + sa && a.Y < b.Y + sb && b.Y < a.Y + sa;
 }
 
@@ -49,10 +50,10 @@ std::int32_t roadPieceSize(std::int32_t kind) {
 }
 
 std::array<RoadPort, 2> roadPiecePorts(const RoadPiece& piece) {
-  const std::int32_t x = piece.X;
-  const std::int32_t y = piece.Y;
-  constexpr std::int32_t c = RoadCellSize;
-  constexpr std::int32_t h = RoadCellSize / 2;
+  const std::int64_t x = piece.X;
+  const std::int64_t y = piece.Y;
+  constexpr std::int64_t c = RoadCellSize;
+  constexpr std::int64_t h = RoadCellSize / 2;
   switch (piece.Kind) {
     case RoadAlongX:
       return {{{x, y + h, -1, 0}, {x + c, y + h, 1, 0}}};
@@ -128,7 +129,7 @@ double offsetFromMiddle(const RoadPiece& piece, double x, double y) {
 }
 
 bool insidePieceSquare(const RoadPiece& piece, double x, double y) {
-  const std::int32_t size = roadPieceSize(piece.Kind);
+  const auto size = static_cast<double>(roadPieceSize(piece.Kind));
   return x >= piece.X && x <= piece.X + size && y >= piece.Y && y <= piece.Y + size;
 }
 
@@ -150,7 +151,7 @@ RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, 
   }
 
   // Every port, by the point where it lies.
-  std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::pair<std::size_t, int>>> ports;
+  std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::pair<std::size_t, int>>> ports;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!isRoadPiece(pieces[i].Kind)) continue;
     const auto piecePorts = roadPiecePorts(pieces[i]);

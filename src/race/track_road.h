@@ -39,10 +39,12 @@ struct RoadPiece {
 };
 
 // Where the middle of the road crosses a piece's edge, and the unit direction
-// out of the piece there (one of the four axis directions).
+// out of the piece there (one of the four axis directions). The point is wider
+// than a coordinate: a piece near the end of the file's range has its far
+// edge past it.
 struct RoadPort {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
+  std::int64_t X = 0;
+  std::int64_t Y = 0;
   std::int32_t OutX = 0;
   std::int32_t OutY = 0;
 };

@@ -74,7 +74,8 @@ class WaypointPath {
     return best;
   }
 
-  // Points along the path every `step` pixels, closing leg included.
+  // Points along the path every `step` pixels, closing leg included. The
+  // visitor answers whether to go on along the leg.
   template <class Visit>
   void sample(double step, Visit visit) const {
     for (std::size_t i = 0; i < points_.size(); ++i) {
@@ -84,7 +85,7 @@ class WaypointPath {
       const int steps = std::max(1, static_cast<int>(std::ceil(span / step)));
       for (int k = 0; k < steps; ++k) {
         const double t = static_cast<double>(k) / steps;
-        visit(i, RoadPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t});
+        if (!visit(i, RoadPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t})) break;
       }
     }
   }
@@ -271,9 +272,13 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
   check.report.LapLength = path.length();
 
   // Between waypoints the opponents drive straight: the path stays on the road.
+  // A leg is followed only to where it first leaves the road, so a waypoint
+  // far out in the file's range costs no more than one on the track.
   std::set<std::size_t> offRoadLegs;
   path.sample(kPathSampleStep, [&](std::size_t leg, const RoadPoint& p) {
-    if (!check.pieceUnder(p.X, p.Y, 0.0)) offRoadLegs.insert(leg);
+    if (check.pieceUnder(p.X, p.Y, 0.0)) return true;
+    offRoadLegs.insert(leg);
+    return false;
   });
   for (const std::size_t leg : offRoadLegs) {
     check.problem("the path from waypoint " + std::to_string(leg + 1) + " to waypoint " +
@@ -498,12 +503,17 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
     const TQuad quad = size.Turned ? rectangleCorners(r.X - reach, r.Y - reach, 2 * reach,
                                                       2 * reach, 0.0)
                                    : obstacleQuad(r, size);
+    // Measured only along a line that keeps to the road: one that leaves it
+    // is reported already, and may run for billions of pixels.
     double nearest = 1e18;
-    path.sample(kPathSampleStep / 2.0, [&](std::size_t, const RoadPoint& p) {
-      const double d = size.Turned ? std::hypot(p.X - r.X, p.Y - r.Y) - reach
-                                   : distanceToQuad(quad, p.X, p.Y);
-      nearest = std::min(nearest, d);
-    });
+    if (offRoadLegs.empty()) {
+      path.sample(kPathSampleStep / 2.0, [&](std::size_t, const RoadPoint& p) {
+        const double d = size.Turned ? std::hypot(p.X - r.X, p.Y - r.Y) - reach
+                                     : distanceToQuad(quad, p.X, p.Y);
+        nearest = std::min(nearest, d);
+        return true;
+      });
+    }
     if (nearest < RacingLineClearance) {
       check.problem("the obstacle of kind " + std::to_string(r.Number) + " at " +
                     describePoint(r.X, r.Y) + " comes within " + whole(std::max(nearest, 0.0)) +

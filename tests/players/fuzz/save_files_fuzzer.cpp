@@ -1,13 +1,7 @@
 // Fuzzing of the two save-file readers and of DecodeText. The entry point is
-// built into the test binary, where a test feeds it the fixture files, and on
-// its own, from the top of the source tree, into a libFuzzer program:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
-//     -DVANTORIX_FUZZER -Isrc -Itests tests/players/fuzz/save_files_fuzzer.cpp
-//     src/players/text_encoding.cpp src/players/save_files.cpp
-//     src/players/player_profile.cpp src/players/progress.cpp
-//     src/race/race_time.cpp -o save_files_fuzzer
-//   mkdir -p corpus && ./save_files_fuzzer -max_len=4096 corpus tests/players/fixtures
+// built into the test binary, where tests feed it the fixture files and the
+// seed corpus (tests/players/fuzz/corpus), and on its own into a libFuzzer
+// program by scripts/fuzz.sh.
 //
 // The first byte chooses what the rest feeds: a settings or best-times file as
 // it lies on disk, the same with each line taken as a plain value and encoded
@@ -21,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_entry.h"
 #include "players/save_file_invariants.h"
 #include "players/save_files.h"
 #include "players/text_encoding.h"
@@ -122,7 +117,7 @@ Violations violationsOf(std::string_view input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+VANTORIX_FUZZ_ENTRY(saveFilesFuzzEntry)(const std::uint8_t* data, std::size_t size) {
   const Violations broken =
       violationsOf(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!broken.empty()) {
@@ -135,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifndef VANTORIX_FUZZER
 #include <gtest/gtest.h>
 
+#include "fuzz/corpus_files.h"
 #include "platform/files.h"
 
 // The harness's rules, on the fixtures and a few odd inputs in every mode.
@@ -154,5 +150,13 @@ TEST(SaveFilesFuzzer, HarnessAcceptsTheFixtures) {
       EXPECT_EQ(violationsOf(data), Violations{}) << "mode " << int{mode};
     }
   }
+}
+
+TEST(SaveFilesFuzzer, TheSeedCorpusKeepsTheRules) {
+  const auto files =
+      fuzz_testing::corpusFiles(std::string(VANTORIX_SOURCE_DIR) + "/tests/players/fuzz/corpus");
+  ASSERT_GE(files.size(), 10u);
+  for (const auto& file : files)
+    EXPECT_EQ(violationsOf(file.bytes), Violations{}) << file.name;
 }
 #endif

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses into libFuzzer programs with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-fuzz/), and runs each one for a while:
+#   track_file_fuzzer    the track-file parser, the race tables, the validator
+#   save_files_fuzzer    the settings and best-times readers, DecodeText
+#   score_record_fuzzer  the score server's inf and score record parsers
+# Each starts from its seed corpus in the repository and from what earlier runs
+# found (build-fuzz/corpus/NAME, kept between runs). A broken rule, a crash, a
+# sanitizer report or a hang stops the run; the input is saved as
+# build-fuzz/artifacts/NAME/crash-... and the script fails. Replay it with
+#   build-fuzz/tests/NAME build-fuzz/artifacts/NAME/crash-...
+# Usage: scripts/fuzz.sh [--short] [seconds per harness, default 60] [NAME...]
+#   --short: 12 seconds each, as the test suite runs it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+seconds=60
+names=()
+for arg in "$@"; do
+  case "$arg" in
+    --short) seconds=12 ;;
+    '' | *[!0-9]*) names+=("$arg") ;;
+    *) seconds=$arg ;;
+  esac
+done
+[[ ${#names[@]} -eq 0 ]] && names=(track_file_fuzzer save_files_fuzzer score_record_fuzzer)
+
+declare -A seeds=(
+  [track_file_fuzzer]=tests/fuzz/corpus/track_file
+  [save_files_fuzzer]=tests/players/fuzz/corpus
+  [score_record_fuzzer]=server/tests/fuzz/corpus/score_record)
+# Room for a track of 256 waypoints and more; the save files and an inf past
+# the server's length limit.
+declare -A max_len=([track_file_fuzzer]=33280 [save_files_fuzzer]=4096 [score_record_fuzzer]=2048)
+for name in "${names[@]}"; do
+  [[ -n "${seeds[$name]:-}" ]] || { echo "fuzz: no harness named $name" >&2; exit 2; }
+done
+
+"$root/scripts/packages.sh" tests
+build="$root/build-fuzz"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+    -DVANTORIX_TESTS=ON -DVANTORIX_FUZZERS=ON >/dev/null
+fi
+cmake --build "$build" --target "${names[@]}" --parallel "$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+failed=0
+for name in "${names[@]}"; do
+  work="$build/corpus/$name"
+  artifacts="$build/artifacts/$name"
+  log="$build/logs/$name.log"
+  mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+  echo "== $name: $seconds s"
+  set +e
+  "$build/tests/$name" -max_total_time="$seconds" -max_len="${max_len[$name]}" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$work" "$root/${seeds[$name]}" >"$log" 2>&1
+  status=$?
+  set -e
+  # The corpus as loaded, the last progress line and the totals.
+  grep -E "INITED" "$log" | head -n 1 || true
+  grep -E "^#[0-9]+" "$log" | grep -v INITED | tail -n 1 || true
+  grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)" \
+    "$log" || true
+  if [[ $status -ne 0 ]]; then
+    echo "fuzz: $name failed (exit status $status); the log is $log" >&2
+    grep -E "broken rule|ERROR: |runtime error|SUMMARY|Test unit written" "$log" >&2 || true
+    failed=1
+  fi
+done
+exit "$failed"

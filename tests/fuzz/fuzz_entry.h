@@ -1,0 +1,12 @@
+#pragma once
+// The entry point of a fuzz harness. Built on its own with -DVANTORIX_FUZZER
+// it is libFuzzer's entry point; in the test programs, which hold several
+// harnesses, it keeps the name given here, so it is still compiled (and
+// warned about) by the ordinary build.
+//
+//   VANTORIX_FUZZ_ENTRY(trackFileFuzzEntry)(const std::uint8_t* data, std::size_t size) {...}
+#ifdef VANTORIX_FUZZER
+#define VANTORIX_FUZZ_ENTRY(name) extern "C" int LLVMFuzzerTestOneInput
+#else
+#define VANTORIX_FUZZ_ENTRY(name) int name
+#endif
