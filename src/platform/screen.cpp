@@ -73,6 +73,7 @@ void TOmegaScreen::createCanvas() {
                                   SDL_TEXTUREACCESS_TARGET, Width, Height));
   if (!canvas_) sdlFailure("Cannot create the drawing surface");
   SDL_SetTextureScaleMode(canvas_.get(), SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(canvas_.get(), SDL_BLENDMODE_NONE);
   SDL_SetRenderTarget(renderer_.get(), canvas_.get());
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
 }
@@ -91,6 +92,7 @@ void TOmegaScreen::SetIcon(SDL_Surface* icon) {
 
 void TOmegaScreen::Clear(int red, int green, int blue, int alpha) {
   if (!renderer_) return;
+  chooseFrameTarget();
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(red), static_cast<Uint8>(green),
                          static_cast<Uint8>(blue), static_cast<Uint8>(alpha));
@@ -99,7 +101,22 @@ void TOmegaScreen::Clear(int red, int green, int blue, int alpha) {
 }
 
 void TOmegaScreen::BeginScene() {
-  if (canvas_) SDL_SetRenderTarget(renderer_.get(), canvas_.get());
+  if (!targetChosen_) chooseFrameTarget();
+}
+
+void TOmegaScreen::chooseFrameTarget() {
+  if (!canvas_) return;
+  // A frame at the window's own size is drawn straight into it: copying a
+  // finished canvas across is a full-screen pass of its own, a large share
+  // of a frame on a renderer without a graphics card. A window of any other
+  // size gets the canvas, scaled into it by Present.
+  SDL_Renderer* renderer = renderer_.get();
+  SDL_SetRenderTarget(renderer, nullptr);
+  platform::PixelSize size{Width, Height};
+  SDL_GetRendererOutputSize(renderer, &size.width, &size.height);
+  direct_ = size.width == Width && size.height == Height;
+  if (!direct_) SDL_SetRenderTarget(renderer, canvas_.get());
+  targetChosen_ = true;
 }
 
 void TOmegaScreen::EndScene() {}
@@ -129,13 +146,25 @@ void TOmegaScreen::Present() {
   ++presentedFrames_;
   if (!canvas_) return;
   SDL_Renderer* renderer = renderer_.get();
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  const SDL_Rect output = OutputRect();
-  SDL_RenderCopy(renderer, canvas_.get(), nullptr, &output);
-  SDL_RenderPresent(renderer);
-  SDL_SetRenderTarget(renderer, canvas_.get());
+  if (!targetChosen_) chooseFrameTarget();
+  targetChosen_ = false;
+  if (direct_) {
+    SDL_RenderPresent(renderer);
+  } else {
+    SDL_SetRenderTarget(renderer, nullptr);
+    const platform::PixelSize size = outputSize();
+    const SDL_Rect output = platform::letterboxRect(size);
+    // The canvas replaces what lies under it, as the offscreen surface is
+    // drawn on directly: blending it over black would darken its
+    // translucent pixels once more. The bars round it are cleared.
+    if (output.w != size.width || output.h != size.height) {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+    }
+    SDL_RenderCopy(renderer, canvas_.get(), nullptr, &output);
+    SDL_RenderPresent(renderer);
+    SDL_SetRenderTarget(renderer, canvas_.get());
+  }
   if (announceFirstFrame_) {
     announceFirstFrame_ = false;
     std::fputs("vantorix: first frame presented\n", stdout);

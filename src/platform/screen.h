@@ -82,19 +82,26 @@ class TOmegaScreen {
   std::string RendererName() const;
   std::uint64_t PresentedFrames() const { return presentedFrames_; }
 
-  // The last drawn frame as 800 x 600 pixels, 0xAARRGGBB.
+  // The frame on the drawing surface as 800 x 600 pixels, 0xAARRGGBB:
+  // offscreen the last drawn one; in a window the one being drawn, before
+  // Present hands it over.
   std::vector<std::uint32_t> ReadPixels() const;
   std::uint32_t PixelAt(int x, int y) const;
   bool SavePng(const std::filesystem::path& file) const;
 
  private:
   void createCanvas();
+  void chooseFrameTarget();
   platform::PixelSize outputSize() const;
 
   platform::WindowPtr window_;
   platform::SurfacePtr surface_;  // headless target
   platform::RendererPtr renderer_;
-  platform::TexturePtr canvas_;   // windowed target
+  platform::TexturePtr canvas_;   // windowed target when the window is not 800 x 600
+  // This frame is drawn straight into the window (it is 800 x 600).
+  bool direct_ = false;
+  // Set by the frame's first Clear or BeginScene, until Present.
+  bool targetChosen_ = false;
   bool fullScreen_ = false;
   bool linearFilter_ = true;
   std::uint64_t presentedFrames_ = 0;

@@ -139,6 +139,27 @@ TEST_F(ScalingWindow, TheFrameFillsTheLetterboxAndTheBarsStayBlack) {
   EXPECT_GE(logical(450, 90).x, 100);
 }
 
+TEST_F(ScalingWindow, AtItsOwnSizeTheFrameIsDrawnStraightIntoTheWindow) {
+  // Every frame picks its target afresh: the window at 800 x 600, the
+  // canvas when the window has another size, and the window again after.
+  const int sizes[][2] = {{800, 600}, {1600, 1200}, {800, 600}};
+  for (const auto& size : sizes) {
+    resize(size[0], size[1]);
+    screen.Clear(255, 255, 255, 255);
+    SDL_Renderer* renderer = screen.Renderer();
+    const bool direct = size[0] == 800;
+    EXPECT_EQ(SDL_GetRenderTarget(renderer) == nullptr, direct) << size[0];
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    const SDL_Rect block{0, 0, 100, 100};
+    SDL_RenderFillRect(renderer, &block);
+    screen.Present();
+    const int scale = size[0] / 800;
+    EXPECT_EQ(windowPixel(50 * scale, 50 * scale), kRed) << size[0];
+    EXPECT_EQ(windowPixel(150 * scale, 50 * scale), kWhite) << size[0];
+    EXPECT_EQ(windowPixel(799 * scale, 599 * scale), kWhite) << size[0];
+  }
+}
+
 TEST_F(ScalingWindow, ClicksOnTheBarsMissAButtonAtTheSurfacesEdge) {
   TOmegaGUIList* page = gui.AddPage("GUI2");
   TOmegaButton* button = page->AddButton();
