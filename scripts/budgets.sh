@@ -2,7 +2,8 @@
 # Prints every performance figure of the game against its budget: starts a
 # virtual display (Xvfb) for the figures measured in a real window, then runs
 # the budgets program of a build made with the tests on.
-# Usage: scripts/budgets.sh [build folder, default build]
+# Usage: scripts/budgets.sh [build folder, default build] [figure...]
+#   figures: race race-window race-software fast full menu start-up memory idle
 # Without Xvfb the window figures are reported as skipped. The program exits
 # with 1 when a figure misses its budget.
 set -u
@@ -42,4 +43,4 @@ else
   unset DISPLAY
 fi
 
-"$program"
+"$program" "${@:2}"

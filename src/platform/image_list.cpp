@@ -22,6 +22,29 @@ std::string lowerCase(std::string_view text) {
 
 Uint8 channel(int value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
 
+std::vector<bool> opaqueFramesOf(SDL_Surface& picture, const platform::FrameGrid& grid) {
+  const SDL_PixelFormat& format = *picture.format;
+  // A picture without an alpha channel or a colour key is opaque all over.
+  if (format.Amask == 0 && SDL_HasColorKey(&picture) == SDL_FALSE && format.palette == nullptr)
+    return std::vector<bool>(static_cast<std::size_t>(grid.count()), true);
+  // Pictures decode to 32-bit pixels with alpha; anything else is converted.
+  platform::SurfacePtr converted;
+  SDL_Surface* pixels = &picture;
+  if (format.BytesPerPixel != 4 || format.Amask == 0 || picture.pitch % 4 != 0) {
+    converted.reset(SDL_ConvertSurfaceFormat(&picture, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!converted) return {};
+    pixels = converted.get();
+  }
+  if (SDL_LockSurface(pixels) != 0) return {};
+  const int stride = pixels->pitch / 4;
+  const std::span<const std::uint32_t> all(static_cast<const std::uint32_t*>(pixels->pixels),
+                                           static_cast<std::size_t>(stride) *
+                                               static_cast<std::size_t>(pixels->h));
+  auto opaque = platform::opaqueFrames(all, pixels->w, pixels->h, stride, pixels->format->Amask, grid);
+  SDL_UnlockSurface(pixels);
+  return opaque;
+}
+
 }  // namespace
 
 TOmegaImage::TOmegaImage(std::string name, int frameWidth, int frameHeight,
@@ -51,6 +74,7 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture_.get(), linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   renderer_ = renderer;
+  opaqueFrames_ = opaqueFramesOf(*surface, grid_);
 }
 
 void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params) const {
@@ -69,11 +93,26 @@ void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params)
   SDL_Texture* texture = texture_.get();
   SDL_SetTextureColorMod(texture, channel(params.Red), channel(params.Green), channel(params.Blue));
   SDL_SetTextureAlphaMod(texture, channel(params.Alpha));
+  // An opaque frame drawn whole, straight and at full strength replaces
+  // what lies under it, exactly as blending it would: copied without the
+  // blend it costs a fraction, on the software renderer above all, and the
+  // ground and road of a race are such frames. The mode goes with each draw
+  // into the renderer's queue.
+  const bool replaces = params.Alpha >= 255 && params.Angle == 0.0f && params.ScaleX == 1.0f &&
+                        params.ScaleY == 1.0f && frameIsOpaque(pattern);
+  SDL_SetTextureBlendMode(texture, replaces ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (params.Angle == 0.0f) {
     SDL_RenderCopyF(renderer_, texture, &source, &target);
   } else {
     SDL_RenderCopyExF(renderer_, texture, &source, &target, params.Angle, &centre, SDL_FLIP_NONE);
   }
+}
+
+bool TOmegaImage::frameIsOpaque(int pattern) const {
+  // Frames beyond the grid draw its last one, as frameRect does.
+  if (opaqueFrames_.empty()) return false;
+  const int last = static_cast<int>(opaqueFrames_.size()) - 1;
+  return opaqueFrames_[static_cast<std::size_t>(std::clamp(pattern, 0, last))];
 }
 
 void TOmegaImageList::LoadFromFile(const std::filesystem::path& file) {

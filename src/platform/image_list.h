@@ -48,6 +48,7 @@ class TOmegaImage {
  private:
   friend class TOmegaImageList;
   void createTexture(SDL_Renderer* renderer, bool linear);
+  bool frameIsOpaque(int pattern) const;
 
   std::string name_;
   int width_ = 0;
@@ -56,6 +57,8 @@ class TOmegaImage {
   std::vector<std::uint8_t> png_;
   SDL_Renderer* renderer_ = nullptr;
   platform::TexturePtr texture_;
+  // Per frame: every pixel fully opaque.
+  std::vector<bool> opaqueFrames_;
 };
 
 class TOmegaImageList {

@@ -136,4 +136,31 @@ FrameRect frameRect(const FrameGrid& grid, int index) {
                    grid.frameWidth, grid.frameHeight};
 }
 
+std::vector<bool> opaqueFrames(std::span<const std::uint32_t> pixels, int width, int height,
+                               int stride, std::uint32_t alphaMask, const FrameGrid& grid) {
+  std::vector<bool> opaque(static_cast<std::size_t>(std::max(grid.count(), 0)), false);
+  if (width <= 0 || height <= 0 || stride < width ||
+      pixels.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) +
+                          static_cast<std::size_t>(width)) {
+    return opaque;
+  }
+  for (int index = 0; index < grid.count(); ++index) {
+    const FrameRect frame = frameRect(grid, index);
+    if (frame.w <= 0 || frame.h <= 0 || frame.x + frame.w > width || frame.y + frame.h > height)
+      continue;
+    bool all = true;
+    for (int y = frame.y; all && y < frame.y + frame.h; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+      for (int x = frame.x; x < frame.x + frame.w; ++x) {
+        if ((pixels[row + static_cast<std::size_t>(x)] & alphaMask) != alphaMask) {
+          all = false;
+          break;
+        }
+      }
+    }
+    opaque[static_cast<std::size_t>(index)] = all;
+  }
+  return opaque;
+}
+
 }  // namespace platform

@@ -68,4 +68,11 @@ struct FrameRect {
 // An index past the last frame shows the last frame; a negative one the first.
 FrameRect frameRect(const FrameGrid& grid, int index);
 
+// For each frame of the grid, whether every one of its pixels is fully
+// opaque: all bits of `alphaMask` set. `pixels` holds the picture's rows of
+// `width` 32-bit pixels, `stride` pixels apart; a frame reaching past the
+// picture is not opaque.
+std::vector<bool> opaqueFrames(std::span<const std::uint32_t> pixels, int width, int height,
+                               int stride, std::uint32_t alphaMask, const FrameGrid& grid);
+
 }  // namespace platform

@@ -112,3 +112,24 @@ TEST(FrameRules, GridAndFrameRectangles) {
     EXPECT_EQ(rect.h, c.h);
   }
 }
+
+TEST(FrameRules, AFrameIsOpaqueWhenEveryPixelIsFullyOpaque) {
+  // Three 2 x 2 frames in a row of a 6 x 2 picture, stored 8 pixels a row:
+  // the first all opaque, the second with one pixel a shade short of it, the
+  // third with its last pixel clear. The padding past the picture is clear
+  // and must not count.
+  const std::uint32_t o = 0xFF123456u;
+  const std::uint32_t almost = 0xFE123456u;
+  const std::uint32_t clear = 0x00000000u;
+  const std::vector<std::uint32_t> pixels = {
+      o, o, o, almost, o, o,     clear, clear,  //
+      o, o, o, o,      o, clear, clear, clear,
+  };
+  const FrameGrid grid = frameGrid(6, 2, 2, 2);
+  EXPECT_EQ(opaqueFrames(pixels, 6, 2, 8, 0xFF000000u, grid), (std::vector<bool>{true, false, false}));
+  // Another alpha position: only those bits count.
+  EXPECT_EQ(opaqueFrames(pixels, 6, 2, 8, 0x000000FFu, grid)[0], false);
+  // Too few pixels for the picture: nothing is taken as opaque.
+  EXPECT_EQ(opaqueFrames(std::span(pixels).first(10), 6, 2, 8, 0xFF000000u, grid),
+            (std::vector<bool>{false, false, false}));
+}

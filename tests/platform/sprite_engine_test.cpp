@@ -145,6 +145,11 @@ class SpriteDrawing : public ::testing::Test {
     file.pictures.push_back({"twoframes", 4, 4, testing_support::makePng(8, 4, [](int x, int) {
                                return x < 4 ? 0xFFFF0000u : 0xFF00FF00u;
                              })});
+    // Two more: opaque blue, then blue with a clear hole in its middle.
+    file.pictures.push_back({"blues", 4, 4, testing_support::makePng(8, 4, [](int x, int y) {
+                               const bool hole = x >= 5 && x <= 6 && y >= 1 && y <= 2;
+                               return hole ? 0x00000000u : 0xFF0000FFu;
+                             })});
     const auto bytes = platform::serializeImageList(file);
     pictures.LoadFromMemory(bytes, "test");
     pictures.CreateTextures(screen);
@@ -226,4 +231,38 @@ TEST_F(SpriteDrawing, ColourAndAlphaAreMultipliedIn) {
   s->Alpha = 0;
   engine.Draw();
   EXPECT_EQ(screen.PixelAt(1, 1) & 0x00FFFFFFu, 0u);
+}
+
+TEST_F(SpriteDrawing, OpaqueFramesReplaceWhatIsUnderThemAndTheRestBlends) {
+  struct Case {
+    const char* what;
+    int pattern;
+    int alpha;
+    float angle;
+    std::uint32_t middle;  // the pixel at (2, 2), over red
+  };
+  const Case cases[] = {
+      {"an opaque frame covers", 0, 255, 0.0f, 0xFF0000FFu},
+      {"the hole of a frame with one shows what lies under it", 1, 255, 0.0f, 0xFFFF0000u},
+      {"an opaque frame drawn half strength blends", 0, 128, 0.0f, 0xFF7F0080u},
+      {"an opaque frame turned a half turn still covers", 0, 255, 180.0f, 0xFF0000FFu},
+  };
+  const TOmegaImage* blues = pictures.Find("blues");
+  const TOmegaImage* reds = pictures.Find("twoframes");
+  for (const Case& c : cases) {
+    screen.Clear(0, 0, 0, 0);
+    reds->Draw(0, 0.0f, 0.0f);
+    TDrawParams params;
+    params.Alpha = c.alpha;
+    params.Angle = c.angle;
+    params.PivotX = 0.5f;
+    params.PivotY = 0.5f;
+    blues->Draw(c.pattern, 0.0f, 0.0f, params);
+    const std::uint32_t middle = screen.PixelAt(2, 2);
+    EXPECT_NEAR(static_cast<int>((middle >> 16) & 0xFF), static_cast<int>((c.middle >> 16) & 0xFF), 1)
+        << c.what;
+    EXPECT_NEAR(static_cast<int>(middle & 0xFF), static_cast<int>(c.middle & 0xFF), 1) << c.what;
+    // Beside the frame the red picture is never touched.
+    EXPECT_EQ(screen.PixelAt(6, 2) & 0x00FFFFFFu, 0u) << c.what;
+  }
 }
