@@ -5,6 +5,25 @@
 // warned about) by the ordinary build.
 //
 //   VANTORIX_FUZZ_ENTRY(trackFileFuzzEntry)(const std::uint8_t* data, std::size_t size) {...}
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fuzz_testing {
+
+// The harness's answer for one input: the fuzzer stops on the first broken
+// rule, which is named, and keeps the input as a crash.
+inline int stopOnBrokenRule(const std::vector<std::string>& broken) {
+  if (!broken.empty()) {
+    std::fprintf(stderr, "broken rule: %s\n", broken.front().c_str());
+    std::abort();
+  }
+  return 0;
+}
+
+}  // namespace fuzz_testing
+
 #ifdef VANTORIX_FUZZER
 #define VANTORIX_FUZZ_ENTRY(name) extern "C" int LLVMFuzzerTestOneInput
 #else

@@ -269,12 +269,7 @@ Violations violationsOf(Bytes bytes) {
 }  // namespace
 
 VANTORIX_FUZZ_ENTRY(trackFileFuzzEntry)(const std::uint8_t* data, std::size_t size) {
-  const Violations broken = violationsOf(Bytes(data, size));
-  if (!broken.empty()) {
-    std::fprintf(stderr, "broken rule: %s\n", broken.front().c_str());
-    std::abort();
-  }
-  return 0;
+  return fuzz_testing::stopOnBrokenRule(violationsOf(Bytes(data, size)));
 }
 
 #ifndef VANTORIX_FUZZER
@@ -293,11 +288,8 @@ Violations violationsOfText(const std::string& bytes) {
 }  // namespace
 
 TEST(TrackFileFuzzer, TheSeedCorpusKeepsTheRules) {
-  const auto files =
-      fuzz_testing::corpusFiles(std::string(VANTORIX_SOURCE_DIR) + "/tests/fuzz/corpus/track_file");
-  ASSERT_GE(files.size(), 10u);
-  for (const auto& file : files)
-    EXPECT_EQ(violationsOfText(file.bytes), Violations{}) << file.name;
+  fuzz_testing::expectCorpusKeepsTheRules(
+      std::string(VANTORIX_SOURCE_DIR) + "/tests/fuzz/corpus/track_file", 10, violationsOfText);
 }
 
 TEST(TrackFileFuzzer, TheBuiltTracksKeepTheRules) {

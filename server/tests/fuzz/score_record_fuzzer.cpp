@@ -226,13 +226,8 @@ Violations violationsOf(std::string_view input) {
 }  // namespace
 
 VANTORIX_FUZZ_ENTRY(scoreRecordFuzzEntry)(const std::uint8_t* data, std::size_t size) {
-  const Violations broken =
-      violationsOf(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!broken.empty()) {
-    std::fprintf(stderr, "broken rule: %s\n", broken.front().c_str());
-    std::abort();
-  }
-  return 0;
+  return fuzz_testing::stopOnBrokenRule(
+      violationsOf(std::string_view(reinterpret_cast<const char*>(data), size)));
 }
 
 #ifndef VANTORIX_FUZZER
@@ -241,10 +236,8 @@ VANTORIX_FUZZ_ENTRY(scoreRecordFuzzEntry)(const std::uint8_t* data, std::size_t 
 #include "fuzz/corpus_files.h"
 
 TEST(ScoreRecordFuzzer, TheSeedCorpusKeepsTheRules) {
-  const auto files = fuzz_testing::corpusFiles(std::string(VANTORIX_SOURCE_DIR) +
-                                               "/server/tests/fuzz/corpus/score_record");
-  ASSERT_GE(files.size(), 10u);
-  for (const auto& file : files)
-    EXPECT_EQ(violationsOf(file.bytes), Violations{}) << file.name;
+  fuzz_testing::expectCorpusKeepsTheRules(
+      std::string(VANTORIX_SOURCE_DIR) + "/server/tests/fuzz/corpus/score_record", 10,
+      violationsOf);
 }
 #endif

@@ -118,13 +118,8 @@ Violations violationsOf(std::string_view input) {
 }  // namespace
 
 VANTORIX_FUZZ_ENTRY(saveFilesFuzzEntry)(const std::uint8_t* data, std::size_t size) {
-  const Violations broken =
-      violationsOf(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!broken.empty()) {
-    std::fprintf(stderr, "broken rule: %s\n", broken.front().c_str());
-    std::abort();
-  }
-  return 0;
+  return fuzz_testing::stopOnBrokenRule(
+      violationsOf(std::string_view(reinterpret_cast<const char*>(data), size)));
 }
 
 #ifndef VANTORIX_FUZZER
@@ -153,10 +148,7 @@ TEST(SaveFilesFuzzer, HarnessAcceptsTheFixtures) {
 }
 
 TEST(SaveFilesFuzzer, TheSeedCorpusKeepsTheRules) {
-  const auto files =
-      fuzz_testing::corpusFiles(std::string(VANTORIX_SOURCE_DIR) + "/tests/players/fuzz/corpus");
-  ASSERT_GE(files.size(), 10u);
-  for (const auto& file : files)
-    EXPECT_EQ(violationsOf(file.bytes), Violations{}) << file.name;
+  fuzz_testing::expectCorpusKeepsTheRules(
+      std::string(VANTORIX_SOURCE_DIR) + "/tests/players/fuzz/corpus", 10, violationsOf);
 }
 #endif
