@@ -107,8 +107,10 @@ bool ChildProcess::waitForLine(const std::string& text, double timeoutSeconds) {
   }
 }
 
-double ChildProcess::cpuSeconds() const {
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+double ChildProcess::cpuSeconds(bool mainThreadOnly) const {
+  const std::string process = "/proc/" + std::to_string(pid_);
+  std::ifstream file(mainThreadOnly ? process + "/task/" + std::to_string(pid_) + "/stat"
+                                    : process + "/stat");
   std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   // The command name may hold spaces; the fields after it count from the
   // process state, field 3: user time is field 14, system time field 15.

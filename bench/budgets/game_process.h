@@ -44,8 +44,9 @@ class ChildProcess {
   // Reads the output until a line holding `text` arrives; false when the
   // output ends or `timeoutSeconds` pass first.
   bool waitForLine(const std::string& text, double timeoutSeconds);
-  // Processor time used so far by all the process's threads, in seconds.
-  double cpuSeconds() const;
+  // Processor time used so far by all the process's threads, or by its
+  // main thread alone, in seconds.
+  double cpuSeconds(bool mainThreadOnly = false) const;
   // Waits for the process to end by itself; answers its peak resident size
   // in kibibytes, or nothing when it failed or did not end in time.
   std::optional<long> waitForExit(double timeoutSeconds);

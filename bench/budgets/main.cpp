@@ -237,13 +237,19 @@ Row idleCpuRow() {
   }
   std::this_thread::sleep_for(std::chrono::duration<double>(kLogoSeconds));
   const double cpuStart = game.cpuSeconds();
+  const double mainStart = game.cpuSeconds(true);
   const double start = now();
   std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-  const double cores = (game.cpuSeconds() - cpuStart) / (now() - start);
+  const double wall = now() - start;
+  const double cores = (game.cpuSeconds() - cpuStart) / wall;
+  const double mainCores = (game.cpuSeconds(true) - mainStart) / wall;
   return atMost(figure, cores, 0.5, "cores", 2,
                 "the program's processor time over " + fixed(kIdleSeconds, 0) +
                     " s of wall time on the main menu at 90 frames a second, all its threads, "
-                    "from /proc; well under one core is the aim");
+                    "from /proc; the game's own thread " +
+                    fixed(mainCores, 2) +
+                    " cores, the rest the renderer's and the sound's threads; well under one "
+                    "core is the aim");
 }
 
 }  // namespace
