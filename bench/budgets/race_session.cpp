@@ -34,12 +34,14 @@ Catalogue catalogue() {
 
 std::optional<TrackChoice> catalogueTrack(int slot) {
   const Catalogue built = catalogue();
-  if (slot < 0 || slot > built.lastTrack) return std::nullopt;
+  if (slot < 0 || slot > built.lastTrack)
+    return std::nullopt;
   const std::string fileName = built.tracks[static_cast<std::size_t>(slot)].FileName;
   std::string relative = fileName;
   std::replace(relative.begin(), relative.end(), '\\', '/');
   const auto file = testing_support::builtGameFile(relative);
-  if (!std::filesystem::is_regular_file(file)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(file))
+    return std::nullopt;
   TRaceTables tables;
   try {
     tables = buildRaceTables(readTrackFile(file));
@@ -56,7 +58,8 @@ std::optional<TrackChoice> longestTrack() {
   std::optional<TrackChoice> longest;
   for (int slot = 0; slot <= catalogue().lastTrack; ++slot) {
     const auto track = catalogueTrack(slot);
-    if (track && (!longest || track->lapPixels > longest->lapPixels)) longest = track;
+    if (track && (!longest || track->lapPixels > longest->lapPixels))
+      longest = track;
   }
   return longest;
 }
@@ -66,36 +69,33 @@ RaceSession::RaceSession(const RaceChoice& choice)
   // As the choose-car screen starts a race: the menus go, the race pictures
   // come, and the race screen builds the track, the cars and the grid.
   game_.start();
-  TForm1& f = form();
-  f.LeaveScreen(f.CurrentScreen);
-  f.FreeMenuDecorations();
-  f.GameImageList.LoadFromFile(f.GamePath("Data\\data2.oil"));
-  f.GameImageList.CreateTextures(f.OmegaScreen1);
-  f.RaceImagesPending = false;
-  f.UnlockedCars = 5;
-  f.CurrentTrack = choice.track;
-  TTrackInfo& track = f.Tracks[static_cast<std::size_t>(choice.track)];
-  if (choice.laps >= 0) track.Laps = choice.laps;
-  if (choice.opponents >= 0) track.Opponents = choice.opponents;
-  f.EnterScreen(gsRace);
+  game_.openRace(choice.track, form().CurrentCar, [&](TTrackInfo& track) {
+    if (choice.laps >= 0)
+      track.Laps = choice.laps;
+    if (choice.opponents >= 0)
+      track.Opponents = choice.opponents;
+  });
 }
 
 double RaceSession::frame(bool drawn) {
   using Clock = std::chrono::steady_clock;
   TForm1& f = form();
   pilot_.Step();
-  if (untilLastCar_ && f.PlayerFinished && !everyCarIn()) f.AuxFrameCount = 0;
+  if (untilLastCar_ && f.PlayerFinished && !everyCarIn())
+    f.AuxFrameCount = 0;
   const bool clockRuns = f.ScreenFrameCount >= kStartSignal;
   f.FastForward = !drawn;
   const auto start = Clock::now();
   game_.frame();
   // The real game's race clock is a timer of its own; one tick a frame here.
-  if (clockRuns && f.CurrentScreen == gsRace) f.RaceTimerTimer();
+  if (clockRuns && f.CurrentScreen == gsRace)
+    f.RaceTimerTimer();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void RaceSession::frames(int count, bool drawn) {
-  for (int i = 0; i < count; ++i) frame(drawn);
+  for (int i = 0; i < count; ++i)
+    frame(drawn);
 }
 
 }  // namespace budgets

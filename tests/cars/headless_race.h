@@ -35,27 +35,17 @@ class HeadlessRace {
   explicit HeadlessRace(const RaceSetup& setup) : game_(testing_support::GameSetup{setup.seed}) {
     game_.start();
     TForm1& form = game_.form();
-    form.LeaveScreen(form.CurrentScreen);
-    // The race screen is entered without the menus' planets and lights, as
-    // the choose-car screen's race button leaves it.
-    form.FreeMenuDecorations();
-    form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
-    form.GameImageList.CreateTextures(form.OmegaScreen1);
-    form.RaceImagesPending = false;
-    form.UnlockedCars = 5;
-    form.CurrentTrack = setup.track;
-    form.CurrentCar = setup.car;
-    TTrackInfo& track = form.Tracks[static_cast<std::size_t>(setup.track)];
-    if (setup.loop) {
-      track.FileName = "Data\\cars_loop.prd";
-      writeTrackFile(form.GamePath(track.FileName),
-                     loopTrackRecords(*setup.loop, form.GameImageList));
-    }
-    if (setup.laps >= 0)
-      track.Laps = setup.laps;
-    if (setup.opponents >= 0)
-      track.Opponents = setup.opponents;
-    form.EnterScreen(gsRace);
+    game_.openRace(setup.track, setup.car, [&](TTrackInfo& track) {
+      if (setup.loop) {
+        track.FileName = "Data\\cars_loop.prd";
+        writeTrackFile(form.GamePath(track.FileName),
+                       loopTrackRecords(*setup.loop, form.GameImageList));
+      }
+      if (setup.laps >= 0)
+        track.Laps = setup.laps;
+      if (setup.opponents >= 0)
+        track.Opponents = setup.opponents;
+    });
     // Every car gets round at an average of at least one and a half pixels a
     // frame, with two laps to spare.
     const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
@@ -75,7 +65,8 @@ class HeadlessRace {
     const bool started = f.ScreenFrameCount >= kStartSignal;
     f.FastForward = true;
     f.OmegaTimer1Timer();
-    if (started || f.ScreenFrameCount > kStartSignal) f.RaceTimerTimer();
+    if (started || f.ScreenFrameCount > kStartSignal)
+      f.RaceTimerTimer();
   }
 
   // The frame's steps with the sprite engine's pass given by `moveSprites`,

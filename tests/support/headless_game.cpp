@@ -9,7 +9,8 @@ namespace testing_support {
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vantorix-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary folder");
   path_ = pattern;
 }
 
@@ -26,7 +27,8 @@ namespace {
 
 void linkFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::filesystem::create_directories(to);
-  if (!std::filesystem::exists(from)) return;
+  if (!std::filesystem::exists(from))
+    return;
   for (const auto& entry : std::filesystem::directory_iterator(from)) {
     if (entry.is_regular_file()) {
       std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
@@ -53,7 +55,8 @@ HeadlessGame::HeadlessGame(GameSetup setup) {
 }
 
 HeadlessGame::~HeadlessGame() {
-  if (started_) form_->FormDestroy();
+  if (started_)
+    form_->FormDestroy();
   form_.reset();
   application_.reset();
 }
@@ -64,7 +67,24 @@ void HeadlessGame::start() {
   started_ = true;
 }
 
-void HeadlessGame::pumpEvents() { application_->ProcessMessages(*form_); }
+void HeadlessGame::openRace(int track, int car, const std::function<void(TTrackInfo&)>& prepare) {
+  TForm1& form = *form_;
+  form.LeaveScreen(form.CurrentScreen);
+  form.FreeMenuDecorations();
+  form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
+  form.GameImageList.CreateTextures(form.OmegaScreen1);
+  form.RaceImagesPending = false;
+  form.UnlockedCars = 5;
+  form.CurrentTrack = track;
+  form.CurrentCar = car;
+  if (prepare)
+    prepare(form.Tracks[static_cast<std::size_t>(track)]);
+  form.EnterScreen(gsRace);
+}
+
+void HeadlessGame::pumpEvents() {
+  application_->ProcessMessages(*form_);
+}
 
 void HeadlessGame::frame() {
   pumpEvents();
@@ -72,7 +92,8 @@ void HeadlessGame::frame() {
 }
 
 void HeadlessGame::frames(int count) {
-  for (int i = 0; i < count; ++i) frame();
+  for (int i = 0; i < count; ++i)
+    frame();
 }
 
 void HeadlessGame::keyDown(SDL_Keycode key, bool repeat) {

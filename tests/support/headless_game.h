@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ class HeadlessGame {
 
   // FormCreate, then FormShow.
   void start();
+  // Starts a race on catalogue track `track` in car `car`, as the choose-car
+  // screen's race button does: the menu screen and its planets and lights
+  // go, the race pictures come, every car is unlocked, and the race screen
+  // builds the track, the cars and the grid. `prepare` may change the
+  // track's catalogue row first (its laps, its opponents, its file).
+  void openRace(int track, int car, const std::function<void(TTrackInfo&)>& prepare = {});
   TForm1& form() { return *form_; }
   TApplication& application() { return *application_; }
   const std::filesystem::path& folder() const { return folder_.path(); }
