@@ -72,7 +72,9 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
                              SDL_GetError());
   }
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture_.get(), linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  linear_ = linear;
+  scaleMode_ = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  SDL_SetTextureScaleMode(texture_.get(), scaleMode_);
   renderer_ = renderer;
   opaqueFrames_ = opaqueFramesOf(*surface, grid_);
 }
@@ -101,6 +103,18 @@ void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params)
   const bool replaces = params.Alpha >= 255 && params.Angle == 0.0f && params.ScaleX == 1.0f &&
                         params.ScaleY == 1.0f && frameIsOpaque(pattern);
   SDL_SetTextureBlendMode(texture, replaces ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // Drawn unscaled and straight at a whole pixel, every pixel takes exactly
+  // one texel: the plain sample gives what the filtered one does, at a lower
+  // cost. The filter is the texture's own, applied when the queued draws
+  // reach the screen, so the draws queued with the other one go first.
+  const bool whole = params.Angle == 0.0f && params.ScaleX == 1.0f && params.ScaleY == 1.0f &&
+                     target.x == std::floor(target.x) && target.y == std::floor(target.y);
+  const SDL_ScaleMode scale = linear_ && !whole ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  if (scale != scaleMode_) {
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, scale);
+    scaleMode_ = scale;
+  }
   if (params.Angle == 0.0f) {
     SDL_RenderCopyF(renderer_, texture, &source, &target);
   } else {

@@ -59,6 +59,9 @@ class TOmegaImage {
   platform::TexturePtr texture_;
   // Per frame: every pixel fully opaque.
   std::vector<bool> opaqueFrames_;
+  bool linear_ = true;
+  // The filter the texture has now; Draw changes it as each draw needs.
+  mutable SDL_ScaleMode scaleMode_ = SDL_ScaleModeLinear;
 };
 
 class TOmegaImageList {
