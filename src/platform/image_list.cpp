@@ -100,15 +100,15 @@ void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params)
   // blend it costs a fraction, on the software renderer above all, and the
   // ground and road of a race are such frames. The mode goes with each draw
   // into the renderer's queue.
-  const bool replaces = params.Alpha >= 255 && params.Angle == 0.0f && params.ScaleX == 1.0f &&
-                        params.ScaleY == 1.0f && frameIsOpaque(pattern);
+  const bool straight = params.Angle == 0.0f && params.ScaleX == 1.0f && params.ScaleY == 1.0f;
+  const bool replaces = straight && params.Alpha >= 255 && frameIsOpaque(pattern);
   SDL_SetTextureBlendMode(texture, replaces ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // Drawn unscaled and straight at a whole pixel, every pixel takes exactly
   // one texel: the plain sample gives what the filtered one does, at a lower
   // cost. The filter is the texture's own, applied when the queued draws
   // reach the screen, so the draws queued with the other one go first.
-  const bool whole = params.Angle == 0.0f && params.ScaleX == 1.0f && params.ScaleY == 1.0f &&
-                     target.x == std::floor(target.x) && target.y == std::floor(target.y);
+  const bool whole =
+      straight && target.x == std::floor(target.x) && target.y == std::floor(target.y);
   const SDL_ScaleMode scale = linear_ && !whole ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
   if (scale != scaleMode_) {
     SDL_RenderFlush(renderer_);

@@ -92,7 +92,7 @@ void TOmegaScreen::SetIcon(SDL_Surface* icon) {
 
 void TOmegaScreen::Clear(int red, int green, int blue, int alpha) {
   if (!renderer_) return;
-  chooseFrameTarget();
+  if (!targetChosen_) chooseFrameTarget();
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(red), static_cast<Uint8>(green),
                          static_cast<Uint8>(blue), static_cast<Uint8>(alpha));
