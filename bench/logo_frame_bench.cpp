@@ -11,7 +11,8 @@ static void BM_LogoFrameHeadless(benchmark::State& state) {
   game.frames(100);
   for (auto _ : state) {
     game.form().OmegaTimer1Timer();
-    if (game.form().ScreenFrameCount > 500) game.form().ScreenFrameCount = 100;
+    if (game.form().ScreenFrameCount > 500)
+      game.form().ScreenFrameCount = 100;
   }
 }
 BENCHMARK(BM_LogoFrameHeadless)->Unit(benchmark::kMicrosecond);

@@ -22,12 +22,17 @@ void menuFrame(benchmark::State& state, bool windowed) {
   game.form().LeaveScreen(gsLogo);
   game.form().EnterScreen(gsMainMenu);
   game.frames(30);
-  for (auto _ : state) game.form().OmegaTimer1Timer();
+  for (auto _ : state)
+    game.form().OmegaTimer1Timer();
   state.SetLabel(game.form().OmegaScreen1.RendererName() + ", budget 5.55 ms");
 }
 
-void BM_MainMenuFrameHeadless(benchmark::State& state) { menuFrame(state, false); }
-void BM_MainMenuFrameWindow(benchmark::State& state) { menuFrame(state, true); }
+void BM_MainMenuFrameHeadless(benchmark::State& state) {
+  menuFrame(state, false);
+}
+void BM_MainMenuFrameWindow(benchmark::State& state) {
+  menuFrame(state, true);
+}
 
 }  // namespace
 

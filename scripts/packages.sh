@@ -9,6 +9,8 @@ build_packages=(cmake g++ make pkg-config
   fonts-liberation2 fonts-dejavu)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox chromium
+  # scripts/check_format.sh
+  clang-format
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm)
 

@@ -19,7 +19,8 @@ int main() {
       // A damaged settings file: the window opens with what was set so far.
       application.ShowError(error.what());
     }
-    if (!form.OmegaScreen1.Initialized()) return 1;
+    if (!form.OmegaScreen1.Initialized())
+      return 1;
     form.FormShow();
     application.Run(form);
     form.FormDestroy();

@@ -10,12 +10,14 @@
 namespace budgets {
 
 double FrameTimes::mean() const {
-  if (ms_.empty()) return 0.0;
+  if (ms_.empty())
+    return 0.0;
   return std::accumulate(ms_.begin(), ms_.end(), 0.0) / static_cast<double>(ms_.size());
 }
 
 double FrameTimes::percentile(double p) const {
-  if (ms_.empty()) return 0.0;
+  if (ms_.empty())
+    return 0.0;
   std::vector<double> sorted = ms_;
   std::sort(sorted.begin(), sorted.end());
   const double at = p / 100.0 * static_cast<double>(sorted.size() - 1);
@@ -96,7 +98,8 @@ void printTable(std::ostream& out, const std::vector<Row>& rows) {
   }
   out << "\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!rows[i].detail.empty()) out << "[" << i + 1 << "] " << rows[i].detail << "\n";
+    if (!rows[i].detail.empty())
+      out << "[" << i + 1 << "] " << rows[i].detail << "\n";
   }
 }
 

@@ -56,7 +56,9 @@ std::string loadAverage() {
   return first.empty() ? "unknown" : first;
 }
 
-void progress(const std::string& text) { std::cerr << "budgets: " << text << std::endl; }
+void progress(const std::string& text) {
+  std::cerr << "budgets: " << text << std::endl;
+}
 
 std::string trackText(const TrackChoice& track) {
   return track.fileName + " (slot " + std::to_string(track.slot) + ", lap " +
@@ -68,7 +70,8 @@ FrameTimes drawnRaceFrames(const TrackChoice& track, bool windowed, std::string&
   race.frames(kMidRace, false);
   race.frames(60, true);
   FrameTimes times;
-  for (int i = 0; i < 900; ++i) times.add(race.frame(true));
+  for (int i = 0; i < 900; ++i)
+    times.add(race.frame(true));
   renderer = race.form().OmegaScreen1.RendererName();
   return times;
 }
@@ -78,8 +81,10 @@ std::vector<Row> raceFrameRows(const std::optional<TrackChoice>& track, bool inW
   const std::string budget = "<= " + fixed(kHalfFrameMs, 2) + " ms";
   std::vector<Row> rows;
   if (!track) {
-    if (inWindow) rows.push_back(skipped("race frame, drawn in a window", budget, "no track file"));
-    if (onSoftware) rows.push_back(skipped("race frame, software renderer", budget, "no track file"));
+    if (inWindow)
+      rows.push_back(skipped("race frame, drawn in a window", budget, "no track file"));
+    if (onSoftware)
+      rows.push_back(skipped("race frame, software renderer", budget, "no track file"));
     return rows;
   }
   const std::string where = "largest track " + trackText(*track) + ", 7 opponents, mid-race; ";
@@ -92,7 +97,8 @@ std::vector<Row> raceFrameRows(const std::optional<TrackChoice>& track, bool inW
   } else if (inWindow) {
     rows.push_back(skipped("race frame, drawn in a window", budget, "no display"));
   }
-  if (!onSoftware) return rows;
+  if (!onSoftware)
+    return rows;
   progress("race frames on the software renderer");
   std::string renderer;
   const FrameTimes times = drawnRaceFrames(*track, false, renderer);
@@ -103,12 +109,14 @@ std::vector<Row> raceFrameRows(const std::optional<TrackChoice>& track, bool inW
 
 Row fastRaceFrameRow(const std::optional<TrackChoice>& track) {
   const std::string figure = "race frame, not drawn (fast-forward)";
-  if (!track) return skipped(figure, "<= " + fixed(kFiftiethFrameMs, 3) + " ms", "no track file");
+  if (!track)
+    return skipped(figure, "<= " + fixed(kFiftiethFrameMs, 3) + " ms", "no track file");
   progress("race frames without drawing");
   RaceSession race({track->slot, kEndlessLaps, kOpponents, false});
   race.frames(kMidRace, false);
   FrameTimes times;
-  for (int i = 0; i < 4000; ++i) times.add(race.frame(false));
+  for (int i = 0; i < 4000; ++i)
+    times.add(race.frame(false));
   return atMost(figure, times.median(), kFiftiethFrameMs, "ms", 3,
                 "largest track, 7 opponents, mid-race; " + times.summary());
 }
@@ -116,13 +124,14 @@ Row fastRaceFrameRow(const std::optional<TrackChoice>& track) {
 Row fullRaceRow() {
   const std::string figure = "full race fast-forwarded, track slot 11";
   const auto track = catalogueTrack(kFullRaceSlot);
-  if (!track) return skipped(figure, ">= 200x real time", "its track file is not built");
+  if (!track)
+    return skipped(figure, ">= 200x real time", "its track file is not built");
   progress("a full race fast-forwarded");
   RaceSession race({kFullRaceSlot, -1, -1, false, true});
   TForm1& form = race.form();
   // Every car gets round at an average of at least one pixel a frame.
-  const int limit = RaceSession::kLightsOut +
-                    static_cast<int>((form.RaceLaps + 2) * (track->lapPixels + 2000));
+  const int limit =
+      RaceSession::kLightsOut + static_cast<int>((form.RaceLaps + 2) * (track->lapPixels + 2000));
   int frames = 0;
   double gameSeconds = 0.0;
   const double start = now();
@@ -142,16 +151,16 @@ Row fullRaceRow() {
   const double speed = raceSeconds / gameSeconds;
   const auto& last = form.Results[static_cast<std::size_t>(form.NextPlace - 1)].Time;
   return atLeast(figure, speed, 200.0, "x real time", 0,
-                 setup + ", lights to the last finisher: " + std::to_string(frames) +
-                     " frames = " + fixed(raceSeconds, 1) + " s of game time (race clock " +
-                     FormatRaceTime(last) + ") in " + fixed(gameSeconds, 3) +
-                     " s of the game's frames (" + fixed(wallSeconds, 3) +
-                     " s with the autopilot)");
+                 setup + ", lights to the last finisher: " + std::to_string(frames) + " frames = " +
+                     fixed(raceSeconds, 1) + " s of game time (race clock " + FormatRaceTime(last) +
+                     ") in " + fixed(gameSeconds, 3) + " s of the game's frames (" +
+                     fixed(wallSeconds, 3) + " s with the autopilot)");
 }
 
 Row menuFrameRow() {
   const std::string figure = "main-menu frame in a window";
-  if (!haveDisplay()) return skipped(figure, "<= " + fixed(kHalfFrameMs, 2) + " ms", "no display");
+  if (!haveDisplay())
+    return skipped(figure, "<= " + fixed(kHalfFrameMs, 2) + " ms", "no display");
   progress("main-menu frames in a window");
   testing_support::GameSetup setup;
   setup.windowed = true;
@@ -168,8 +177,8 @@ Row menuFrameRow() {
     times.add(now() - start);
   }
   return atMost(figure + " (" + game.form().OmegaScreen1.RendererName() + ")", times.median(),
-                kHalfFrameMs, "ms", 2, "stars, planets, lights, greeting line, GUI; " +
-                                           times.summary());
+                kHalfFrameMs, "ms", 2,
+                "stars, planets, lights, greeting line, GUI; " + times.summary());
 }
 
 std::vector<std::string> gameEnvironment() {
@@ -178,7 +187,8 @@ std::vector<std::string> gameEnvironment() {
 
 Row startUpRow() {
   const std::string figure = "start-up to the first presented frame";
-  if (!haveDisplay()) return skipped(figure, "<= 0.500 s", "no display");
+  if (!haveDisplay())
+    return skipped(figure, "<= 0.500 s", "no display");
   progress("starting the program");
   PlayerFolder folder;
   FrameTimes times;
@@ -203,7 +213,8 @@ Row startUpRow() {
 // game runs it, drawn, through the lights and well into the race.
 int raceForMemory() {
   const auto track = longestTrack();
-  if (!track) return 1;
+  if (!track)
+    return 1;
   RaceSession race({track->slot, kEndlessLaps, kOpponents, haveDisplay()});
   race.frames(kMidRace, true);
   race.frames(1800, false);
@@ -213,11 +224,13 @@ int raceForMemory() {
 
 Row peakMemoryRow(const std::optional<TrackChoice>& track) {
   const std::string figure = "peak memory during a race";
-  if (!track) return skipped(figure, "<= 200 MB", "no track file is built");
+  if (!track)
+    return skipped(figure, "<= 200 MB", "no track file is built");
   progress("peak memory of a race");
   ChildProcess child(ownProgram(), {kRaceForMemory}, std::filesystem::current_path(), {});
   const auto kibibytes = child.waitForExit(600.0);
-  if (!kibibytes) return Row{figure, "failed", "<= 200 MB", Verdict::Missed, "the race failed"};
+  if (!kibibytes)
+    return Row{figure, "failed", "<= 200 MB", Verdict::Missed, "the race failed"};
   const double megabytes = static_cast<double>(*kibibytes) * 1024.0 / 1e6;
   return atMost(figure, megabytes, 200.0, "MB", 1,
                 "maximum resident size of a process that starts the game " +
@@ -228,7 +241,8 @@ Row peakMemoryRow(const std::optional<TrackChoice>& track) {
 
 Row idleCpuRow() {
   const std::string figure = "idle processor use on the main menu";
-  if (!haveDisplay()) return skipped(figure, "<= 0.50 cores", "no display");
+  if (!haveDisplay())
+    return skipped(figure, "<= 0.50 cores", "no display");
   progress("the program idling on the main menu");
   PlayerFolder folder;
   ChildProcess game(folder.program(), {}, folder.path(), gameEnvironment());
@@ -255,7 +269,8 @@ Row idleCpuRow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == kRaceForMemory) return raceForMemory();
+  if (argc == 2 && std::string(argv[1]) == kRaceForMemory)
+    return raceForMemory();
   // Figures can be picked by name, for profiling one of them: race (both
   // renderers), race-window, race-software, fast, full, menu, start-up,
   // memory, idle.
@@ -265,18 +280,26 @@ int main(int argc, char** argv) {
   const auto track = longestTrack();
   const bool raceWindow = wanted("race") || wanted("race-window");
   const bool raceSoftware = wanted("race") || wanted("race-software");
-  for (Row& row : raceFrameRows(track, raceWindow, raceSoftware)) rows.push_back(std::move(row));
-  if (wanted("fast")) rows.push_back(fastRaceFrameRow(track));
-  if (wanted("full")) rows.push_back(fullRaceRow());
-  if (wanted("menu")) rows.push_back(menuFrameRow());
-  if (wanted("start-up")) rows.push_back(startUpRow());
-  if (wanted("memory")) rows.push_back(peakMemoryRow(track));
-  if (wanted("idle")) rows.push_back(idleCpuRow());
+  for (Row& row : raceFrameRows(track, raceWindow, raceSoftware))
+    rows.push_back(std::move(row));
+  if (wanted("fast"))
+    rows.push_back(fastRaceFrameRow(track));
+  if (wanted("full"))
+    rows.push_back(fullRaceRow());
+  if (wanted("menu"))
+    rows.push_back(menuFrameRow());
+  if (wanted("start-up"))
+    rows.push_back(startUpRow());
+  if (wanted("memory"))
+    rows.push_back(peakMemoryRow(track));
+  if (wanted("idle"))
+    rows.push_back(idleCpuRow());
   std::cout << "\nVantorix budgets (frame budget " << fixed(kFrameBudgetMs, 1)
             << " ms, 90 frames a second; load average at the end " << loadAverage() << ")\n\n";
   printTable(std::cout, rows);
   for (const Row& row : rows) {
-    if (row.verdict == Verdict::Missed) return 1;
+    if (row.verdict == Verdict::Missed)
+      return 1;
   }
   return 0;
 }

@@ -49,7 +49,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
 // The members go in reverse order of declaration: sprites, fonts and pictures
 // release their textures before the screen releases its renderer.
 TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
+  if (Form1 == this)
+    Form1 = nullptr;
 }
 
 std::filesystem::path TForm1::GamePath(std::string_view name) const {
@@ -72,7 +73,8 @@ void TForm1::FormCreate() {
   Score = 0;
   Application.Title = "Vantorix";
   RaceImagesPending = true;
-  for (int key = 1; key < 256; ++key) KeysReleased[static_cast<std::size_t>(key)] = false;
+  for (int key = 1; key < 256; ++key)
+    KeysReleased[static_cast<std::size_t>(key)] = false;
 
   try {
     OmegaImageList1.LoadFromFile(GamePath("Data\\data1.oil"));
@@ -125,7 +127,8 @@ void TForm1::FormShow() {
   OmegaScreen1.Show();
   OmegaTimer1.Enabled = true;
   Sound3D.PlayModule("menumusic");
-  if (!MusicOn) Sound3D.StopModule("menumusic");
+  if (!MusicOn)
+    Sound3D.StopModule("menumusic");
   EnterScreen(gsLogo);
 }
 
@@ -141,25 +144,34 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::FormKeyDown(std::uint16_t Key) {
-  if (Key > 255) return;
+  if (Key > 255)
+    return;
   KeysDown[Key] = true;
 }
 
 void TForm1::FormKeyUp(std::uint16_t Key) {
-  if (Key > 255) return;
+  if (Key > 255)
+    return;
   KeysReleased[Key] = true;
   KeysDown[Key] = false;
 }
 
-void TForm1::OmegaTimer1Timer() { FrameScreen(CurrentScreen); }
-
-void TForm1::PlaySound(const std::string& name) {
-  if (SoundOn) Sound3D.Play(name);
+void TForm1::OmegaTimer1Timer() {
+  FrameScreen(CurrentScreen);
 }
 
-void TForm1::PlaySoundAlways(const std::string& name) { Sound3D.Play(name); }
+void TForm1::PlaySound(const std::string& name) {
+  if (SoundOn)
+    Sound3D.Play(name);
+}
 
-void TForm1::ClearKeysReleased() { KeysReleased.fill(false); }
+void TForm1::PlaySoundAlways(const std::string& name) {
+  Sound3D.Play(name);
+}
+
+void TForm1::ClearKeysReleased() {
+  KeysReleased.fill(false);
+}
 
 void TForm1::FreeGuiPage() {
   OmegaGUI1.FreePage(GuiPage);
@@ -169,6 +181,7 @@ void TForm1::FreeGuiPage() {
 }
 
 void TForm1::MarkDead(TSprite*& sprite) {
-  if (sprite != nullptr) sprite->Dead();
+  if (sprite != nullptr)
+    sprite->Dead();
   sprite = nullptr;
 }

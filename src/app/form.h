@@ -90,8 +90,9 @@ class TForm1 : public TForm {
 
   // Menu screens: the GUI page, the slide-in and the common frame.
   TOmegaGUIList* BuildGuiPage();
-  TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures, const std::string& picture,
-                              int left, int top, std::function<void()> handler);
+  TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
+                              const std::string& picture, int left, int top,
+                              std::function<void()> handler);
   // An element slides toward `target` by `step` each active frame (these
   // slides move left or up).
   void AddSlide(int& coordinate, int target, int step);

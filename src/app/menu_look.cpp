@@ -20,8 +20,10 @@ void TForm1::CreateMenuDecorations() {
 }
 
 void TForm1::FreeMenuDecorations() {
-  for (auto*& light : MenuLights) MarkDead(light);
-  for (auto*& planet : MenuPlanets) MarkDead(planet);
+  for (auto*& light : MenuLights)
+    MarkDead(light);
+  for (auto*& planet : MenuPlanets)
+    MarkDead(planet);
   OmegaSprite1.Dead();
 }
 
@@ -45,7 +47,8 @@ void TForm1::DrawStars() {
   }
   for (int i = 0; i < StarCount; ++i) {
     const auto s = static_cast<std::size_t>(i);
-    if (StarLevel[s] > 50) OmegaScreen1.PlotPoint(StarX[s], StarY[s], 100, 100, 200, 255);
+    if (StarLevel[s] > 50)
+      OmegaScreen1.PlotPoint(StarX[s], StarY[s], 100, 100, 200, 255);
     // A countdown of 0 wraps to 255: the star keeps its state for 256 frames.
     StarLife[s] = static_cast<std::uint8_t>(StarLife[s] - 1);
   }
@@ -110,21 +113,25 @@ void TForm1::BeginMenuFrame(bool stars) {
   OmegaScreen1.Clear(0, 0, 0, 0);
   OmegaScreen1.BeginScene();
   DrawPicture(OmegaImageList1, "mainback", 0, 0);
-  if (stars) DrawStars();
+  if (stars)
+    DrawStars();
 }
 
 void TForm1::DrawMenuLightsAgain() {
   for (TLight* light : MenuLights) {
-    if (light != nullptr) light->Draw();
+    if (light != nullptr)
+      light->Draw();
   }
 }
 
 void TForm1::DrawRunningString() {
-  if (RunningString != nullptr) OmegaFont2.TextOut(RunningString->VisibleText, 70, 8);
+  if (RunningString != nullptr)
+    OmegaFont2.TextOut(RunningString->VisibleText, 70, 8);
 }
 
 void TForm1::EndMenuFrame() {
-  if (GameCursor != nullptr) GameCursor->Draw();
+  if (GameCursor != nullptr)
+    GameCursor->Draw();
   OmegaScreen1.EndScene();
   OmegaScreen1.Present();
 }
@@ -157,7 +164,8 @@ void TForm1::BuildBrowseButtons(const std::array<std::function<void()>, 4>& hand
 }
 
 void TForm1::CaretBlinkStep() {
-  if (NameEdit == nullptr) return;
+  if (NameEdit == nullptr)
+    return;
   NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
   if (CaretBlinkCount % 31 == 0) {
     NameEdit->CaretText.clear();

@@ -6,16 +6,15 @@
 #include "app/form.h"
 #include "platform/random.h"
 
-const char* const CreditLine =
-    "           (c) 2026 the Vantorix team           Vantorix ";
+const char* const CreditLine = "           (c) 2026 the Vantorix team           Vantorix ";
 
 TMenuScreen::TMenuScreen(TOmegaSprite* engine, double x, double y, int z,
                          const std::string& pictureName, const std::string& name, int alpha,
                          bool visible)
     : TMenuScreen(engine, Form1->OmegaImageList1, x, y, z, pictureName, name, alpha, visible) {}
 
-TMenuScreen::TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double x, double y,
-                         int z, const std::string& pictureName, const std::string& name, int alpha,
+TMenuScreen::TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double x, double y, int z,
+                         const std::string& pictureName, const std::string& name, int alpha,
                          bool visible)
     : TSprite(engine) {
   X = static_cast<float>(x);
@@ -28,8 +27,8 @@ TMenuScreen::TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double
 }
 
 TGameMenuScreen::TGameMenuScreen(TOmegaSprite* engine, double x, double y, int z,
-                                 const std::string& pictureName, const std::string& name,
-                                 int alpha, bool visible)
+                                 const std::string& pictureName, const std::string& name, int alpha,
+                                 bool visible)
     : TMenuScreen(engine, Form1->GameImageList, x, y, z, pictureName, name, alpha, visible) {}
 
 TCursor::TCursor(TOmegaSprite* engine) : TSprite(engine) {
@@ -97,7 +96,8 @@ constexpr double kDegrees = std::numbers::pi / 180.0;
 TMenuPlanet::TMenuPlanet(TOmegaSprite* engine, double centreX, double centreY, int kind)
     : TSprite(engine) {
   static const char* const pictures[6] = {"p1", "p2", "p3", "p4", "p5", "p6"};
-  static const double radii[6][2] = {{85, 60}, {140, 80}, {155, 110}, {170, 135}, {0, 0}, {200, 150}};
+  static const double radii[6][2] = {{85, 60},   {140, 80}, {155, 110},
+                                     {170, 135}, {0, 0},    {200, 150}};
   const int k = kind < 0 || kind > 5 ? 0 : kind;
   Kind = kind;
   OrbitAngle = Random(360);
@@ -111,7 +111,8 @@ TMenuPlanet::TMenuPlanet(TOmegaSprite* engine, double centreX, double centreY, i
   if (RadiusX != 0.0 || RadiusY != 0.0) {
     OrbitSpeed = Random(10) / 20.0 + 0.1 - 0.25;
   }
-  if (std::fabs(OrbitSpeed) < 1e-9) OrbitSpeed = 0.1;
+  if (std::fabs(OrbitSpeed) < 1e-9)
+    OrbitSpeed = 0.1;
   SetImage(Form1->OmegaImageList1.Find(pictures[k]));
   Visible = true;
   Name = "planet";

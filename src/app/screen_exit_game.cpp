@@ -7,7 +7,8 @@ void TForm1::EnterExitGameScreen() {
   ClearKeysReleased();
   CurrentScreen = gsExitGame;
   BuildGuiPage();
-  TOmegaButton* yes = AddMenuButton(0, OmegaImageList1, "b_yes", 868, 450, [this] { ExitGameYes(); });
+  TOmegaButton* yes =
+      AddMenuButton(0, OmegaImageList1, "b_yes", 868, 450, [this] { ExitGameYes(); });
   TOmegaButton* no = AddMenuButton(1, OmegaImageList1, "b_no", 988, 450, [this] {
     LeaveScreen(gsExitGame);
     PlaySound("check1");
@@ -42,11 +43,13 @@ void TForm1::FrameExitGameScreen() {
   }
   // This screen counts its frames: the slide stops after 26 frames, a little
   // short of its targets.
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
+    SlideStep();
   ++ScreenFrameCount;
   BeginMenuFrame();
   OmegaSprite1.Draw();
-  if (MenuBackground != nullptr) MenuBackground->Draw();
+  if (MenuBackground != nullptr)
+    MenuBackground->Draw();
   OmegaGUI1.Draw();
   OmegaSprite1.Move();
   DrawMenuLightsAgain();

@@ -12,18 +12,21 @@ void TForm1::EnterExitRaceScreen() {
   BuildGuiPage();
   AddMenuButton(0, GameImageList, "b_no1", -382, 340, [this] { ContinueRace(true); });
   AddMenuButton(1, GameImageList, "b_yes1", -493, 340, [this] { AbandonRace(); });
-  GameMenuBackground =
-      new TGameMenuScreen(&OmegaSprite1, -613, 153, 2000, "scr_exitgame", "menuexitgame", 255, true);
+  GameMenuBackground = new TGameMenuScreen(&OmegaSprite1, -613, 153, 2000, "scr_exitgame",
+                                           "menuexitgame", 255, true);
   AuxFrameCount = 0;
-  if (GameCursor != nullptr) GameCursor->Visible = true;
+  if (GameCursor != nullptr)
+    GameCursor->Visible = true;
 }
 
 void TForm1::ContinueRace(bool fromButton) {
   LeaveScreen(gsExitRace);
   PlaySound(fromButton ? "check1" : "check2");
   CurrentScreen = gsRace;
-  if (PlayerCar != nullptr && PlayerCar->ControlsEnabled) RaceTimer.SetEnabled(true);
-  if (GameCursor != nullptr) GameCursor->Visible = false;
+  if (PlayerCar != nullptr && PlayerCar->ControlsEnabled)
+    RaceTimer.SetEnabled(true);
+  if (GameCursor != nullptr)
+    GameCursor->Visible = false;
 }
 
 void TForm1::AbandonRace() {
@@ -51,9 +54,11 @@ void TForm1::FrameExitRaceScreen() {
   // The one slide to the right: 20 frames of 40 pixels.
   if (AuxFrameCount >= 0 && AuxFrameCount <= 19) {
     for (int i = 0; i < 2; ++i) {
-      if (TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)]) button->Left += 40;
+      if (TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)])
+        button->Left += 40;
     }
-    if (GameMenuBackground != nullptr) GameMenuBackground->X += 40;
+    if (GameMenuBackground != nullptr)
+      GameMenuBackground->X += 40;
     ++AuxFrameCount;
   }
   OmegaScreen1.Clear(0, 0, 0, 0);

@@ -20,7 +20,8 @@ void TForm1::EnterHelpScreen() {
       [this] { HelpPrevious(); },
   };
   for (int i = 0; i < 3; ++i) {
-    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, pictures[i], lefts[i], 905, handlers[i]);
+    TOmegaButton* button =
+        AddMenuButton(i, OmegaImageList1, pictures[i], lefts[i], 905, handlers[i]);
     AddSlide(button->Top, 505, 15);
   }
   MenuBackground = new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_help", "scr_Help", 255, true);
@@ -53,7 +54,8 @@ void TForm1::FrameHelpScreen() {
     SwitchScreen(gsHelp, gsMainMenu);
     return;
   }
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
+    SlideStep();
   BeginMenuFrame();
   OmegaSprite1.Draw();
   OmegaGUI1.Draw();

@@ -24,7 +24,8 @@ void TForm1::FrameLogoScreen() {
   OmegaScreen1.BeginScene();
   OmegaSprite1.Move();
   OmegaSprite1.Draw();
-  if (GameCursor != nullptr) GameCursor->Draw();
+  if (GameCursor != nullptr)
+    GameCursor->Draw();
   OmegaScreen1.EndScene();
   OmegaScreen1.Present();
   ++ScreenFrameCount;

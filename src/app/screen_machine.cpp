@@ -6,7 +6,8 @@
 #include "players/choose_line.h"
 
 void TForm1::EnterScreen(TGameScreen id) {
-  if (!NamesScreen(id)) return;
+  if (!NamesScreen(id))
+    return;
   switch (id) {
     case gsLogo:
       EnterLogoScreen();
@@ -59,7 +60,8 @@ void TForm1::EnterScreen(TGameScreen id) {
 }
 
 void TForm1::FrameScreen(TGameScreen id) {
-  if (!NamesScreen(id)) return;
+  if (!NamesScreen(id))
+    return;
   switch (id) {
     case gsLogo:
       FrameLogoScreen();
@@ -112,7 +114,8 @@ void TForm1::FrameScreen(TGameScreen id) {
 }
 
 void TForm1::LeaveScreen(TGameScreen id) {
-  if (!NamesScreen(id)) return;
+  if (!NamesScreen(id))
+    return;
   // The slides point into the page and the backgrounds about to be freed.
   slides_.clear();
   switch (id) {
@@ -122,7 +125,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
       FreeGuiPage();
       break;
     case gsEnterName:
-      if (NameEdit != nullptr) PlayerName = NameEdit->Text;
+      if (NameEdit != nullptr)
+        PlayerName = NameEdit->Text;
       SaveSettingsFile();
       OmegaGUI1.ClearFocus(NameEdit);
       FreeGuiPage();
@@ -153,7 +157,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
     case gsRace:
       for (int i = OmegaSprite1.Count() - 1; i >= 0; --i) {
         TSprite* sprite = OmegaSprite1.Items(i);
-        if (sprite->Name != "cursor") sprite->Dead();
+        if (sprite->Name != "cursor")
+          sprite->Dead();
       }
       OmegaSprite1.Dead();
       // Everything but the cursor is gone, menu decorations included.
@@ -181,7 +186,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
       FreeGuiPage();
       MarkDead(MenuBackground);
       MarkDead(CarPicture);
-      for (auto*& bar : StatBars) MarkDead(bar);
+      for (auto*& bar : StatBars)
+        MarkDead(bar);
       OmegaSprite1.Dead();
       break;
     case gsRaceOver:
@@ -206,8 +212,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
     case gsPause:
       MarkDead(GameMenuBackground);
       OmegaSprite1.Dead();
-      if (GameCursor != nullptr) GameCursor->Visible = false;
+      if (GameCursor != nullptr)
+        GameCursor->Visible = false;
       break;
   }
 }
-

@@ -65,7 +65,8 @@ void TForm1::FrameMainMenuScreen() {
   }
   // The counter is never raised here, so the slide applies every frame and
   // the buttons come to rest on their targets.
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
+    SlideStep();
   BeginMenuFrame();
   OmegaSprite1.Move();
   OmegaSprite1.Draw();

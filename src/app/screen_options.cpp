@@ -27,8 +27,9 @@ void TForm1::EnterOptionsScreen() {
   ClearKeysReleased();
   CurrentScreen = gsOptions;
   BuildGuiPage();
-  AddSlide(AddMenuButton(kApply, OmegaImageList1, "b_apply", 860, 475, [this] { OptionsApply(); })->Left,
-           460, 15);
+  AddSlide(
+      AddMenuButton(kApply, OmegaImageList1, "b_apply", 860, 475, [this] { OptionsApply(); })->Left,
+      460, 15);
   const std::function<void()> toggles[3] = {
       [this] {
         FullScreenChoice = !FullScreenChoice;
@@ -64,9 +65,9 @@ void TForm1::EnterOptionsScreen() {
     SetToggle(kScreenMode + i, states[i]);
     AddSlide(toggle->Left, 636, 15);
   }
-  AddSlide(AddMenuButton(kCancel, OmegaImageList1, "b_cancel", 1000, 475, [this] {
-             OptionsCancel(true);
-           })->Left,
+  AddSlide(AddMenuButton(kCancel, OmegaImageList1, "b_cancel", 1000, 475,
+                         [this] { OptionsCancel(true); })
+               ->Left,
            600, 15);
 
   OmegaBitmapFont1.Build("MathSoftText", 15, false, ' ', '~');
@@ -85,12 +86,14 @@ void TForm1::EnterOptionsScreen() {
   NameEdit->Top = 429;
   NameEdit->OnClick = [this] { EditActive = true; };
   // A text stored with trailing "%" characters is shown, and kept, without them.
-  while (!ExtraInfo.empty() && ExtraInfo.back() == '%') ExtraInfo.pop_back();
+  while (!ExtraInfo.empty() && ExtraInfo.back() == '%')
+    ExtraInfo.pop_back();
   NameEdit->Text = ExtraInfo;
   NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
   AddSlide(NameEdit->Left, 584, 15);
 
-  MenuBackground = new TMenuScreen(&OmegaSprite1, 770, 250, 500, "scr_opt", "scrOptions", 255, true);
+  MenuBackground =
+      new TMenuScreen(&OmegaSprite1, 770, 250, 500, "scr_opt", "scrOptions", 255, true);
   AddSlide(MenuBackground->X, 370, 15);
   ScreenFrameCount = 0;
   SavedSoundOn = SoundOn;
@@ -101,7 +104,8 @@ void TForm1::EnterOptionsScreen() {
 }
 
 void TForm1::FrameOptionsScreen() {
-  if (EditActive) CaretBlinkStep();
+  if (EditActive)
+    CaretBlinkStep();
   if (KeysReleased[vk::Back]) {
     KeysReleased[vk::Back] = false;
     if (NameEdit != nullptr && !NameEdit->Text.empty()) {
@@ -115,7 +119,8 @@ void TForm1::FrameOptionsScreen() {
     OptionsCancel(false);
     return;
   }
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
+    SlideStep();
   BeginMenuFrame();
   OmegaSprite1.Draw();
   OmegaSprite1.Move();
@@ -126,16 +131,19 @@ void TForm1::FrameOptionsScreen() {
 }
 
 void TForm1::OptionsApply() {
-  if (NameEdit != nullptr) ExtraInfo = NameEdit->Text;
+  if (NameEdit != nullptr)
+    ExtraInfo = NameEdit->Text;
   LeaveScreen(gsOptions);
-  if (FullScreenOn != FullScreenChoice) OmegaScreen1.ToggleFullScreen();
+  if (FullScreenOn != FullScreenChoice)
+    OmegaScreen1.ToggleFullScreen();
   PlaySound("check1");
   EnterScreen(gsMainMenu);
   FullScreenOn = FullScreenChoice;
 }
 
 void TForm1::OptionsCancel(bool withClick) {
-  if (withClick) PlaySound("check1");
+  if (withClick)
+    PlaySound("check1");
   FullScreenChoice = FullScreenOn;
   SoundOn = SavedSoundOn;
   if (SavedMusicOn != MusicOn) {

@@ -9,8 +9,10 @@ void TForm1::EnterPauseScreen() {
   ClearKeysReleased();
   CurrentScreen = gsPause;
   RaceTimer.SetEnabled(false);
-  GameMenuBackground = new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_pause", "pause", 255, true);
-  if (GameCursor != nullptr) GameCursor->Visible = true;
+  GameMenuBackground =
+      new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_pause", "pause", 255, true);
+  if (GameCursor != nullptr)
+    GameCursor->Visible = true;
 }
 
 void TForm1::FramePauseScreen() {
@@ -20,7 +22,8 @@ void TForm1::FramePauseScreen() {
     KeysReleased[vk::KeyP] = false;
     PlaySoundAlways("check2");
     // Before the start signal and after the finish the clock stays stopped.
-    if (PlayerCar != nullptr && PlayerCar->ControlsEnabled) RaceTimer.SetEnabled(true);
+    if (PlayerCar != nullptr && PlayerCar->ControlsEnabled)
+      RaceTimer.SetEnabled(true);
     LeaveScreen(gsPause);
     CurrentScreen = gsRace;
     return;

@@ -31,9 +31,9 @@ void TForm1::EnterChooseCarScreen() {
   MenuBackground =
       new TMenuScreen(&OmegaSprite1, 760, 280, 500, "scr_choosecar", "choosetrack", 255, true);
   AddSlide(MenuBackground->X, 360, 20);
-  CarPicture = new TMenuScreen(&OmegaSprite1, 813, 363, 521,
-                               Cars[static_cast<std::size_t>(CurrentCar)].ImageName, "carimage",
-                               255, true);
+  CarPicture =
+      new TMenuScreen(&OmegaSprite1, 813, 363, 521,
+                      Cars[static_cast<std::size_t>(CurrentCar)].ImageName, "carimage", 255, true);
   AddSlide(CarPicture->X, 413, 20);
   const int barTops[4] = {378, 412, 446, 476};
   for (int i = 0; i < 4; ++i) {
@@ -70,10 +70,13 @@ void TForm1::ShowCurrentCar(int dimming) {
     CarPicture->Blue = level;
   }
   for (TMenuScreen* bar : StatBars) {
-    if (bar != nullptr) bar->Visible = car.Available;
+    if (bar != nullptr)
+      bar->Visible = car.Available;
   }
-  if (car.Available) SetStatBars();
-  if (MenuButtons[kRaceButton] != nullptr) MenuButtons[kRaceButton]->Visible = car.Available;
+  if (car.Available)
+    SetStatBars();
+  if (MenuButtons[kRaceButton] != nullptr)
+    MenuButtons[kRaceButton]->Visible = car.Available;
 }
 
 void TForm1::NextCar() {
@@ -129,7 +132,8 @@ void TForm1::FrameChooseCarScreen() {
   }
   if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
-    if (Cars[static_cast<std::size_t>(CurrentCar)].Available) StartRace();
+    if (Cars[static_cast<std::size_t>(CurrentCar)].Available)
+      StartRace();
     return;
   }
   if (KeysReleased[vk::Right]) {
@@ -142,7 +146,8 @@ void TForm1::FrameChooseCarScreen() {
     PreviousCar();
     return;
   }
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
+    SlideStep();
   ++ScreenFrameCount;
   BeginMenuFrame();
   OmegaSprite1.Move();

@@ -45,7 +45,9 @@ bool TApplication::Guarded(const std::function<void()>& action) {
   return false;
 }
 
-void TApplication::ShowError(const std::string& text) { messages_.Show(Title, text); }
+void TApplication::ShowError(const std::string& text) {
+  messages_.Show(Title, text);
+}
 
 void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
   TOmegaGUI* gui = form.LoopGui;
@@ -58,7 +60,8 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       form.Close();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) form.Close();
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        form.Close();
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_MOVED) {
         pointerFollowsWindow(form);
@@ -79,19 +82,24 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN: {
-      if (event.key.repeat != 0) break;
+      if (event.key.repeat != 0)
+        break;
       const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
-      if (key == vk::Delete && gui != nullptr) gui->DeleteKey();
-      if (key != 0) Guarded([&] { form.FormKeyDown(key); });
+      if (key == vk::Delete && gui != nullptr)
+        gui->DeleteKey();
+      if (key != 0)
+        Guarded([&] { form.FormKeyDown(key); });
       break;
     }
     case SDL_KEYUP: {
       const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
-      if (key != 0) Guarded([&] { form.FormKeyUp(key); });
+      if (key != 0)
+        Guarded([&] { form.FormKeyUp(key); });
       break;
     }
     case SDL_TEXTINPUT:
-      if (gui != nullptr) gui->TextInput(event.text.text);
+      if (gui != nullptr)
+        gui->TextInput(event.text.text);
       break;
     case SDL_MOUSEMOTION:
       notePointer(form, event.motion.x, event.motion.y);
@@ -162,14 +170,16 @@ void TApplication::pointerFollowsWindow(TForm& form) {
 
 void TApplication::ProcessMessages(TForm& form) {
   SDL_Event event;
-  while (!form.Closing() && SDL_PollEvent(&event) != 0) Dispatch(form, event);
+  while (!form.Closing() && SDL_PollEvent(&event) != 0)
+    Dispatch(form, event);
 }
 
 void TApplication::RunTimers(TForm& form, double now) {
   for (TTimer* timer : form.LoopTimers) {
     const int ticks = timer->TakeTicks(now);
     for (int i = 0; i < ticks && timer->Enabled() && timer->OnTimer; ++i) {
-      if (!Guarded(timer->OnTimer)) break;
+      if (!Guarded(timer->OnTimer))
+        break;
     }
   }
 }
@@ -178,7 +188,8 @@ void TApplication::Run(TForm& form) {
   TOmegaTimer* frames = form.LoopFrameTimer;
   while (!form.Closing()) {
     ProcessMessages(form);
-    if (form.Closing()) break;
+    if (form.Closing())
+      break;
     const double now = platform::monotonicSeconds();
     RunTimers(form, now);
     if (frames != nullptr && frames->OnTimer && frames->TakeFrame(now)) {
@@ -187,8 +198,10 @@ void TApplication::Run(TForm& form) {
     }
     // Sleep until the next frame or tick is due, or an event arrives.
     double wait = frames != nullptr && frames->Enabled ? frames->SecondsUntilDue(now) : 0.05;
-    for (const TTimer* timer : form.LoopTimers) wait = std::min(wait, timer->SecondsUntilDue(now));
+    for (const TTimer* timer : form.LoopTimers)
+      wait = std::min(wait, timer->SecondsUntilDue(now));
     const int ms = static_cast<int>(std::ceil(wait * 1000.0));
-    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    if (ms > 0)
+      SDL_WaitEventTimeout(nullptr, ms);
   }
 }

@@ -22,7 +22,8 @@ std::filesystem::path gamePath(const std::filesystem::path& folder, std::string_
 
 std::filesystem::path programFolder() {
   char* base = SDL_GetBasePath();
-  if (base == nullptr) return std::filesystem::current_path();
+  if (base == nullptr)
+    return std::filesystem::current_path();
   std::filesystem::path folder(base);
   SDL_free(base);
   return folder;
@@ -30,10 +31,12 @@ std::filesystem::path programFolder() {
 
 std::optional<std::string> readTextFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in)
+    return std::nullopt;
   std::ostringstream contents;
   contents << in.rdbuf();
-  if (in.bad()) return std::nullopt;
+  if (in.bad())
+    return std::nullopt;
   return contents.str();
 }
 
@@ -45,12 +48,14 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view con
   std::filesystem::path temporary = file;
   temporary += ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw failure("open");
+  if (fd < 0)
+    throw failure("open");
   std::size_t written = 0;
   while (written < contents.size()) {
     const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       const auto error = failure("write");
       ::close(fd);
       ::unlink(temporary.c_str());

@@ -63,11 +63,12 @@ FontPtr openFont(std::string_view family, int size, bool bold, bool italic) {
   const FontChoice choice = resolveFont(family, bold);
   FontPtr font(TTF_OpenFontDPI(choice.file.string().c_str(), std::max(1, size), 96, 96));
   if (!font) {
-    throw std::runtime_error("The font file \"" + choice.file.string() + "\" cannot be opened: " +
-                             TTF_GetError());
+    throw std::runtime_error("The font file \"" + choice.file.string() +
+                             "\" cannot be opened: " + TTF_GetError());
   }
   int style = TTF_STYLE_NORMAL;
-  if (italic) style |= TTF_STYLE_ITALIC;
+  if (italic)
+    style |= TTF_STYLE_ITALIC;
   TTF_SetFontStyle(font.get(), style);
   TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
   return font;
@@ -80,12 +81,15 @@ namespace {
 constexpr std::size_t kTextCacheSize = 96;
 const SDL_Color kWhite{255, 255, 255, 255};
 
-Uint8 channel(int value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
+Uint8 channel(int value) {
+  return static_cast<Uint8>(std::clamp(value, 0, 255));
+}
 
 }  // namespace
 
 void TOmegaFont::SetFont(std::string_view family, int size, bool bold, bool italic) {
-  if (font_ && family == family_ && size == size_ && bold == bold_ && italic == italic_) return;
+  if (font_ && family == family_ && size == size_ && bold == bold_ && italic == italic_)
+    return;
   font_ = platform::openFont(family, size, bold, italic);
   family_ = family;
   size_ = size;
@@ -109,10 +113,12 @@ const TOmegaFont::CachedText* TOmegaFont::render(std::string_view text) {
     return &cache_.front().second;
   }
   platform::SurfacePtr surface(TTF_RenderUTF8_Blended(font_.get(), key.c_str(), kWhite));
-  if (!surface) return nullptr;
+  if (!surface)
+    return nullptr;
   CachedText entry;
   entry.texture.reset(SDL_CreateTextureFromSurface(screen_->Renderer(), surface.get()));
-  if (!entry.texture) return nullptr;
+  if (!entry.texture)
+    return nullptr;
   SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
   entry.w = surface->w;
   entry.h = surface->h;
@@ -126,9 +132,11 @@ const TOmegaFont::CachedText* TOmegaFont::render(std::string_view text) {
 }
 
 void TOmegaFont::TextOut(std::string_view text, int x, int y) {
-  if (!font_ || screen_ == nullptr || !screen_->Initialized() || text.empty()) return;
+  if (!font_ || screen_ == nullptr || !screen_->Initialized() || text.empty())
+    return;
   const CachedText* entry = render(text);
-  if (entry == nullptr) return;
+  if (entry == nullptr)
+    return;
   SDL_SetTextureColorMod(entry->texture.get(), channel(red_), channel(green_), channel(blue_));
   SDL_SetTextureAlphaMod(entry->texture.get(), channel(alpha_));
   const SDL_Rect target{x, y, entry->w, entry->h};
@@ -136,20 +144,25 @@ void TOmegaFont::TextOut(std::string_view text, int x, int y) {
 }
 
 int TOmegaFont::TextWidth(std::string_view text) const {
-  if (!font_ || text.empty()) return 0;
+  if (!font_ || text.empty())
+    return 0;
   int w = 0;
   int h = 0;
   std::string copy(text);
-  if (TTF_SizeUTF8(font_.get(), copy.c_str(), &w, &h) != 0) return 0;
+  if (TTF_SizeUTF8(font_.get(), copy.c_str(), &w, &h) != 0)
+    return 0;
   return w;
 }
 
-int TOmegaFont::TextHeight() const { return font_ ? TTF_FontHeight(font_.get()) : 0; }
+int TOmegaFont::TextHeight() const {
+  return font_ ? TTF_FontHeight(font_.get()) : 0;
+}
 
 void TOmegaBitmapFont::Build(std::string_view family, int size, bool bold, char first, char last) {
   glyphs_.clear();
   lineHeight_ = 0;
-  if (screen_ == nullptr || !screen_->Initialized() || last < first) return;
+  if (screen_ == nullptr || !screen_->Initialized() || last < first)
+    return;
   platform::FontPtr font = platform::openFont(family, size, bold, false);
   first_ = first;
   lineHeight_ = TTF_FontHeight(font.get());
@@ -165,7 +178,8 @@ void TOmegaBitmapFont::Build(std::string_view family, int size, bool bold, char 
         glyph.texture.reset(SDL_CreateTextureFromSurface(screen_->Renderer(), surface.get()));
         glyph.w = surface->w;
         glyph.h = surface->h;
-        if (glyph.texture) SDL_SetTextureBlendMode(glyph.texture.get(), SDL_BLENDMODE_BLEND);
+        if (glyph.texture)
+          SDL_SetTextureBlendMode(glyph.texture.get(), SDL_BLENDMODE_BLEND);
       }
     }
     glyphs_.push_back(std::move(glyph));
@@ -186,16 +200,20 @@ bool TOmegaBitmapFont::Has(char c) const {
 
 std::string TOmegaBitmapFont::Characters() const {
   std::string chars;
-  for (std::size_t i = 0; i < glyphs_.size(); ++i) chars.push_back(static_cast<char>(first_ + i));
+  for (std::size_t i = 0; i < glyphs_.size(); ++i)
+    chars.push_back(static_cast<char>(first_ + i));
   return chars;
 }
 
 void TOmegaBitmapFont::TextOut(std::string_view text, int x, int y) const {
-  if (screen_ == nullptr || !screen_->Initialized()) return;
+  if (screen_ == nullptr || !screen_->Initialized())
+    return;
   int pen = x;
   for (char c : text) {
-    if (!Has(c)) continue;
-    const Glyph& glyph = glyphs_[static_cast<unsigned char>(c) - static_cast<unsigned char>(first_)];
+    if (!Has(c))
+      continue;
+    const Glyph& glyph =
+        glyphs_[static_cast<unsigned char>(c) - static_cast<unsigned char>(first_)];
     if (glyph.texture) {
       SDL_SetTextureColorMod(glyph.texture.get(), channel(red_), channel(green_), channel(blue_));
       SDL_SetTextureAlphaMod(glyph.texture.get(), channel(alpha_));
@@ -209,7 +227,8 @@ void TOmegaBitmapFont::TextOut(std::string_view text, int x, int y) const {
 int TOmegaBitmapFont::TextWidth(std::string_view text) const {
   int width = 0;
   for (char c : text) {
-    if (Has(c)) width += glyphs_[static_cast<unsigned char>(c) - static_cast<unsigned char>(first_)].advance;
+    if (Has(c))
+      width += glyphs_[static_cast<unsigned char>(c) - static_cast<unsigned char>(first_)].advance;
   }
   return width;
 }

@@ -39,9 +39,12 @@ void TOmegaEdit::Type(const std::string& text, const TOmegaBitmapFont* font) {
   for (char c : text) {
     const bool allowed = AllowedChars.empty() ? (font != nullptr && font->Has(c))
                                               : AllowedChars.find(c) != std::string::npos;
-    if (!allowed) continue;
-    if (MaxLength > 0 && static_cast<int>(Text.size()) >= MaxLength) return;
-    const auto at = static_cast<std::size_t>(std::clamp(CaretPos, 0, static_cast<int>(Text.size())));
+    if (!allowed)
+      continue;
+    if (MaxLength > 0 && static_cast<int>(Text.size()) >= MaxLength)
+      return;
+    const auto at =
+        static_cast<std::size_t>(std::clamp(CaretPos, 0, static_cast<int>(Text.size())));
     Text.insert(at, 1, c);
     CaretPos = static_cast<int>(at) + 1;
   }
@@ -54,13 +57,16 @@ void TOmegaEdit::DeleteAtCaret() {
 }
 
 void TOmegaEdit::draw(const TOmegaGUI& gui, bool, bool) const {
-  if (Image != nullptr) Image->Draw(Frame, static_cast<float>(Left), static_cast<float>(Top));
+  if (Image != nullptr)
+    Image->Draw(Frame, static_cast<float>(Left), static_cast<float>(Top));
   const TOmegaBitmapFont* font = gui.Font();
-  if (font == nullptr) return;
+  if (font == nullptr)
+    return;
   const int textTop = Top + (Height - font->TextHeight()) / 2;
   font->TextOut(Text, Left + TextInset, textTop);
   if (Focused) {
-    const auto at = static_cast<std::size_t>(std::clamp(CaretPos, 0, static_cast<int>(Text.size())));
+    const auto at =
+        static_cast<std::size_t>(std::clamp(CaretPos, 0, static_cast<int>(Text.size())));
     font->TextOut(CaretText, Left + TextInset + font->TextWidth(Text.substr(0, at)), textTop);
   }
 }
@@ -85,10 +91,13 @@ TOmegaGUIList* TOmegaGUI::AddPage(const std::string& name) {
 }
 
 void TOmegaGUI::FreePage(TOmegaGUIList* page) {
-  if (page == nullptr) return;
+  if (page == nullptr)
+    return;
   for (const auto& control : page->controls_) {
-    if (control.get() == pressed_) pressed_ = nullptr;
-    if (control.get() == focused_) focused_ = nullptr;
+    if (control.get() == pressed_)
+      pressed_ = nullptr;
+    if (control.get() == focused_)
+      focused_ = nullptr;
   }
   pages_.erase(std::remove_if(pages_.begin(), pages_.end(),
                               [page](const auto& p) { return p.get() == page; }),
@@ -98,9 +107,11 @@ void TOmegaGUI::FreePage(TOmegaGUIList* page) {
 void TOmegaGUI::Draw() const {
   const TOmegaControl* over = controlAt(mouseX_, mouseY_);
   for (const auto& page : pages_) {
-    if (!page->Visible) continue;
+    if (!page->Visible)
+      continue;
     for (const auto& control : page->controls_) {
-      if (!control->Visible) continue;
+      if (!control->Visible)
+        continue;
       const bool pointerOver = control.get() == over;
       control->draw(*this, pointerOver, pointerOver && buttonDown_ && pressed_ == control.get());
     }
@@ -109,10 +120,12 @@ void TOmegaGUI::Draw() const {
 
 TOmegaControl* TOmegaGUI::controlAt(int x, int y) const {
   for (auto page = pages_.rbegin(); page != pages_.rend(); ++page) {
-    if (!(*page)->Visible) continue;
+    if (!(*page)->Visible)
+      continue;
     const auto& controls = (*page)->controls_;
     for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
-      if ((*control)->Visible && (*control)->Contains(x, y)) return control->get();
+      if ((*control)->Visible && (*control)->Contains(x, y))
+        return control->get();
     }
   }
   return nullptr;
@@ -121,7 +134,8 @@ TOmegaControl* TOmegaGUI::controlAt(int x, int y) const {
 bool TOmegaGUI::owns(const TOmegaControl* control) const {
   for (const auto& page : pages_) {
     for (const auto& c : page->controls_) {
-      if (c.get() == control) return true;
+      if (c.get() == control)
+        return true;
     }
   }
   return false;
@@ -136,7 +150,8 @@ void TOmegaGUI::MouseDown(int x, int y) {
   MouseMove(x, y);
   buttonDown_ = true;
   pressed_ = controlAt(x, y);
-  if (auto* edit = dynamic_cast<TOmegaEdit*>(pressed_)) SetFocus(edit);
+  if (auto* edit = dynamic_cast<TOmegaEdit*>(pressed_))
+    SetFocus(edit);
 }
 
 void TOmegaGUI::MouseUp(int x, int y) {
@@ -144,32 +159,39 @@ void TOmegaGUI::MouseUp(int x, int y) {
   buttonDown_ = false;
   TOmegaControl* pressed = pressed_;
   pressed_ = nullptr;
-  if (pressed == nullptr || pressed != controlAt(x, y) || !pressed->OnClick) return;
+  if (pressed == nullptr || pressed != controlAt(x, y) || !pressed->OnClick)
+    return;
   // The handler may free the page the control lives on: call a copy.
   std::function<void()> handler = pressed->OnClick;
   handler();
 }
 
 bool TOmegaGUI::TextInput(const std::string& text) {
-  if (focused_ == nullptr || !owns(focused_)) return false;
+  if (focused_ == nullptr || !owns(focused_))
+    return false;
   focused_->Type(text, font_);
   return true;
 }
 
 bool TOmegaGUI::DeleteKey() {
-  if (focused_ == nullptr) return false;
+  if (focused_ == nullptr)
+    return false;
   focused_->DeleteAtCaret();
   return true;
 }
 
 void TOmegaGUI::SetFocus(TOmegaEdit* edit) {
-  if (focused_ != nullptr && focused_ != edit) focused_->Focused = false;
+  if (focused_ != nullptr && focused_ != edit)
+    focused_->Focused = false;
   focused_ = edit;
-  if (focused_ != nullptr) focused_->Focused = true;
+  if (focused_ != nullptr)
+    focused_->Focused = true;
 }
 
 void TOmegaGUI::ClearFocus(TOmegaEdit* edit) {
-  if (edit == nullptr) return;
+  if (edit == nullptr)
+    return;
   edit->Focused = false;
-  if (focused_ == edit) focused_ = nullptr;
+  if (focused_ == edit)
+    focused_ = nullptr;
 }

@@ -64,8 +64,8 @@ class TOmegaEdit : public TOmegaControl {
   std::string Text;
   std::string CaretText = "_";
   int CaretPos = 0;
-  int MaxLength = 0;          // 0: no limit
-  std::string AllowedChars;   // empty: the bitmap font's characters
+  int MaxLength = 0;         // 0: no limit
+  std::string AllowedChars;  // empty: the bitmap font's characters
   int TextInset = 0;
   bool Focused = false;
 
@@ -86,7 +86,9 @@ class TOmegaGUIList {
   TOmegaButton* AddButton();
   TOmegaEdit* AddEdit();
   int Count() const { return static_cast<int>(controls_.size()); }
-  TOmegaControl* Items(int index) const { return controls_.at(static_cast<std::size_t>(index)).get(); }
+  TOmegaControl* Items(int index) const {
+    return controls_.at(static_cast<std::size_t>(index)).get();
+  }
 
  private:
   friend class TOmegaGUI;

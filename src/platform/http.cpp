@@ -34,7 +34,8 @@ THttpResult THttpClient::Get(const std::string& url) const {
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeoutSeconds * 1000));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(ConnectTimeoutSeconds * 1000));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(TotalTimeoutSeconds * 1000));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.Body);
@@ -47,6 +48,7 @@ THttpResult THttpClient::Get(const std::string& url) const {
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.Status);
   // libcurl calls a 404 a success: only a 200 is one.
   result.Ok = result.Status == 200;
-  if (!result.Ok) result.Error = "the server answered with status " + std::to_string(result.Status);
+  if (!result.Ok)
+    result.Error = "the server answered with status " + std::to_string(result.Status);
   return result;
 }

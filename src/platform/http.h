@@ -3,10 +3,10 @@
 #include <string>
 
 struct THttpResult {
-  bool Ok = false;        // a response with status 200 arrived
-  long Status = 0;        // the HTTP status, 0 when none arrived
+  bool Ok = false;  // a response with status 200 arrived
+  long Status = 0;  // the HTTP status, 0 when none arrived
   std::string Body;
-  std::string Error;      // why it failed, for a message or a note
+  std::string Error;  // why it failed, for a message or a note
 };
 
 class THttpClient {

@@ -20,7 +20,9 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
-Uint8 channel(int value) { return static_cast<Uint8>(std::clamp(value, 0, 255)); }
+Uint8 channel(int value) {
+  return static_cast<Uint8>(std::clamp(value, 0, 255));
+}
 
 std::vector<bool> opaqueFramesOf(SDL_Surface& picture, const platform::FrameGrid& grid) {
   const SDL_PixelFormat& format = *picture.format;
@@ -32,15 +34,18 @@ std::vector<bool> opaqueFramesOf(SDL_Surface& picture, const platform::FrameGrid
   SDL_Surface* pixels = &picture;
   if (format.BytesPerPixel != 4 || format.Amask == 0 || picture.pitch % 4 != 0) {
     converted.reset(SDL_ConvertSurfaceFormat(&picture, SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!converted) return {};
+    if (!converted)
+      return {};
     pixels = converted.get();
   }
-  if (SDL_LockSurface(pixels) != 0) return {};
+  if (SDL_LockSurface(pixels) != 0)
+    return {};
   const int stride = pixels->pitch / 4;
-  const std::span<const std::uint32_t> all(static_cast<const std::uint32_t*>(pixels->pixels),
-                                           static_cast<std::size_t>(stride) *
-                                               static_cast<std::size_t>(pixels->h));
-  auto opaque = platform::opaqueFrames(all, pixels->w, pixels->h, stride, pixels->format->Amask, grid);
+  const std::span<const std::uint32_t> all(
+      static_cast<const std::uint32_t*>(pixels->pixels),
+      static_cast<std::size_t>(stride) * static_cast<std::size_t>(pixels->h));
+  auto opaque =
+      platform::opaqueFrames(all, pixels->w, pixels->h, stride, pixels->format->Amask, grid);
   SDL_UnlockSurface(pixels);
   return opaque;
 }
@@ -68,8 +73,8 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
   }
   texture_.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
   if (!texture_) {
-    throw std::runtime_error("the picture \"" + name_ + "\" cannot be made a texture: " +
-                             SDL_GetError());
+    throw std::runtime_error("the picture \"" + name_ +
+                             "\" cannot be made a texture: " + SDL_GetError());
   }
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
   linear_ = linear;
@@ -80,7 +85,8 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
 }
 
 void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params) const {
-  if (!texture_ || params.Alpha <= 0) return;
+  if (!texture_ || params.Alpha <= 0)
+    return;
   const platform::FrameRect frame = platform::frameRect(grid_, pattern);
   const SDL_Rect source{frame.x, frame.y, frame.w, frame.h};
   // Scaling keeps the pivot where it is: the pivot of the unscaled frame at
@@ -124,21 +130,25 @@ void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params)
 
 bool TOmegaImage::frameIsOpaque(int pattern) const {
   // Frames beyond the grid draw its last one, as frameRect does.
-  if (opaqueFrames_.empty()) return false;
+  if (opaqueFrames_.empty())
+    return false;
   const int last = static_cast<int>(opaqueFrames_.size()) - 1;
   return opaqueFrames_[static_cast<std::size_t>(std::clamp(pattern, 0, last))];
 }
 
 void TOmegaImageList::LoadFromFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("The picture file \"" + file.string() + "\" is missing.");
+  if (!in)
+    throw std::runtime_error("The picture file \"" + file.string() + "\" is missing.");
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("The picture file \"" + file.string() + "\" cannot be read.");
+  if (in.bad())
+    throw std::runtime_error("The picture file \"" + file.string() + "\" cannot be read.");
   LoadFromMemory(bytes, file.string());
 }
 
-void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& source) {
+void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes,
+                                     const std::string& source) {
   platform::ImageListFile parsed;
   try {
     parsed = platform::parseImageList(bytes);
@@ -149,16 +159,17 @@ void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes, const 
   images_.clear();
   byName_.clear();
   for (auto& entry : parsed.pictures) {
-    auto image = std::make_unique<TOmegaImage>(entry.name, static_cast<int>(entry.frameWidth),
-                                               static_cast<int>(entry.frameHeight),
-                                               std::move(entry.png));
+    auto image =
+        std::make_unique<TOmegaImage>(entry.name, static_cast<int>(entry.frameWidth),
+                                      static_cast<int>(entry.frameHeight), std::move(entry.png));
     byName_.emplace(lowerCase(image->Name()), image.get());
     images_.push_back(std::move(image));
   }
 }
 
 void TOmegaImageList::CreateTextures(const TOmegaScreen& screen) {
-  for (auto& image : images_) image->createTexture(screen.Renderer(), screen.LinearFilter());
+  for (auto& image : images_)
+    image->createTexture(screen.Renderer(), screen.LinearFilter());
 }
 
 TOmegaImage* TOmegaImageList::Find(std::string_view name) const {

@@ -33,7 +33,7 @@ class TOmegaImage {
   TOmegaImage(std::string name, int frameWidth, int frameHeight, std::vector<std::uint8_t> png);
 
   const std::string& Name() const { return name_; }
-  int Width() const { return width_; }    // whole picture
+  int Width() const { return width_; }  // whole picture
   int Height() const { return height_; }
   int PatternWidth() const { return grid_.frameWidth; }
   int PatternHeight() const { return grid_.frameHeight; }

@@ -11,7 +11,8 @@ constexpr std::array<std::uint8_t, 4> kMagic = {'V', 'X', 'I', 'L'};
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 class Reader {
@@ -21,7 +22,8 @@ class Reader {
   std::uint32_t u32(const char* what) {
     need(4, what);
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= std::uint32_t{bytes_[pos_ + i]} << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      value |= std::uint32_t{bytes_[pos_ + i]} << (8 * i);
     pos_ += 4;
     return value;
   }
@@ -85,7 +87,8 @@ ImageListFile parseImageList(std::span<const std::uint8_t> bytes) {
   ImageListFile file;
   // Every picture takes at least 20 bytes, so a count beyond that is damage,
   // not a reason to reserve gigabytes.
-  if (count > bytes.size() / 20) throw ImageListError("its picture count is damaged");
+  if (count > bytes.size() / 20)
+    throw ImageListError("its picture count is damaged");
   file.pictures.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     ImageListEntry entry;
@@ -105,17 +108,22 @@ ImageListFile parseImageList(std::span<const std::uint8_t> bytes) {
     }
     file.pictures.push_back(std::move(entry));
   }
-  if (!reader.atEnd()) throw ImageListError("it has unexpected bytes after the last picture");
+  if (!reader.atEnd())
+    throw ImageListError("it has unexpected bytes after the last picture");
   return file;
 }
 
 std::optional<PictureSize> pngSize(std::span<const std::uint8_t> png) {
   // Signature, then the IHDR chunk: length (13), "IHDR", width, height.
-  if (png.size() < 24) return std::nullopt;
-  if (!std::equal(kPngSignature.begin(), kPngSignature.end(), png.begin())) return std::nullopt;
-  if (std::memcmp(png.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+  if (png.size() < 24)
+    return std::nullopt;
+  if (!std::equal(kPngSignature.begin(), kPngSignature.end(), png.begin()))
+    return std::nullopt;
+  if (std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+    return std::nullopt;
   PictureSize size{bigEndianU32(png.subspan(16, 4)), bigEndianU32(png.subspan(20, 4))};
-  if (size.width == 0 || size.height == 0) return std::nullopt;
+  if (size.width == 0 || size.height == 0)
+    return std::nullopt;
   return size;
 }
 
@@ -124,16 +132,18 @@ FrameGrid frameGrid(int pictureWidth, int pictureHeight, int frameWidth, int fra
   grid.frameWidth = (frameWidth <= 0 || frameWidth > pictureWidth) ? pictureWidth : frameWidth;
   grid.frameHeight =
       (frameHeight <= 0 || frameHeight > pictureHeight) ? pictureHeight : frameHeight;
-  if (grid.frameWidth > 0) grid.columns = std::max(1, pictureWidth / grid.frameWidth);
-  if (grid.frameHeight > 0) grid.rows = std::max(1, pictureHeight / grid.frameHeight);
+  if (grid.frameWidth > 0)
+    grid.columns = std::max(1, pictureWidth / grid.frameWidth);
+  if (grid.frameHeight > 0)
+    grid.rows = std::max(1, pictureHeight / grid.frameHeight);
   return grid;
 }
 
 FrameRect frameRect(const FrameGrid& grid, int index) {
   const int last = grid.count() - 1;
   const int frame = std::clamp(index, 0, last);
-  return FrameRect{(frame % grid.columns) * grid.frameWidth, (frame / grid.columns) * grid.frameHeight,
-                   grid.frameWidth, grid.frameHeight};
+  return FrameRect{(frame % grid.columns) * grid.frameWidth,
+                   (frame / grid.columns) * grid.frameHeight, grid.frameWidth, grid.frameHeight};
 }
 
 std::vector<bool> opaqueFrames(std::span<const std::uint32_t> pixels, int width, int height,

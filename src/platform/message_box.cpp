@@ -17,7 +17,8 @@ void MessageBoxes::ShowInfo(const std::string& title, const std::string& text) {
 void MessageBoxes::show(unsigned flags, const std::string& title, const std::string& text) {
   shown_.push_back(text);
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-  if (headless_) return;
+  if (headless_)
+    return;
   SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), parent_);
 }
 

@@ -18,11 +18,16 @@ void Randomize() {
   generator().seed(static_cast<std::uint32_t>(now ^ (now >> 32)));
 }
 
-void SetRandomSeed(std::uint32_t value) { generator().seed(value); }
+void SetRandomSeed(std::uint32_t value) {
+  generator().seed(value);
+}
 
 int Random(int range) {
-  if (range <= 0) return 0;
+  if (range <= 0)
+    return 0;
   return std::uniform_int_distribution<int>(0, range - 1)(generator());
 }
 
-double RandomFloat() { return std::uniform_real_distribution<double>(0.0, 1.0)(generator()); }
+double RandomFloat() {
+  return std::uniform_real_distribution<double>(0.0, 1.0)(generator());
+}

@@ -46,15 +46,17 @@ void TOmegaScreen::CreateWindowed(const std::string& caption) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   window_.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  Width, Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
-  if (!window_) sdlFailure("Cannot open the game window");
+  if (!window_)
+    sdlFailure("Cannot open the game window");
   // Below half size the menus' text is no longer readable.
   SDL_SetWindowMinimumSize(window_.get(), Width / 2, Height / 2);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+  renderer_.reset(
+      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) {
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   }
-  if (!renderer_) sdlFailure("Cannot create the game's renderer");
+  if (!renderer_)
+    sdlFailure("Cannot create the game's renderer");
   createCanvas();
   announceFirstFrame_ = std::getenv("VANTORIX_ANNOUNCE_FIRST_FRAME") != nullptr;
 }
@@ -62,16 +64,19 @@ void TOmegaScreen::CreateWindowed(const std::string& caption) {
 void TOmegaScreen::CreateHeadless() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface_) sdlFailure("Cannot create the offscreen surface");
+  if (!surface_)
+    sdlFailure("Cannot create the offscreen surface");
   renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
-  if (!renderer_) sdlFailure("Cannot create the offscreen renderer");
+  if (!renderer_)
+    sdlFailure("Cannot create the offscreen renderer");
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
 }
 
 void TOmegaScreen::createCanvas() {
   canvas_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                   SDL_TEXTUREACCESS_TARGET, Width, Height));
-  if (!canvas_) sdlFailure("Cannot create the drawing surface");
+  if (!canvas_)
+    sdlFailure("Cannot create the drawing surface");
   SDL_SetTextureScaleMode(canvas_.get(), SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(canvas_.get(), SDL_BLENDMODE_NONE);
   SDL_SetRenderTarget(renderer_.get(), canvas_.get());
@@ -79,20 +84,25 @@ void TOmegaScreen::createCanvas() {
 }
 
 void TOmegaScreen::Show() {
-  if (window_) SDL_ShowWindow(window_.get());
+  if (window_)
+    SDL_ShowWindow(window_.get());
 }
 
 void TOmegaScreen::SetCaption(const std::string& caption) {
-  if (window_) SDL_SetWindowTitle(window_.get(), caption.c_str());
+  if (window_)
+    SDL_SetWindowTitle(window_.get(), caption.c_str());
 }
 
 void TOmegaScreen::SetIcon(SDL_Surface* icon) {
-  if (window_ && icon != nullptr) SDL_SetWindowIcon(window_.get(), icon);
+  if (window_ && icon != nullptr)
+    SDL_SetWindowIcon(window_.get(), icon);
 }
 
 void TOmegaScreen::Clear(int red, int green, int blue, int alpha) {
-  if (!renderer_) return;
-  if (!targetChosen_) chooseFrameTarget();
+  if (!renderer_)
+    return;
+  if (!targetChosen_)
+    chooseFrameTarget();
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(red), static_cast<Uint8>(green),
                          static_cast<Uint8>(blue), static_cast<Uint8>(alpha));
@@ -101,11 +111,13 @@ void TOmegaScreen::Clear(int red, int green, int blue, int alpha) {
 }
 
 void TOmegaScreen::BeginScene() {
-  if (!targetChosen_) chooseFrameTarget();
+  if (!targetChosen_)
+    chooseFrameTarget();
 }
 
 void TOmegaScreen::chooseFrameTarget() {
-  if (!canvas_) return;
+  if (!canvas_)
+    return;
   // A frame at the window's own size is drawn straight into it: copying a
   // finished canvas across is a full-screen pass of its own, a large share
   // of a frame on a renderer without a graphics card. A window of any other
@@ -115,7 +127,8 @@ void TOmegaScreen::chooseFrameTarget() {
   platform::PixelSize size{Width, Height};
   SDL_GetRendererOutputSize(renderer, &size.width, &size.height);
   direct_ = size.width == Width && size.height == Height;
-  if (!direct_) SDL_SetRenderTarget(renderer, canvas_.get());
+  if (!direct_)
+    SDL_SetRenderTarget(renderer, canvas_.get());
   targetChosen_ = true;
 }
 
@@ -140,13 +153,17 @@ platform::PixelSize TOmegaScreen::outputSize() const {
   return size;
 }
 
-SDL_Rect TOmegaScreen::OutputRect() const { return platform::letterboxRect(outputSize()); }
+SDL_Rect TOmegaScreen::OutputRect() const {
+  return platform::letterboxRect(outputSize());
+}
 
 void TOmegaScreen::Present() {
   ++presentedFrames_;
-  if (!canvas_) return;
+  if (!canvas_)
+    return;
   SDL_Renderer* renderer = renderer_.get();
-  if (!targetChosen_) chooseFrameTarget();
+  if (!targetChosen_)
+    chooseFrameTarget();
   targetChosen_ = false;
   if (direct_) {
     SDL_RenderPresent(renderer);
@@ -173,7 +190,8 @@ void TOmegaScreen::Present() {
 }
 
 void TOmegaScreen::PlotPoint(int x, int y, int red, int green, int blue, int alpha) {
-  if (!renderer_) return;
+  if (!renderer_)
+    return;
   SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(red), static_cast<Uint8>(green),
                          static_cast<Uint8>(blue), static_cast<Uint8>(alpha));
   SDL_RenderDrawPoint(renderer_.get(), x, y);
@@ -192,7 +210,8 @@ void TOmegaScreen::SetTextureFilter(bool linear) {
 }
 
 SDL_Point TOmegaScreen::WindowToLogical(int x, int y) const {
-  if (!window_) return SDL_Point{x, y};
+  if (!window_)
+    return SDL_Point{x, y};
   // SDL reports mouse positions in window points; the output is in renderer
   // pixels, which differ on high-density displays.
   platform::PixelSize window{Width, Height};
@@ -202,13 +221,15 @@ SDL_Point TOmegaScreen::WindowToLogical(int x, int y) const {
 
 std::string TOmegaScreen::RendererName() const {
   SDL_RendererInfo info{};
-  if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "none";
+  if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0)
+    return "none";
   return info.name;
 }
 
 std::vector<std::uint32_t> TOmegaScreen::ReadPixels() const {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Width) * Height);
-  if (!renderer_) return pixels;
+  if (!renderer_)
+    return pixels;
   SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                        Width * 4);
   return pixels;
@@ -216,7 +237,8 @@ std::vector<std::uint32_t> TOmegaScreen::ReadPixels() const {
 
 std::uint32_t TOmegaScreen::PixelAt(int x, int y) const {
   std::uint32_t pixel = 0;
-  if (!renderer_ || x < 0 || y < 0 || x >= Width || y >= Height) return 0;
+  if (!renderer_ || x < 0 || y < 0 || x >= Width || y >= Height)
+    return 0;
   SDL_Rect one{x, y, 1, 1};
   SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
   return pixel;
@@ -226,6 +248,7 @@ bool TOmegaScreen::SavePng(const std::filesystem::path& file) const {
   auto pixels = ReadPixels();
   platform::SurfacePtr shot(SDL_CreateRGBSurfaceWithFormatFrom(
       pixels.data(), Width, Height, 32, Width * 4, SDL_PIXELFORMAT_ARGB8888));
-  if (!shot) return false;
+  if (!shot)
+    return false;
   return IMG_SavePNG(shot.get(), file.string().c_str()) == 0;
 }

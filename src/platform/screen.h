@@ -97,7 +97,7 @@ class TOmegaScreen {
   platform::WindowPtr window_;
   platform::SurfacePtr surface_;  // headless target
   platform::RendererPtr renderer_;
-  platform::TexturePtr canvas_;   // windowed target when the window is not 800 x 600
+  platform::TexturePtr canvas_;  // windowed target when the window is not 800 x 600
   // This frame is drawn straight into the window (it is 800 x 600).
   bool direct_ = false;
   // Set by the frame's first Clear or BeginScene, until Present.

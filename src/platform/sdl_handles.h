@@ -12,7 +12,8 @@ template <auto Destroy>
 struct SdlDeleter {
   template <class T>
   void operator()(T* handle) const {
-    if (handle != nullptr) Destroy(handle);
+    if (handle != nullptr)
+      Destroy(handle);
   }
 };
 

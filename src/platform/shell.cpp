@@ -13,21 +13,23 @@ bool isWebAddress(const std::string& url) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-  const bool printable = std::all_of(url.begin(), url.end(), [](unsigned char c) {
-    return c > 32 && c < 127;
-  });
+  const bool printable =
+      std::all_of(url.begin(), url.end(), [](unsigned char c) { return c > 32 && c < 127; });
   return scheme && printable;
 }
 
 }  // namespace
 
 bool TShell::OpenUrl(const std::string& url) {
-  if (!isWebAddress(url)) return false;
+  if (!isWebAddress(url))
+    return false;
   opened_.push_back(url);
-  if (Headless) return true;
+  if (Headless)
+    return true;
   // Two forks, so the opener is nobody's child and leaves no zombie behind.
   const pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0)
+    return false;
   if (child == 0) {
     setsid();
     if (fork() == 0) {

@@ -6,20 +6,28 @@
 #include "platform/image_list.h"
 #include "platform/screen.h"
 
-int RoundHalfAway(double value) { return static_cast<int>(std::round(value)); }
+int RoundHalfAway(double value) {
+  return static_cast<int>(std::round(value));
+}
 
-TSprite::TSprite(TOmegaSprite* engine) : engine_(engine) { engine_->insert(this); }
+TSprite::TSprite(TOmegaSprite* engine) : engine_(engine) {
+  engine_->insert(this);
+}
 
-TSprite::~TSprite() { engine_->forget(this); }
+TSprite::~TSprite() {
+  engine_->forget(this);
+}
 
 void TSprite::Dead() {
-  if (dead_) return;
+  if (dead_)
+    return;
   dead_ = true;
   engine_->deadList_.push_back(this);
 }
 
 void TSprite::SetZ(int z) {
-  if (z == z_) return;
+  if (z == z_)
+    return;
   engine_->remove(this);
   z_ = z;
   engine_->insert(this);
@@ -45,7 +53,8 @@ bool whollyOffScreen(float left, float top, float w, float h, const TDrawParams&
   const double x1 = x0 + w * std::fabs(params.ScaleX);
   const double y1 = y0 + h * std::fabs(params.ScaleY);
   // The farthest a corner can be from the pivot in any rotation.
-  const double reach = std::hypot(std::max(pivotX - x0, x1 - pivotX), std::max(pivotY - y0, y1 - pivotY));
+  const double reach =
+      std::hypot(std::max(pivotX - x0, x1 - pivotX), std::max(pivotY - y0, y1 - pivotY));
   const double minX = params.Angle == 0.0f ? x0 : pivotX - reach;
   const double maxX = params.Angle == 0.0f ? x1 : pivotX + reach;
   const double minY = params.Angle == 0.0f ? y0 : pivotY - reach;
@@ -56,7 +65,8 @@ bool whollyOffScreen(float left, float top, float w, float h, const TDrawParams&
 }  // namespace
 
 void TSprite::Draw() {
-  if (!Visible || image_ == nullptr) return;
+  if (!Visible || image_ == nullptr)
+    return;
   TDrawParams params{Red, Green, Blue, Alpha, ScaleX, ScaleY, Angle, PivotX, PivotY};
   const float left = static_cast<float>(RoundHalfAway(X));
   const float top = static_cast<float>(RoundHalfAway(Y));
@@ -68,7 +78,8 @@ void TSprite::Draw() {
 }
 
 TOmegaSprite::~TOmegaSprite() {
-  while (!list_.empty()) delete list_.back();
+  while (!list_.empty())
+    delete list_.back();
 }
 
 void TOmegaSprite::insert(TSprite* sprite) {
@@ -81,19 +92,22 @@ void TOmegaSprite::insert(TSprite* sprite) {
 
 void TOmegaSprite::remove(TSprite* sprite) {
   auto at = std::find(list_.begin(), list_.end(), sprite);
-  if (at != list_.end()) list_.erase(at);
+  if (at != list_.end())
+    list_.erase(at);
 }
 
 void TOmegaSprite::forget(TSprite* sprite) {
   remove(sprite);
   deadList_.erase(std::remove(deadList_.begin(), deadList_.end(), sprite), deadList_.end());
-  if (moving_) std::replace(movePass_.begin(), movePass_.end(), sprite, static_cast<TSprite*>(nullptr));
+  if (moving_)
+    std::replace(movePass_.begin(), movePass_.end(), sprite, static_cast<TSprite*>(nullptr));
 }
 
 void TOmegaSprite::Move() {
   // A nested pass (a Move that moves the engine) would overwrite the outer
   // pass's list; it is not a thing the game does.
-  if (moving_) return;
+  if (moving_)
+    return;
   movePass_.assign(list_.begin(), list_.end());
   struct PassGuard {
     bool& flag;
@@ -101,12 +115,14 @@ void TOmegaSprite::Move() {
   } guard{moving_};
   moving_ = true;
   for (std::size_t i = 0; i < movePass_.size(); ++i) {
-    if (movePass_[i] != nullptr) movePass_[i]->Move();
+    if (movePass_[i] != nullptr)
+      movePass_[i]->Move();
   }
 }
 
 void TOmegaSprite::Draw() {
-  for (TSprite* sprite : list_) sprite->Draw();
+  for (TSprite* sprite : list_)
+    sprite->Draw();
 }
 
 void TOmegaSprite::Dead() {

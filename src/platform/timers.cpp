@@ -15,17 +15,21 @@ double monotonicSeconds() {
 }  // namespace platform
 
 bool TOmegaTimer::TakeFrame(double now) {
-  if (!Enabled) return false;
-  if (nextDue_ >= 0.0 && now < nextDue_) return false;
+  if (!Enabled)
+    return false;
+  if (nextDue_ >= 0.0 && now < nextDue_)
+    return false;
   // Frames keep their cadence while they are on time; a late frame starts a
   // new cadence instead of hurrying to catch up.
   nextDue_ = nextDue_ < 0.0 ? now + Period() : nextDue_ + Period();
-  if (nextDue_ <= now) nextDue_ = now + Period();
+  if (nextDue_ <= now)
+    nextDue_ = now + Period();
   return true;
 }
 
 double TOmegaTimer::SecondsUntilDue(double now) const {
-  if (nextDue_ < 0.0) return 0.0;
+  if (nextDue_ < 0.0)
+    return 0.0;
   return std::max(0.0, nextDue_ - now);
 }
 
@@ -44,7 +48,8 @@ double TTimer::dueTime(std::int64_t tick) const {
 }
 
 int TTimer::TakeTicks(double now) {
-  if (!enabled_ || now < dueTime(ticksTaken_ + 1)) return 0;
+  if (!enabled_ || now < dueTime(ticksTaken_ + 1))
+    return 0;
   const double interval = std::max(1, Interval) / 1000.0;
   const auto elapsed = static_cast<std::int64_t>((now - start_) / interval);
   auto ticks = elapsed - ticksTaken_;
@@ -59,6 +64,7 @@ int TTimer::TakeTicks(double now) {
 }
 
 double TTimer::SecondsUntilDue(double now) const {
-  if (!enabled_) return 1.0;
+  if (!enabled_)
+    return 1.0;
   return std::max(0.0, dueTime(ticksTaken_ + 1) - now);
 }

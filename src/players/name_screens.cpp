@@ -4,9 +4,9 @@
 
 #include "app/form.h"
 #include "app/menu_sprites.h"
-#include "players/choose_line.h"
 #include "platform/keys.h"
 #include "platform/random.h"
+#include "players/choose_line.h"
 
 namespace {
 
@@ -65,15 +65,18 @@ void TForm1::BuildNameEdit(int left, int top, int stopLine) {
 }
 
 void TForm1::NameEditFrame() {
-  if (NameEdit == nullptr) return;
+  if (NameEdit == nullptr)
+    return;
   CaretBlinkStep();
   if (KeysReleased[vk::Back]) {
     KeysReleased[vk::Back] = false;
-    if (!NameEdit->Text.empty()) NameEdit->Text.pop_back();
+    if (!NameEdit->Text.empty())
+      NameEdit->Text.pop_back();
     NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
   }
   // The OK button works only for a name with something besides spaces.
-  if (MenuButtons[0] != nullptr) MenuButtons[0]->Visible = NameConfirmable();
+  if (MenuButtons[0] != nullptr)
+    MenuButtons[0]->Visible = NameConfirmable();
 }
 
 bool TForm1::NameConfirmable() const {
@@ -81,7 +84,8 @@ bool TForm1::NameConfirmable() const {
 }
 
 void TForm1::ProfileSlideStep() {
-  if (ScreenFrameCount >= 0 && ScreenFrameCount < kSlideFrames) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount < kSlideFrames)
+    SlideStep();
   ++ScreenFrameCount;
 }
 
@@ -90,7 +94,8 @@ void TForm1::DrawProfileFrame(const std::function<void()>& overlay) {
   OmegaSprite1.Move();
   OmegaSprite1.Draw();
   OmegaGUI1.Draw();
-  if (overlay) overlay();
+  if (overlay)
+    overlay();
   EndMenuFrame();
 }
 
@@ -98,21 +103,25 @@ void TForm1::EnterEnterNameScreen() {
   ClearKeysReleased();
   CurrentScreen = gsEnterName;
   BuildGuiPage();
-  TOmegaButton* ok = AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
+  TOmegaButton* ok =
+      AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
   AddSlide(ok->Top, 480, kSlideStep);
   BuildNameEdit(457, 811, 411);
   std::string name = PlayerName;
-  while (!name.empty() && name.back() == '%') name.pop_back();
+  while (!name.empty() && name.back() == '%')
+    name.pop_back();
   NameEdit->Text = name.substr(0, MaxNameLength);
   ok->Visible = NameConfirmable();
-  MenuBackground = new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_NAMEenter", 255, true);
+  MenuBackground =
+      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_NAMEenter", 255, true);
   AddSlide(MenuBackground->Y, 280, kSlideStep);
   ScreenFrameCount = 0;
   PlaySoundAlways("up");
 }
 
 void TForm1::ConfirmFirstName() {
-  if (!NameConfirmable()) return;
+  if (!NameConfirmable())
+    return;
   const std::string name = nameFromEdit(NameEdit->Text);
   Profiles[0] = TPlayerProfile{};
   Profiles[0].Name = name;
@@ -135,7 +144,8 @@ void TForm1::FrameEnterNameScreen() {
   }
   ProfileSlideStep();
   DrawProfileFrame([this] {
-    if (!NameConfirmable()) DrawPicture(OmegaImageList1, "b_ok", 530, 478, 255, 2);
+    if (!NameConfirmable())
+      DrawPicture(OmegaImageList1, "b_ok", 530, 478, 255, 2);
   });
 }
 
@@ -143,19 +153,23 @@ void TForm1::EnterNewPlayerScreen() {
   ClearKeysReleased();
   CurrentScreen = gsNewPlayer;
   BuildGuiPage();
-  TOmegaButton* ok = AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
+  TOmegaButton* ok =
+      AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
   AddSlide(ok->Top, 480, kSlideStep);
   BuildNameEdit(457, 811, 411);
   ok->Visible = false;  // the box starts empty
-  MenuBackground = new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_entername", 255, true);
+  MenuBackground =
+      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_entername", 255, true);
   AddSlide(MenuBackground->Y, 280, kSlideStep);
   ScreenFrameCount = 0;
   PlaySoundAlways("up");
 }
 
 void TForm1::ConfirmNewPlayer() {
-  if (!NameConfirmable()) return;
-  if (!addProfile(Profiles, ProfileCount, CurrentProfile, nameFromEdit(NameEdit->Text))) return;
+  if (!NameConfirmable())
+    return;
+  if (!addProfile(Profiles, ProfileCount, CurrentProfile, nameFromEdit(NameEdit->Text)))
+    return;
   ApplyCurrentProfile();
   PlaySoundAlways("check2");
   SwitchScreen(gsNewPlayer, gsChangePlayer);

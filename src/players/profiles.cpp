@@ -27,14 +27,16 @@ void TForm1::StoreProgress() {
 }
 
 void TForm1::ApplyCurrentProfile() {
-  if (CurrentProfile < 0 || CurrentProfile >= MaxProfiles) CurrentProfile = 0;
+  if (CurrentProfile < 0 || CurrentProfile >= MaxProfiles)
+    CurrentProfile = 0;
   const TPlayerProfile& profile = Profiles[static_cast<std::size_t>(CurrentProfile)];
   PlayerName = profile.Name;
   SetLiveProgress(progressOf(profile));
 }
 
 void TForm1::RefreshRunningString() {
-  if (RunningString == nullptr) return;
+  if (RunningString == nullptr)
+    return;
   const TPlayerProfile& profile = Profiles[static_cast<std::size_t>(CurrentProfile)];
   // This rebuild always names the target, even once everything is open.
   RunningString->Text = std::string(100, ' ') + "Hello, " + profile.Name +

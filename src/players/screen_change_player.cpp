@@ -2,8 +2,8 @@
 // highlighted one; select, add or delete. Buttons that cannot act are greyed.
 #include "app/form.h"
 #include "app/menu_sprites.h"
-#include "players/choose_line.h"
 #include "platform/keys.h"
+#include "players/choose_line.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ struct ButtonPlace {
   int greyTop;  // where its greyed picture is drawn
 };
 constexpr ButtonPlace kButtons[6] = {
-    {"b_up", 730, 780, 380, 380},     {"b_down", 730, 860, 460, 460},
-    {"b_add", 500, 910, 510, 505},    {"b_delete", 580, 910, 510, 505},
-    {"b_back2", 420, 910, 510, 505},  {"b_select", 660, 910, 510, 505},
+    {"b_up", 730, 780, 380, 380},    {"b_down", 730, 860, 460, 460},
+    {"b_add", 500, 910, 510, 505},   {"b_delete", 580, 910, 510, 505},
+    {"b_back2", 420, 910, 510, 505}, {"b_select", 660, 910, 510, 505},
 };
 
 }  // namespace
@@ -33,17 +33,21 @@ void TForm1::EnterChangePlayerScreen() {
   const std::function<void()> actions[6] = {
       [this] {
         PlaySoundAlways("check1");
-        if (HighlightedProfile > 0) --HighlightedProfile;
+        if (HighlightedProfile > 0)
+          --HighlightedProfile;
       },
       [this] {
         PlaySoundAlways("check1");
-        if (HighlightedProfile < ProfileCount - 1) ++HighlightedProfile;
+        if (HighlightedProfile < ProfileCount - 1)
+          ++HighlightedProfile;
       },
       [this] {
-        if (ProfileCount < MaxProfiles) SwitchScreen(gsChangePlayer, gsNewPlayer);
+        if (ProfileCount < MaxProfiles)
+          SwitchScreen(gsChangePlayer, gsNewPlayer);
       },
       [this] {
-        if (ProfileCount <= 0) return;
+        if (ProfileCount <= 0)
+          return;
         LeaveScreen(gsChangePlayer);
         PlaySoundAlways("check1");
         EnterScreen(gsDeletePlayer);
@@ -63,17 +67,20 @@ void TForm1::EnterChangePlayerScreen() {
   UpdateProfileButtons();
   ChooseLine = new TChooseLine(&OmegaSprite1);
   HighlightedProfile = CurrentProfile;
-  MenuBackground = new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_change", "scr_change", 255, true);
+  MenuBackground =
+      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_change", "scr_change", 255, true);
   AddSlide(MenuBackground->Y, 280, 15);
   ScreenFrameCount = 0;
   PlaySoundAlways("up");
 }
 
 void TForm1::UpdateProfileButtons() {
-  const bool active[6] = {ProfileCount > 1,  ProfileCount > 1, ProfileCount < MaxProfiles,
-                          ProfileCount > 0,  ProfileCount > 0, ProfileCount > 0};
+  const bool active[6] = {ProfileCount > 1, ProfileCount > 1,
+                          ProfileCount<MaxProfiles, ProfileCount> 0, ProfileCount > 0,
+                          ProfileCount > 0};
   for (int i = 0; i < 6; ++i) {
-    if (TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)]) button->Visible = active[i];
+    if (TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)])
+      button->Visible = active[i];
   }
 }
 
@@ -97,18 +104,21 @@ void TForm1::FrameChangePlayerScreen() {
   if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
     PlaySoundAlways("check2");
-    if (ProfileCount > 0) SelectProfile();
+    if (ProfileCount > 0)
+      SelectProfile();
     return;
   }
   if (KeysReleased[vk::Up]) {
     KeysReleased[vk::Up] = false;
-    if (HighlightedProfile > 0) PlaySoundAlways("check2");
+    if (HighlightedProfile > 0)
+      PlaySoundAlways("check2");
     MenuButtons[kUp]->OnClick();
     return;
   }
   if (KeysReleased[vk::Down]) {
     KeysReleased[vk::Down] = false;
-    if (HighlightedProfile < ProfileCount - 1) PlaySoundAlways("check2");
+    if (HighlightedProfile < ProfileCount - 1)
+      PlaySoundAlways("check2");
     MenuButtons[kDown]->OnClick();
     return;
   }
@@ -119,10 +129,12 @@ void TForm1::FrameChangePlayerScreen() {
       const TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)];
       // The add button shows greyed from the start, the others once settled.
       if (button != nullptr && !button->Visible && (settled || i == kAdd)) {
-        DrawPicture(OmegaImageList1, kButtons[i].picture, kButtons[i].left, kButtons[i].greyTop, 255, 2);
+        DrawPicture(OmegaImageList1, kButtons[i].picture, kButtons[i].left, kButtons[i].greyTop,
+                    255, 2);
       }
     }
-    if (!settled) return;
+    if (!settled)
+      return;
     for (int slot = 0; slot < ProfileCount; ++slot) {
       if (slot == CurrentProfile) {
         OmegaFont1.SetColor(255, 86, 86, 255);

@@ -24,7 +24,8 @@ void TForm1::EnterDeletePlayerScreen() {
   });
   AddSlide(yes->Top, 475, 15);
   AddSlide(no->Top, 475, 15);
-  MenuBackground = new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_delete", "scr_Delete", 255, true);
+  MenuBackground =
+      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_delete", "scr_Delete", 255, true);
   AddSlide(MenuBackground->Y, 280, 15);
   ScreenFrameCount = 0;
   PlaySoundAlways("up");
@@ -38,7 +39,8 @@ void TForm1::FrameDeletePlayerScreen() {
   }
   ProfileSlideStep();
   DrawProfileFrame([this] {
-    if (ScreenFrameCount <= 27 || HighlightedProfile < 0 || HighlightedProfile >= MaxProfiles) return;
+    if (ScreenFrameCount <= 27 || HighlightedProfile < 0 || HighlightedProfile >= MaxProfiles)
+      return;
     const std::string& name = Profiles[static_cast<std::size_t>(HighlightedProfile)].Name;
     OmegaFont1.TextOut(name, 580 - OmegaFont1.TextWidth(name) / 2, 352);
   });

@@ -6,7 +6,8 @@
 namespace {
 
 void stripPercent(std::string& text) {
-  while (!text.empty() && text.back() == '%') text.pop_back();
+  while (!text.empty() && text.back() == '%')
+    text.pop_back();
 }
 
 }  // namespace
@@ -36,7 +37,8 @@ void TForm1::SaveSettingsFile() {
 
 void TForm1::SaveBestTimesFile() {
   try {
-    platform::writeFileAtomically(GamePath(BestTimesFileName), bestTimesFileText(bestTimesOf(Tracks)));
+    platform::writeFileAtomically(GamePath(BestTimesFileName),
+                                  bestTimesFileText(bestTimesOf(Tracks)));
   } catch (const std::exception& error) {
     Application.ShowError(error.what());
   }
@@ -44,13 +46,15 @@ void TForm1::SaveBestTimesFile() {
 
 void TForm1::LoadSettingsFile() {
   const auto text = platform::readTextFile(GamePath(SettingsFileName));
-  if (!text) return;
+  if (!text)
+    return;
   const TSettingsRead read = parseSettingsFile(*text);
   const TSettingsFile& settings = read.Settings;
   if (settings.FullScreenChoice) {
     FullScreenChoice = true;
     FullScreenOn = true;
-    if (!OmegaScreen1.FullScreen()) OmegaScreen1.ToggleFullScreen();
+    if (!OmegaScreen1.FullScreen())
+      OmegaScreen1.ToggleFullScreen();
   }
   MusicOn = settings.MusicOn;
   SoundOn = settings.SoundOn;
@@ -60,13 +64,16 @@ void TForm1::LoadSettingsFile() {
   ProfileCount = settings.ProfileCount;
   CurrentProfile = settings.CurrentProfile;
   Profiles = settings.Profiles;
-  if (!read.Problems.empty()) Application.ShowError(damageMessage(SettingsFileName, read.Problems));
+  if (!read.Problems.empty())
+    Application.ShowError(damageMessage(SettingsFileName, read.Problems));
 }
 
 void TForm1::LoadBestTimesFile() {
   const auto text = platform::readTextFile(GamePath(BestTimesFileName));
-  if (!text) return;
+  if (!text)
+    return;
   const TBestTimesRead read = parseBestTimesFile(*text, bestTimesOf(Tracks));
   storeBestTimes(read.BestTimes, Tracks);
-  if (!read.Problems.empty()) Application.ShowError(damageMessage(BestTimesFileName, read.Problems));
+  if (!read.Problems.empty())
+    Application.ShowError(damageMessage(BestTimesFileName, read.Problems));
 }

@@ -121,7 +121,8 @@ void TFinishLine::Move() {
   TForm1& form = *Form1;
   for (int i = 0; i < std::min(form.OpponentCount, 8); ++i) {
     TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (opponent == nullptr || !opponent->Armed || !QuadsOverlap(Corners, opponent->Corners)) continue;
+    if (opponent == nullptr || !opponent->Armed || !QuadsOverlap(Corners, opponent->Corners))
+      continue;
     TOpponentLapState state;
     state.Armed = opponent->Armed;
     state.LapsDone = opponent->LapsDone;
@@ -129,8 +130,8 @@ void TFinishLine::Move() {
     state.KindSeen = opponent->KindSeen;
     state.OpponentNumber = opponent->OpponentNumber;
     TFinishOrder order = finishOrderOf(form);
-    if (touchFinishLine(state, opponent->RaceTime, form.RaceLaps, form.MarkedWaypointCount, order) ==
-        TLapEvent::None) {
+    if (touchFinishLine(state, opponent->RaceTime, form.RaceLaps, form.MarkedWaypointCount,
+                        order) == TLapEvent::None) {
       continue;
     }
     applyFinishOrder(form, order);
@@ -139,7 +140,8 @@ void TFinishLine::Move() {
     opponent->KindSeen = state.KindSeen;
   }
   TPlayer* player = form.PlayerCar;
-  if (player == nullptr || !player->Armed || !QuadsOverlap(Corners, player->Corners)) return;
+  if (player == nullptr || !player->Armed || !QuadsOverlap(Corners, player->Corners))
+    return;
   TPlayerLapState state = lapStateOf(*player);
   TFinishOrder order = finishOrderOf(form);
   const TLapEvent event = touchFinishLine(state, player->RaceTime, form.RaceLaps, order);

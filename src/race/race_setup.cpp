@@ -24,9 +24,13 @@ constexpr std::int32_t kMostOpponents = 7;
 
 }  // namespace
 
-double TForm1::ShiftX() const { return PlayerCar != nullptr ? PlayerCar->WorldShiftX + PlayerCar->PushX : 0.0; }
+double TForm1::ShiftX() const {
+  return PlayerCar != nullptr ? PlayerCar->WorldShiftX + PlayerCar->PushX : 0.0;
+}
 
-double TForm1::ShiftY() const { return PlayerCar != nullptr ? PlayerCar->WorldShiftY + PlayerCar->PushY : 0.0; }
+double TForm1::ShiftY() const {
+  return PlayerCar != nullptr ? PlayerCar->WorldShiftY + PlayerCar->PushY : 0.0;
+}
 
 void TForm1::EnterRaceScreen() {
   ClearKeysReleased();
@@ -52,7 +56,8 @@ void TForm1::EnterRaceScreen() {
   RaceReward = {};
   ScreenFrameCount = 0;
   StartArrows = new TBegArrows(&OmegaSprite1, kPlayerX, kPlayerY);
-  if (GameCursor != nullptr) GameCursor->Visible = false;
+  if (GameCursor != nullptr)
+    GameCursor->Visible = false;
 }
 
 void TForm1::SetUpRace() {
@@ -104,4 +109,6 @@ void TForm1::ShiftWorld(double DX, double DY) {
   }
 }
 
-void TForm1::PrepareWaypoints() { ::PrepareWaypoints(Waypoints, WaypointCount, PathDistance); }
+void TForm1::PrepareWaypoints() {
+  ::PrepareWaypoints(Waypoints, WaypointCount, PathDistance);
+}

@@ -20,7 +20,9 @@ void scroll(TSprite& sprite) {
   sprite.Y = static_cast<float>(sprite.Y + Form1->ShiftY());
 }
 
-TOmegaImage* racePicture(const char* name) { return Form1->GameImageList.Find(name); }
+TOmegaImage* racePicture(const char* name) {
+  return Form1->GameImageList.Find(name);
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ void TBackgroundAbstract::setTiles() {
 }
 
 void TBackgroundAbstract::Draw() {
-  if (!Visible || Image() == nullptr) return;
+  if (!Visible || Image() == nullptr)
+    return;
   // One wrap a frame keeps the tiles covering the screen as the ground
   // scrolls.
   if (X > 0) {
@@ -79,11 +82,10 @@ TRoadPart::TRoadPart(TOmegaSprite* engine, float x, float y, int kind) : TSprite
     int pattern;
   };
   // Kinds 3 to 10 have no picture: invisible road that still counts as road.
-  static const Look looks[15] = {{nullptr, 0},     {"roadstr", 0},    {"roadstrvert", 0},
-                                 {nullptr, 0},     {nullptr, 0},      {nullptr, 0},
-                                 {nullptr, 0},     {nullptr, 0},      {nullptr, 0},
-                                 {nullptr, 0},     {nullptr, 0},      {"roadroters", 3},
-                                 {"roadroters", 2}, {"roadroters", 1}, {"roadroters", 0}};
+  static const Look looks[15] = {
+      {nullptr, 0}, {"roadstr", 0},    {"roadstrvert", 0}, {nullptr, 0},      {nullptr, 0},
+      {nullptr, 0}, {nullptr, 0},      {nullptr, 0},       {nullptr, 0},      {nullptr, 0},
+      {nullptr, 0}, {"roadroters", 3}, {"roadroters", 2},  {"roadroters", 1}, {"roadroters", 0}};
   const Look look = kind >= 1 && kind <= 14 ? looks[kind] : Look{nullptr, 0};
   if (look.picture != nullptr) {
     SetImage(racePicture(look.picture));
@@ -96,7 +98,9 @@ TRoadPart::TRoadPart(TOmegaSprite* engine, float x, float y, int kind) : TSprite
   Angle = 0;
 }
 
-void TRoadPart::Move() { scroll(*this); }
+void TRoadPart::Move() {
+  scroll(*this);
+}
 
 TRoadPaint::TRoadPaint(TOmegaSprite* engine, float x, float y, double angle, int kind)
     : TSprite(engine) {
@@ -130,9 +134,12 @@ TRoadPaint::TRoadPaint(TOmegaSprite* engine, float x, float y, double angle, int
   Angle = static_cast<float>(angle);
 }
 
-void TRoadPaint::Move() { scroll(*this); }
+void TRoadPaint::Move() {
+  scroll(*this);
+}
 
-TRoadRock::TRoadRock(TOmegaSprite* engine, float x, float y, int kind) : TSprite(engine), Kind(kind) {
+TRoadRock::TRoadRock(TOmegaSprite* engine, float x, float y, int kind)
+    : TSprite(engine), Kind(kind) {
   const auto randomAngle = [] { return static_cast<float>(Random(360) - 180); };
   Name = "roadrock";
   if (kind >= 1 && kind <= 7) {
@@ -172,17 +179,20 @@ void TRoadRock::Move() {
   const int opponents = std::min(form.OpponentCount, 8);
   for (int i = 0; i < opponents; ++i) {
     TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    HitOpponent[static_cast<std::size_t>(i)] = opponent != nullptr && QuadsOverlap(Corners, opponent->Corners);
+    HitOpponent[static_cast<std::size_t>(i)] =
+        opponent != nullptr && QuadsOverlap(Corners, opponent->Corners);
   }
   for (int i = 0; i < opponents; ++i) {
-    if (HitOpponent[static_cast<std::size_t>(i)]) respond(*form.OpponentCars[static_cast<std::size_t>(i)], false);
+    if (HitOpponent[static_cast<std::size_t>(i)])
+      respond(*form.OpponentCars[static_cast<std::size_t>(i)], false);
   }
   HitPlayer = false;
   if (TPlayer* player = form.PlayerCar) {
     if (HypotBelow(player->CentreX() - cx, player->CentreY() - cy, 200)) {
       HitPlayer = QuadsOverlap(Corners, player->Corners);
     }
-    if (HitPlayer) respond(*player, true);
+    if (HitPlayer)
+      respond(*player, true);
   }
   // Warn the opponents' front eyes of the rock ahead.
   const double centreX = X + Width / 2.0;
@@ -195,9 +205,12 @@ void TRoadRock::Move() {
     }
     for (int e = 0; e < 2; ++e) {
       TEye& eye = opponent->Eyes[static_cast<std::size_t>(e)];
-      const TQuad square{{{eye.X - 10, eye.Y - 10}, {eye.X - 10, eye.Y + 10},
-                          {eye.X + 10, eye.Y + 10}, {eye.X + 10, eye.Y - 10}}};
-      if (QuadsOverlap(square, Corners)) eye.Blocked = true;
+      const TQuad square{{{eye.X - 10, eye.Y - 10},
+                          {eye.X - 10, eye.Y + 10},
+                          {eye.X + 10, eye.Y + 10},
+                          {eye.X + 10, eye.Y - 10}}};
+      if (QuadsOverlap(square, Corners))
+        eye.Blocked = true;
     }
   }
 }
@@ -226,7 +239,8 @@ void TRoadRock::respond(TCar& car, bool isPlayer) {
   const double k = (2 - 2 * cross) * 4;
   // Exactly head-on the car keeps its speed and heading; rounding must not
   // turn a straight hit into a hard turn one way or the other.
-  if (std::fabs(cross) < 1e-9) return;
+  if (std::fabs(cross) < 1e-9)
+    return;
   // Ahead, the turn takes the direction of travel away from the rock.
   const double turn = (dot > 0) == (cross > 0) ? k : -k;
   car.MotionHeading += turn;
@@ -260,10 +274,12 @@ void TGroundPoint::Move() {
     // the rectangle it can never answer yes, so those are passed over. Most
     // sprites are far, so this comes before the costlier question of kind.
     const double margin = 0.05 * std::max(w, h) + 1;
-    if (px < left - margin || px > left + w + margin || py < top - margin || py > top + h + margin) {
+    if (px < left - margin || px > left + w + margin || py < top - margin ||
+        py > top + h + margin) {
       continue;
     }
-    if (dynamic_cast<TRoadPart*>(sprite) == nullptr && dynamic_cast<TRoadPaint*>(sprite) == nullptr) {
+    if (dynamic_cast<TRoadPart*>(sprite) == nullptr &&
+        dynamic_cast<TRoadPaint*>(sprite) == nullptr) {
       continue;
     }
     if (PointInQuad(px, py, left, top, left, top + h, left + w, top + h, left + w, top)) {

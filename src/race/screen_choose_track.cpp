@@ -51,7 +51,8 @@ void TForm1::RefreshTrackPicture() {
   if (TrackPicture != nullptr) {
     TrackPicture->SetImage(OmegaImageList1.Find(track.Available ? track.ImageName : "tr_notav"));
   }
-  if (MenuButtons[kRaceButton] != nullptr) MenuButtons[kRaceButton]->Visible = track.Available;
+  if (MenuButtons[kRaceButton] != nullptr)
+    MenuButtons[kRaceButton]->Visible = track.Available;
 }
 
 void TForm1::NextTrack() {
@@ -114,13 +115,15 @@ void TForm1::FrameChooseTrackScreen() {
     PreviousTrack();
     return;
   }
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25) SlideStep();
+  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
+    SlideStep();
   ++ScreenFrameCount;
   BeginMenuFrame();
   OmegaSprite1.Move();
   OmegaSprite1.Draw();
   // The facts appear once the panel has slid in.
-  if (ScreenFrameCount > 25) ShowTrackInfo();
+  if (ScreenFrameCount > 25)
+    ShowTrackInfo();
   DrawRunningString();
   DrawMenuLightsAgain();
   OmegaGUI1.Draw();

@@ -29,11 +29,15 @@ TBegArrows::TBegArrows(TOmegaSprite* engine, double x, double y) : TSprite(engin
   Alpha = 255;
 }
 
-void TBegArrows::Move() { Angle += 1; }
+void TBegArrows::Move() {
+  Angle += 1;
+}
 
 void TForm1::RaceTimerTimer() {
-  if (PlayerCar == nullptr) return;
-  if (PlayerCar->LapTiming) AdvanceHundredth(PlayerCar->LapTime);
+  if (PlayerCar == nullptr)
+    return;
+  if (PlayerCar->LapTiming)
+    AdvanceHundredth(PlayerCar->LapTime);
   AdvanceHundredth(PlayerCar->RaceTime);
   for (int i = 0; i < std::min(OpponentCount, 8); ++i) {
     if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)]) {
@@ -45,7 +49,8 @@ void TForm1::RaceTimerTimer() {
 void TForm1::FrameRaceScreen() {
   const int F = ScreenFrameCount;
   const bool draw = !FastForward;
-  if (draw) OmegaScreen1.Clear(0, 0, 0, 0);
+  if (draw)
+    OmegaScreen1.Clear(0, 0, 0, 0);
   OmegaSprite1.Dead();
   if (draw) {
     OmegaScreen1.BeginScene();
@@ -53,12 +58,17 @@ void TForm1::FrameRaceScreen() {
   }
   OmegaSprite1.Move();
 
-  if (F == 50 || F == 150) PlaySound("svet1");
-  if (F == kStartSignal) PlaySound("svet2");
+  if (F == 50 || F == 150)
+    PlaySound("svet1");
+  if (F == kStartSignal)
+    PlaySound("svet2");
   if (draw) {
-    if (F > 0 && F < kStartSignal) DrawPicture(GameImageList, "svetophor", 300, 50);
-    if (F > 50 && F < kStartSignal) DrawPicture(GameImageList, "redlight", 280, 28);
-    if (F > 150 && F < kStartSignal) DrawPicture(GameImageList, "yellowlight", 345, 28);
+    if (F > 0 && F < kStartSignal)
+      DrawPicture(GameImageList, "svetophor", 300, 50);
+    if (F > 50 && F < kStartSignal)
+      DrawPicture(GameImageList, "redlight", 280, 28);
+    if (F > 150 && F < kStartSignal)
+      DrawPicture(GameImageList, "yellowlight", 345, 28);
   }
   if (F >= kStartSignal && F < kLightsOut) {
     // All four fade out together with the start arrows.
@@ -69,26 +79,32 @@ void TForm1::FrameRaceScreen() {
       DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
       DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
     }
-    if (StartArrows != nullptr) StartArrows->Alpha -= 5;
+    if (StartArrows != nullptr)
+      StartArrows->Alpha -= 5;
   }
   if (F < kStartSignal) {
     for (int i = 0; i < std::min(OpponentCount, 8); ++i) {
-      if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)]) opponent->Speed = 0;
+      if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)])
+        opponent->Speed = 0;
     }
   }
   if (F == kStartSignal) {
-    if (PlayerCar != nullptr) PlayerCar->ControlsEnabled = true;
+    if (PlayerCar != nullptr)
+      PlayerCar->ControlsEnabled = true;
     RaceTimer.SetEnabled(true);
     for (int i = 0; i < std::min(OpponentCount, 8); ++i) {
-      if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)]) opponent->Racing = true;
+      if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)])
+        opponent->Racing = true;
     }
   }
   if (F == kLightsOut) {
     MarkDead(StartArrows);
     OmegaSprite1.Dead();
   }
-  if (F >= 0 && F <= kLightsOut) ScreenFrameCount = F + 1;
-  if (draw) DrawRaceTexts();
+  if (F >= 0 && F <= kLightsOut)
+    ScreenFrameCount = F + 1;
+  if (draw)
+    DrawRaceTexts();
   ShiftWaypointsWithWorld();
   if (PlayerFinished) {
     if (AuxFrameCount == kFinishDelay) {
@@ -99,13 +115,15 @@ void TForm1::FrameRaceScreen() {
     }
   }
   // Every car is in: the clock has nothing left to time.
-  if (NextPlace == OpponentCount + 2) RaceTimer.SetEnabled(false);
+  if (NextPlace == OpponentCount + 2)
+    RaceTimer.SetEnabled(false);
   if (draw) {
     OmegaScreen1.EndScene();
     OmegaScreen1.Present();
   }
 
-  if (CurrentScreen != gsRace) return;
+  if (CurrentScreen != gsRace)
+    return;
   if (KeysReleased[vk::Escape]) {
     KeysReleased[vk::Escape] = false;
     PlaySoundAlways("check1");

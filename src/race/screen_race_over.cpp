@@ -25,12 +25,15 @@ void TForm1::EnterRaceOverScreen() {
   OmegaFont1.SetColor(250, 250, 250, 255);
   ResultStage = 0;
   BuildGuiPage();
-  AddMenuButton(kNextButton, GameImageList, "bro_next", 354, 372, [this] { RaceOverNext(); })->Visible =
-      false;
-  AddMenuButton(kNoButton, GameImageList, "b_no1", 418, 347, [this] { AnswerSendQuestion(false); })
-      ->Visible = false;
-  AddMenuButton(kYesButton, GameImageList, "b_yes1", 307, 347, [this] { AnswerSendQuestion(true); })
-      ->Visible = false;
+  AddMenuButton(kNextButton, GameImageList, "bro_next", 354, 372, [this] {
+    RaceOverNext();
+  })->Visible = false;
+  AddMenuButton(kNoButton, GameImageList, "b_no1", 418, 347, [this] {
+    AnswerSendQuestion(false);
+  })->Visible = false;
+  AddMenuButton(kYesButton, GameImageList, "b_yes1", 307, 347, [this] {
+    AnswerSendQuestion(true);
+  })->Visible = false;
   PlaySound("finish");
   GameMenuBackground =
       new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_raceover", "raceover", 255, true);
@@ -38,7 +41,8 @@ void TForm1::EnterRaceOverScreen() {
   const auto& points = Tracks[static_cast<std::size_t>(CurrentTrack)].PlacePoints;
   RaceReward = startRaceReward(LiveProgress(), racePoints(place, points), AuxFrameCount);
   ScreenFrameCount = 0;
-  if (GameCursor != nullptr) GameCursor->Visible = true;
+  if (GameCursor != nullptr)
+    GameCursor->Visible = true;
 }
 
 void TForm1::FrameRaceOverScreen() {
@@ -47,11 +51,16 @@ void TForm1::FrameRaceOverScreen() {
   OmegaScreen1.BeginScene();
   OmegaSprite1.Draw();
   OmegaGUI1.Draw();
-  if (GameCursor != nullptr) GameCursor->Move();
-  if (F == 70) ResultStage = 1;
-  if (F == 140) ResultStage = 2;
-  if (F == 210) ResultStage = 3;
-  if (F == 280) ResultStage = 4;
+  if (GameCursor != nullptr)
+    GameCursor->Move();
+  if (F == 70)
+    ResultStage = 1;
+  if (F == 140)
+    ResultStage = 2;
+  if (F == 210)
+    ResultStage = 3;
+  if (F == 280)
+    ResultStage = 4;
   TProgress progress = LiveProgress();
   const bool nextDue = countUpFrame(RaceReward, progress, F, AuxFrameCount, TargetIncrements);
   SetLiveProgress(progress);
@@ -66,16 +75,19 @@ void TForm1::FrameRaceOverScreen() {
     const std::string text = tracks ? "New tracks are avaible!" : "New car is avaible!";
     OmegaFont1.TextOut(text, 400 - OmegaFont1.TextWidth(text) / 2, 451);
   }
-  if (GameCursor != nullptr) GameCursor->Draw();
+  if (GameCursor != nullptr)
+    GameCursor->Draw();
   OmegaScreen1.EndScene();
   OmegaScreen1.Present();
 }
 
 void TForm1::DrawResultRows() {
-  if (ResultStage <= 0 || PlayerCar == nullptr) return;
+  if (ResultStage <= 0 || PlayerCar == nullptr)
+    return;
   const int place = PlayerCar->FinishPlace;
-  const TRaceTime time =
-      place >= 1 && place <= ResultPlaces ? Results[static_cast<std::size_t>(place)].Time : TRaceTime{};
+  const TRaceTime time = place >= 1 && place <= ResultPlaces
+                             ? Results[static_cast<std::size_t>(place)].Time
+                             : TRaceTime{};
   const std::string rows[4] = {std::to_string(place), FormatRaceTime(time),
                                std::to_string(RaceReward.PointsToCount), std::to_string(Score)};
   const int tops[4] = {239, 272, 304, 334};
@@ -83,7 +95,8 @@ void TForm1::DrawResultRows() {
     OmegaFont1.TextOut(rows[i], 487 - OmegaFont1.TextWidth(rows[i]) / 2, tops[i]);
   }
   // A race time that beats the track's best is a new record.
-  if (ResultStage >= 2 && !IsNotFaster(time, Tracks[static_cast<std::size_t>(CurrentTrack)].BestTime)) {
+  if (ResultStage >= 2 &&
+      !IsNotFaster(time, Tracks[static_cast<std::size_t>(CurrentTrack)].BestTime)) {
     DrawPicture(GameImageList, "newrecord", 337, 275);
   }
 }
@@ -95,13 +108,15 @@ void TForm1::RaceOverNext() {
     TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
     if (place >= 1 && place <= ResultPlaces) {
       const TRaceTime time = Results[static_cast<std::size_t>(place)].Time;
-      if (!IsNotFaster(time, track.BestTime)) track.BestTime = time;
+      if (!IsNotFaster(time, track.BestTime))
+        track.BestTime = time;
     }
   }
   StoreProgress();
   SaveSettingsFile();
   ResultStage = 0;
-  if (GameMenuBackground != nullptr) GameMenuBackground->SetImage(GameImageList.Find("scr_send"));
+  if (GameMenuBackground != nullptr)
+    GameMenuBackground->SetImage(GameImageList.Find("scr_send"));
   MenuButtons[kYesButton]->Visible = true;
   MenuButtons[kNoButton]->Visible = true;
   // The button is gone for good: the count-up shows it only once.

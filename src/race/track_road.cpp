@@ -24,7 +24,8 @@ std::pair<double, double> cornerAngles(const RoadPiece& piece) {
 // port `entry`.
 double cornerAngleAt(const RoadPiece& piece, int entry, double t) {
   auto [from, to] = cornerAngles(piece);
-  if (entry == 1) std::swap(from, to);
+  if (entry == 1)
+    std::swap(from, to);
   return from + (to - from) * t;
 }
 
@@ -41,11 +42,15 @@ bool isRoadPiece(std::int32_t kind) {
   return kind == RoadAlongX || kind == RoadAlongY || isCornerPiece(kind);
 }
 
-bool isCornerPiece(std::int32_t kind) { return kind >= CornerDownRight && kind <= CornerUpRight; }
+bool isCornerPiece(std::int32_t kind) {
+  return kind >= CornerDownRight && kind <= CornerUpRight;
+}
 
 std::int32_t roadPieceSize(std::int32_t kind) {
-  if (isCornerPiece(kind)) return 2 * RoadCellSize;
-  if (isRoadPiece(kind)) return RoadCellSize;
+  if (isCornerPiece(kind))
+    return 2 * RoadCellSize;
+  if (isRoadPiece(kind))
+    return RoadCellSize;
   return 0;
 }
 
@@ -89,7 +94,8 @@ RoadPoint cornerRingCentre(const RoadPiece& piece) {
 }
 
 double middleLineLength(const RoadPiece& piece) {
-  if (isCornerPiece(piece.Kind)) return CornerRingRadius * std::numbers::pi / 2.0;
+  if (isCornerPiece(piece.Kind))
+    return CornerRingRadius * std::numbers::pi / 2.0;
   return isRoadPiece(piece.Kind) ? static_cast<double>(RoadCellSize) : 0.0;
 }
 
@@ -108,7 +114,8 @@ RoadPoint middleLinePoint(const RoadPiece& piece, int entry, double t) {
 double middleLineHeading(const RoadPiece& piece, int entry, double t) {
   if (isCornerPiece(piece.Kind)) {
     auto [from, to] = cornerAngles(piece);
-    if (entry == 1) std::swap(from, to);
+    if (entry == 1)
+      std::swap(from, to);
     const double a = from + (to - from) * t;
     // Along the ring, turning the way the corner turns.
     const double turn = to > from ? 1.0 : -1.0;
@@ -124,7 +131,8 @@ double offsetFromMiddle(const RoadPiece& piece, double x, double y) {
     const RoadPoint centre = cornerRingCentre(piece);
     return std::abs(std::hypot(x - centre.X, y - centre.Y) - CornerRingRadius);
   }
-  if (piece.Kind == RoadAlongX) return std::abs(y - (piece.Y + RoadHalfWidth));
+  if (piece.Kind == RoadAlongX)
+    return std::abs(y - (piece.Y + RoadHalfWidth));
   return std::abs(x - (piece.X + RoadHalfWidth));
 }
 
@@ -141,7 +149,8 @@ bool onPieceRoad(const RoadPiece& piece, double x, double y, double inset) {
 RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, int firstExit) {
   RoadLoop loop;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!isRoadPiece(pieces[i].Kind)) continue;
+    if (!isRoadPiece(pieces[i].Kind))
+      continue;
     for (std::size_t j = i + 1; j < pieces.size(); ++j) {
       if (isRoadPiece(pieces[j].Kind) && piecesOverlap(pieces[i], pieces[j])) {
         loop.Problems.push_back("road pieces at " + describePoint(pieces[i].X, pieces[i].Y) +
@@ -153,7 +162,8 @@ RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, 
   // Every port, by the point where it lies.
   std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::pair<std::size_t, int>>> ports;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!isRoadPiece(pieces[i].Kind)) continue;
+    if (!isRoadPiece(pieces[i].Kind))
+      continue;
     const auto piecePorts = roadPiecePorts(pieces[i]);
     for (int p = 0; p < 2; ++p) {
       ports[{piecePorts[static_cast<std::size_t>(p)].X, piecePorts[static_cast<std::size_t>(p)].Y}]
@@ -165,9 +175,11 @@ RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, 
   auto partner = [&](std::size_t piece, int port) -> std::pair<std::size_t, int> {
     const RoadPort own = roadPiecePorts(pieces[piece])[static_cast<std::size_t>(port)];
     for (const auto& [other, otherPort] : ports[{own.X, own.Y}]) {
-      if (other == piece) continue;
+      if (other == piece)
+        continue;
       const RoadPort facing = roadPiecePorts(pieces[other])[static_cast<std::size_t>(otherPort)];
-      if (facing.OutX == -own.OutX && facing.OutY == -own.OutY) return {other, otherPort};
+      if (facing.OutX == -own.OutX && facing.OutY == -own.OutY)
+        return {other, otherPort};
     }
     return {pieces.size(), 0};
   };
@@ -179,7 +191,8 @@ RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, 
   }
   bool deadEnd = false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!isRoadPiece(pieces[i].Kind)) continue;
+    if (!isRoadPiece(pieces[i].Kind))
+      continue;
     for (int p = 0; p < 2; ++p) {
       if (partner(i, p).first == pieces.size()) {
         const RoadPort port = roadPiecePorts(pieces[i])[static_cast<std::size_t>(p)];
@@ -192,7 +205,8 @@ RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, 
     loop.Problems.push_back("there is no road to start from");
     return loop;
   }
-  if (deadEnd) return loop;
+  if (deadEnd)
+    return loop;
 
   std::vector<bool> visited(pieces.size(), false);
   LoopStep step{first, 1 - firstExit};
@@ -215,6 +229,8 @@ RoadLoop traceRoadLoop(const std::vector<RoadPiece>& pieces, std::size_t first, 
 }
 
 std::string describePoint(double x, double y) {
-  const auto whole = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))); };
+  const auto whole = [](double v) {
+    return std::to_string(static_cast<long long>(std::lround(v)));
+  };
   return "x " + whole(x) + ", y " + whole(y);
 }

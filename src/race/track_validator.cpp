@@ -31,7 +31,9 @@ constexpr double kAcrossRoadTolerance = 16.0;
 // The path steps this far between samples when it is followed on the road.
 constexpr double kPathSampleStep = 8.0;
 
-std::string whole(double value) { return std::to_string(std::lround(value)); }
+std::string whole(double value) {
+  return std::to_string(std::lround(value));
+}
 
 // The opponents' path: waypoints in driving order, closed back to the first.
 class WaypointPath {
@@ -65,7 +67,8 @@ class WaypointPath {
       const double dx = b.X - a.X;
       const double dy = b.Y - a.Y;
       const double span = dx * dx + dy * dy;
-      const double t = span > 0 ? std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / span, 0.0, 1.0) : 0;
+      const double t =
+          span > 0 ? std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / span, 0.0, 1.0) : 0;
       const double d = std::hypot(a.X + dx * t - x, a.Y + dy * t - y);
       if (d < best.Distance) {
         best = {at_[i] + t * std::sqrt(span), d, std::atan2(dy, dx) / kDegrees};
@@ -85,7 +88,8 @@ class WaypointPath {
       const int steps = std::max(1, static_cast<int>(std::ceil(span / step)));
       for (int k = 0; k < steps; ++k) {
         const double t = static_cast<double>(k) / steps;
-        if (!visit(i, RoadPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t})) break;
+        if (!visit(i, RoadPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t}))
+          break;
       }
     }
   }
@@ -104,7 +108,8 @@ struct Checker {
   // The road piece under a point, at least `inset` inside the road's edges.
   std::optional<std::size_t> pieceUnder(double x, double y, double inset) const {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (onPieceRoad(pieces[i], x, y, inset)) return i;
+      if (onPieceRoad(pieces[i], x, y, inset))
+        return i;
     }
     return std::nullopt;
   }
@@ -114,7 +119,8 @@ struct Checker {
   // The direction of the road's middle line at a point, either way along it.
   std::optional<double> roadHeadingAt(std::size_t piece, double x, double y) const {
     const RoadPiece& p = pieces[piece];
-    if (!isCornerPiece(p.Kind)) return middleLineHeading(p, 0, 0.5);
+    if (!isCornerPiece(p.Kind))
+      return middleLineHeading(p, 0, 0.5);
     const RoadPoint centre = cornerRingCentre(p);
     return std::atan2(y - centre.Y, x - centre.X) / kDegrees + 90.0;
   }
@@ -132,15 +138,19 @@ double lineAngleBetween(double a, double b) {
   return d;
 }
 
-double headingDifference(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+double headingDifference(double a, double b) {
+  return std::abs(std::remainder(a - b, 360.0));
+}
 
 // The collision corners of an unturned obstacle, or of the square round a
 // turned one's reach, as the race places it.
 TQuad obstacleQuad(const TTrackRecord& record, const ObstacleSize& size) {
   double left = record.X - size.Width / 2.0;
   double top = record.Y - size.Height / 2.0;
-  if (record.Number == 12) left = record.X;
-  if (record.Number == 13) top = record.Y;
+  if (record.Number == 12)
+    left = record.X;
+  if (record.Number == 13)
+    top = record.Y;
   return rectangleCorners(left, top, size.Width, size.Height, 0.0);
 }
 
@@ -167,13 +177,20 @@ TQuad carQuad(const TGridSlot& slot) {
 }  // namespace
 
 ObstacleSize obstacleSize(std::int32_t kind) {
-  if (kind >= 1 && kind <= 7) return {48.0, 48.0, true};  // "bigblocks"
-  if (kind == 8) return {56.0, 48.0, true};                // "rock1"
-  if (kind == 9) return {64.0, 64.0, true};                // "ark"
-  if (kind == 10) return {128.0, 24.0, false};             // "horwall"
-  if (kind == 11) return {24.0, 128.0, false};             // "vertwall"
-  if (kind == 12) return {512.0, 24.0, false};             // "horwalls"
-  if (kind == 13) return {24.0, 512.0, false};             // "vertwalls"
+  if (kind >= 1 && kind <= 7)
+    return {48.0, 48.0, true};  // "bigblocks"
+  if (kind == 8)
+    return {56.0, 48.0, true};  // "rock1"
+  if (kind == 9)
+    return {64.0, 64.0, true};  // "ark"
+  if (kind == 10)
+    return {128.0, 24.0, false};  // "horwall"
+  if (kind == 11)
+    return {24.0, 128.0, false};  // "vertwall"
+  if (kind == 12)
+    return {512.0, 24.0, false};  // "horwalls"
+  if (kind == 13)
+    return {24.0, 512.0, false};  // "vertwalls"
   return {10.0, 10.0, false};
 }
 
@@ -245,7 +262,8 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
     return check.report;
   }
   const RoadLoop loop = traceRoadLoop(check.pieces, 0, 1);
-  for (const std::string& text : loop.Problems) check.problem(text);
+  for (const std::string& text : loop.Problems)
+    check.problem(text);
   const bool roadIsLoop = loop.Problems.empty();
 
   // The waypoints, in the order the race sorts them.
@@ -276,7 +294,8 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
   // far out in the file's range costs no more than one on the track.
   std::set<std::size_t> offRoadLegs;
   path.sample(kPathSampleStep, [&](std::size_t leg, const RoadPoint& p) {
-    if (check.pieceUnder(p.X, p.Y, 0.0)) return true;
+    if (check.pieceUnder(p.X, p.Y, 0.0))
+      return true;
     offRoadLegs.insert(leg);
     return false;
   });
@@ -288,11 +307,13 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
   // The path goes once round the loop, one way.
   if (roadIsLoop) {
     std::map<std::size_t, std::size_t> stepOfPiece;
-    for (std::size_t s = 0; s < loop.Steps.size(); ++s) stepOfPiece[loop.Steps[s].Piece] = s;
+    for (std::size_t s = 0; s < loop.Steps.size(); ++s)
+      stepOfPiece[loop.Steps[s].Piece] = s;
     std::vector<std::size_t> steps;
     for (std::size_t i = 0; i < path.size(); ++i) {
       const auto piece = check.pieceUnder(path.point(i).X, path.point(i).Y, 0.0);
-      if (piece) steps.push_back(stepOfPiece[*piece]);
+      if (piece)
+        steps.push_back(stepOfPiece[*piece]);
     }
     const std::size_t n = loop.Steps.size();
     auto roundsOnce = [&](bool forward) {
@@ -301,7 +322,8 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
         const std::size_t a = steps[i];
         const std::size_t b = steps[(i + 1) % steps.size()];
         const std::size_t d = forward ? (b + n - a) % n : (a + n - b) % n;
-        if (2 * d > n) return false;
+        if (2 * d > n)
+          return false;
         total += d;
       }
       return total == n;
@@ -339,7 +361,8 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
       // The closing leg, from the last waypoint back to the first, crosses
       // it: the opponents set off toward waypoint 1 over the line.
       if (onPath.At < path.distanceAt(path.size() - 1)) {
-        check.problem("the finish line lies between waypoints " + std::to_string(tables.WaypointCount) +
+        check.problem("the finish line lies between waypoints " +
+                      std::to_string(tables.WaypointCount) +
                       " and 1, not on the way from the last waypoint to the first");
         lineKnown = false;
       }
@@ -360,7 +383,8 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
 
   // Checkpoint lines: 0 to n - 1, each once, across the road, in driving order.
   std::vector<std::int32_t> numbers;
-  for (const TTrackRecord& r : checkLines) numbers.push_back(r.Number);
+  for (const TTrackRecord& r : checkLines)
+    numbers.push_back(r.Number);
   std::sort(numbers.begin(), numbers.end());
   bool numbered = numbers.size() >= 3;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -400,9 +424,11 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
   std::vector<std::int32_t> kinds;
   for (std::int32_t i = 1; i <= tables.WaypointCount; ++i) {
     const TWaypoint& w = tables.Waypoints[static_cast<std::size_t>(i)];
-    if (w.Kind <= 0) continue;
+    if (w.Kind <= 0)
+      continue;
     kinds.push_back(w.Kind);
-    if (!lineKnown) continue;
+    if (!lineKnown)
+      continue;
     const std::size_t before = static_cast<std::size_t>(i == 1 ? tables.WaypointCount : i - 1);
     const double at = afterLine(path.distanceAt(static_cast<std::size_t>(i - 1)), lineAt, lap);
     const double beforeAt = afterLine(path.distanceAt(before - 1), lineAt, lap);
@@ -500,16 +526,16 @@ TrackReport validateTrack(std::span<const std::uint8_t> bytes, std::int32_t oppo
   for (const TTrackRecord& r : obstacles) {
     const ObstacleSize size = obstacleSize(r.Number);
     const double reach = size.Turned ? std::hypot(size.Width, size.Height) / 2.0 : 0.0;
-    const TQuad quad = size.Turned ? rectangleCorners(r.X - reach, r.Y - reach, 2 * reach,
-                                                      2 * reach, 0.0)
-                                   : obstacleQuad(r, size);
+    const TQuad quad = size.Turned
+                           ? rectangleCorners(r.X - reach, r.Y - reach, 2 * reach, 2 * reach, 0.0)
+                           : obstacleQuad(r, size);
     // Measured only along a line that keeps to the road: one that leaves it
     // is reported already, and may run for billions of pixels.
     double nearest = 1e18;
     if (offRoadLegs.empty()) {
       path.sample(kPathSampleStep / 2.0, [&](std::size_t, const RoadPoint& p) {
-        const double d = size.Turned ? std::hypot(p.X - r.X, p.Y - r.Y) - reach
-                                     : distanceToQuad(quad, p.X, p.Y);
+        const double d =
+            size.Turned ? std::hypot(p.X - r.X, p.Y - r.Y) - reach : distanceToQuad(quad, p.X, p.Y);
         nearest = std::min(nearest, d);
         return true;
       });

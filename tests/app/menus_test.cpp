@@ -38,7 +38,8 @@ TEST(MainMenu, ButtonsSlideUpAndSettleOnTheirTargets) {
   EXPECT_EQ(tops[19], 315);
   game.frames(30);
   const int targets[6] = {270, 315, 405, 450, 495, 360};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Top, targets[i]);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Top, targets[i]);
   EXPECT_EQ(form.ScreenFrameCount, 0) << "the main menu never counts its frames";
 }
 
@@ -54,8 +55,9 @@ TEST(MainMenu, EscapeAsksBeforeQuitting) {
 }
 
 TEST(MainMenu, ButtonsLeadToTheirScreens) {
-  const std::pair<int, TGameScreen> cases[] = {{0, gsChooseTrack}, {1, gsOptions}, {2, gsHelp},
-                                               {3, gsMainMenu},    {4, gsExitGame}, {5, gsChangePlayer}};
+  const std::pair<int, TGameScreen> cases[] = {{0, gsChooseTrack}, {1, gsOptions},
+                                               {2, gsHelp},        {3, gsMainMenu},
+                                               {4, gsExitGame},    {5, gsChangePlayer}};
   for (auto [entry, screen] : cases) {
     HeadlessGame game;
     TForm1& form = openMenu(game, gsMainMenu);
@@ -82,7 +84,8 @@ TEST(MainMenu, VisitOpensTheLinkFileAndStays) {
   TForm1& form = openMenu(game, gsMainMenu);
   form.MenuButtons[3]->OnClick();
   EXPECT_TRUE(form.Shell.Opened().empty()) << "no link file, nothing to open";
-  std::ofstream(game.folder() / "play.url") << "[InternetShortcut]\r\nURL=http://localhost:8080/\r\n";
+  std::ofstream(game.folder() / "play.url")
+      << "[InternetShortcut]\r\nURL=http://localhost:8080/\r\n";
   form.MenuButtons[3]->OnClick();
   ASSERT_EQ(form.Shell.Opened().size(), 1u);
   EXPECT_EQ(form.Shell.Opened()[0], "http://localhost:8080/");
@@ -163,7 +166,8 @@ TEST_F(Options, EverythingSlidesInFromTheRight) {
   game.frames(40);
   EXPECT_EQ(form->MenuButtons[0]->Left, 460);
   EXPECT_EQ(form->MenuButtons[4]->Left, 600);
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(toggle(i)->Left, 636);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(toggle(i)->Left, 636);
   EXPECT_EQ(form->NameEdit->Left, 584);
   EXPECT_EQ(form->MenuBackground->X, 370.0f);
 }
@@ -289,7 +293,8 @@ TEST(MenuMusic, NoModuleStartsWhileMusicIsOff) {
   form.MusicOn = false;
   form.FormShow();
   form.LeaveScreen(gsLogo);
-  for (TGameScreen screen : {gsMainMenu, gsHelp, gsOptions, gsExitGame, gsChooseTrack, gsChooseCar}) {
+  for (TGameScreen screen :
+       {gsMainMenu, gsHelp, gsOptions, gsExitGame, gsChooseTrack, gsChooseCar}) {
     form.EnterScreen(screen);
     game.frames(3);
     form.LeaveScreen(screen);

@@ -11,16 +11,17 @@ namespace {
 std::string spriteNames(TForm1& form) {
   std::string names;
   for (int i = 0; i < form.OmegaSprite1.Count(); ++i) {
-    if (i > 0) names += ",";
+    if (i > 0)
+      names += ",";
     names += form.OmegaSprite1.Items(i)->Name;
   }
   return names;
 }
 
-constexpr TGameScreen kAllScreens[] = {gsExitRace,     gsEnterName,  gsLogo,         gsMainMenu,
-                                       gsHelp,         gsOptions,    gsExitGame,     gsRace,
-                                       gsChooseTrack,  gsChooseCar,  gsRaceOver,     gsChangePlayer,
-                                       gsNewPlayer,    gsDeletePlayer, gsPause};
+constexpr TGameScreen kAllScreens[] = {gsExitRace,    gsEnterName,    gsLogo,     gsMainMenu,
+                                       gsHelp,        gsOptions,      gsExitGame, gsRace,
+                                       gsChooseTrack, gsChooseCar,    gsRaceOver, gsChangePlayer,
+                                       gsNewPlayer,   gsDeletePlayer, gsPause};
 
 }  // namespace
 
@@ -53,7 +54,8 @@ TEST(ScreenMachine, IdsThatNameNoScreenDoNothing) {
 TEST(ScreenMachine, EveryScreenIdIsEnteredAndDrawn) {
   for (TGameScreen id : kAllScreens) {
     // The race needs a track; its own tests enter it.
-    if (id == gsRace) continue;
+    if (id == gsRace)
+      continue;
     HeadlessGame game;
     game.start();
     TForm1& form = game.form();
@@ -73,10 +75,13 @@ TEST(ScreenMachine, LeavingTheLogoFreesItAndCreatesTheMenuDecorations) {
   EXPECT_EQ(spriteNames(form), "logo,cursor");
   form.LeaveScreen(gsLogo);
   EXPECT_EQ(form.MenuBackground, nullptr);
-  EXPECT_EQ(spriteNames(form), ",planet,planet,planet,planet,planet,planet,light,light,light,cursor");
+  EXPECT_EQ(spriteNames(form),
+            ",planet,planet,planet,planet,planet,planet,light,light,light,cursor");
   ASSERT_NE(form.RunningString, nullptr);
-  for (TLight* light : form.MenuLights) EXPECT_NE(light, nullptr);
-  for (TMenuPlanet* planet : form.MenuPlanets) EXPECT_NE(planet, nullptr);
+  for (TLight* light : form.MenuLights)
+    EXPECT_NE(light, nullptr);
+  for (TMenuPlanet* planet : form.MenuPlanets)
+    EXPECT_NE(planet, nullptr);
 }
 
 TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
@@ -87,12 +92,12 @@ TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
     bool page;            // ... and the GUI page
   };
   const Case cases[] = {
-      {gsExitRace, false, true, true},   {gsEnterName, true, false, true},
-      {gsMainMenu, false, false, true},  {gsHelp, true, false, true},
-      {gsOptions, true, false, true},    {gsExitGame, true, false, true},
+      {gsExitRace, false, true, true},    {gsEnterName, true, false, true},
+      {gsMainMenu, false, false, true},   {gsHelp, true, false, true},
+      {gsOptions, true, false, true},     {gsExitGame, true, false, true},
       {gsChooseTrack, true, false, true}, {gsChooseCar, true, false, true},
-      {gsRaceOver, false, true, true},   {gsChangePlayer, true, false, true},
-      {gsNewPlayer, true, false, true},  {gsDeletePlayer, true, false, true},
+      {gsRaceOver, false, true, true},    {gsChangePlayer, true, false, true},
+      {gsNewPlayer, true, false, true},   {gsDeletePlayer, true, false, true},
       {gsPause, false, true, false},
   };
   for (const Case& c : cases) {
@@ -103,8 +108,11 @@ TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
     const int before = form.OmegaSprite1.Count();
     form.GuiPage = form.OmegaGUI1.AddPage("GUI2");
     form.MenuButtons[0] = form.GuiPage->AddButton();
-    if (c.menuBackground) form.MenuBackground = new TMenuScreen(&form.OmegaSprite1, 0, 0, 500, "logo", "bg", 255, true);
-    if (c.gameBackground) form.GameMenuBackground = new TGameMenuScreen(&form.OmegaSprite1, 0, 0, 2000, "scr_pause", "bg", 255, true);
+    if (c.menuBackground)
+      form.MenuBackground = new TMenuScreen(&form.OmegaSprite1, 0, 0, 500, "logo", "bg", 255, true);
+    if (c.gameBackground)
+      form.GameMenuBackground =
+          new TGameMenuScreen(&form.OmegaSprite1, 0, 0, 2000, "scr_pause", "bg", 255, true);
     form.LeaveScreen(c.id);
     EXPECT_EQ(form.OmegaSprite1.Count(), before) << static_cast<int>(c.id);
     EXPECT_EQ(form.MenuBackground, nullptr);

@@ -64,7 +64,8 @@ TEST(Startup, LogoLastsExactly550FramesWhateverKeysArePressed) {
   // No player profile yet: the player is asked for a name.
   EXPECT_EQ(form.CurrentScreen, gsEnterName);
   ASSERT_NE(form.MenuBackground, nullptr);
-  EXPECT_EQ(form.MenuBackground->Name, "scr_NAMEenter") << "the logo is freed, the name panel shown";
+  EXPECT_EQ(form.MenuBackground->Name, "scr_NAMEenter")
+      << "the logo is freed, the name panel shown";
   EXPECT_NE(form.RunningString, nullptr) << "the menu decorations exist";
 }
 

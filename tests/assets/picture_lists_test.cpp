@@ -17,7 +17,7 @@
 namespace {
 
 struct Picture {
-  int width = 0;   // whole picture
+  int width = 0;  // whole picture
   int height = 0;
   platform::FrameGrid grid;
   const platform::ImageListEntry* entry = nullptr;
@@ -32,16 +32,19 @@ class PictureList {
       error_ = "cannot read " + path;
       return;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     file_ = platform::parseImageList(bytes);
     for (const auto& entry : file_.pictures) {
       const auto size = platform::pngSize(entry.png);
-      if (!size) continue;
+      if (!size)
+        continue;
       Picture picture;
       picture.width = static_cast<int>(size->width);
       picture.height = static_cast<int>(size->height);
-      picture.grid = platform::frameGrid(picture.width, picture.height, static_cast<int>(entry.frameWidth),
-                                         static_cast<int>(entry.frameHeight));
+      picture.grid =
+          platform::frameGrid(picture.width, picture.height, static_cast<int>(entry.frameWidth),
+                              static_cast<int>(entry.frameHeight));
       picture.entry = &entry;
       pictures_[entry.name] = picture;
     }
@@ -71,23 +74,30 @@ const PictureList& raceList() {
 const std::map<std::string, int>& menuFrames() {
   static const std::map<std::string, int> frames = [] {
     std::map<std::string, int> f;
-    for (const char* name : {"mainback", "logo", "icon", "light1", "light2", "loading", "scr_help", "scr_help2",
-                             "scr_help3", "scr_ExitTheGame", "scr_opt", "scr_choose", "scr_choosecar",
-                             "scr_entername", "scr_change", "scr_delete", "Edit", "e_name", "chooseline", "bar",
-                             "tr_notav"}) {
+    for (const char* name :
+         {"mainback",   "logo",       "icon",          "light1",        "light2",
+          "loading",    "scr_help",   "scr_help2",     "scr_help3",     "scr_ExitTheGame",
+          "scr_opt",    "scr_choose", "scr_choosecar", "scr_entername", "scr_change",
+          "scr_delete", "Edit",       "e_name",        "chooseline",    "bar",
+          "tr_notav"}) {
       f[name] = 1;
     }
     f["mousecursor"] = 8;
-    for (int i = 1; i <= 6; ++i) f["p" + std::to_string(i)] = 8;
-    for (const char* name : {"b_stgame", "b_opt", "b_help", "b_visit", "b_exit", "b_presshere", "b_back", "b_next",
-                             "b_prev", "b_yes", "b_no", "b_apply", "b_cancel", "bc_next", "bc_prev", "bc_race"}) {
+    for (int i = 1; i <= 6; ++i)
+      f["p" + std::to_string(i)] = 8;
+    for (const char* name :
+         {"b_stgame", "b_opt", "b_help", "b_visit", "b_exit", "b_presshere", "b_back", "b_next",
+          "b_prev", "b_yes", "b_no", "b_apply", "b_cancel", "bc_next", "bc_prev", "bc_race"}) {
       f[name] = 2;
     }
-    for (const char* name : {"b_ok", "b_up", "b_down", "b_add", "b_delete", "b_select", "b_back2"}) f[name] = 3;
+    for (const char* name : {"b_ok", "b_up", "b_down", "b_add", "b_delete", "b_select", "b_back2"})
+      f[name] = 3;
     f["b_on"] = 2;
     f["b_off"] = 2;
-    for (int i = 1; i <= 5; ++i) f["c_car" + std::to_string(i)] = 1;
-    for (int i = 1; i <= 12; ++i) f["tr_track" + std::to_string(i)] = 1;
+    for (int i = 1; i <= 5; ++i)
+      f["c_car" + std::to_string(i)] = 1;
+    for (int i = 1; i <= 12; ++i)
+      f["tr_track" + std::to_string(i)] = 1;
     return f;
   }();
   return frames;
@@ -96,20 +106,25 @@ const std::map<std::string, int>& menuFrames() {
 const std::map<std::string, int>& raceFrames() {
   static const std::map<std::string, int> frames = [] {
     std::map<std::string, int> f;
-    for (const char* name : {"grass", "roadstr", "roadstrvert", "inplace", "startline", "groundpoint", "checkline",
-                             "fline", "upspeeder", "blank", "radararrow", "dim", "begarrows", "svetophor",
-                             "redlight", "yellowlight", "greenlight", "scr_exitgame", "scr_pause", "scr_raceover",
-                             "scr_send", "scr_av", "newrecord"}) {
+    for (const char* name :
+         {"grass",     "roadstr",      "roadstrvert", "inplace",     "startline",  "groundpoint",
+          "checkline", "fline",        "upspeeder",   "blank",       "radararrow", "dim",
+          "begarrows", "svetophor",    "redlight",    "yellowlight", "greenlight", "scr_exitgame",
+          "scr_pause", "scr_raceover", "scr_send",    "scr_av",      "newrecord"}) {
       f[name] = 1;
     }
     f["roadroters"] = 4;
-    for (const char* name : {"romhor", "romver", "rock1", "horwall", "vertwall", "horwalls", "vertwalls"}) f[name] = 5;
+    for (const char* name :
+         {"romhor", "romver", "rock1", "horwall", "vertwall", "horwalls", "vertwalls"})
+      f[name] = 5;
     f["bigblocks"] = 8;
     f["ark"] = 3;
-    for (int i = 1; i <= 5; ++i) f["car" + std::to_string(i)] = 5;
+    for (int i = 1; i <= 5; ++i)
+      f["car" + std::to_string(i)] = 5;
     f["arrows"] = 3;
     f["speeder"] = 2;
-    for (const char* name : {"b_no1", "b_yes1", "bro_next"}) f[name] = 2;
+    for (const char* name : {"b_no1", "b_yes1", "bro_next"})
+      f[name] = 2;
     return f;
   }();
   return frames;
@@ -130,9 +145,13 @@ void expectFrames(const PictureList& list, const std::map<std::string, int>& fra
   }
 }
 
-TEST(PictureLists, MenuListHoldsEveryMenuPictureWithItsFrames) { expectFrames(menuList(), menuFrames()); }
+TEST(PictureLists, MenuListHoldsEveryMenuPictureWithItsFrames) {
+  expectFrames(menuList(), menuFrames());
+}
 
-TEST(PictureLists, RaceListHoldsEveryRacePictureWithItsFrames) { expectFrames(raceList(), raceFrames()); }
+TEST(PictureLists, RaceListHoldsEveryRacePictureWithItsFrames) {
+  expectFrames(raceList(), raceFrames());
+}
 
 const Picture& picture(const PictureList& list, const std::string& name) {
   static const Picture none;
@@ -150,23 +169,40 @@ TEST(PictureLists, PanelsAndButtonsRestOnTheScreen) {
     int x, y;
   };
   const Place places[] = {
-      {&menuList(), "logo", 200, 180},          {&menuList(), "scr_help", 370, 280},
-      {&menuList(), "scr_ExitTheGame", 368, 265}, {&menuList(), "scr_opt", 370, 250},
-      {&menuList(), "scr_choose", 360, 280},    {&menuList(), "scr_choosecar", 360, 280},
-      {&menuList(), "scr_entername", 370, 275}, {&menuList(), "scr_change", 370, 275},
-      {&menuList(), "scr_delete", 370, 275},    {&menuList(), "b_stgame", 580, 270},
-      {&menuList(), "b_opt", 637, 315},         {&menuList(), "b_presshere", 635, 360},
-      {&menuList(), "b_help", 675, 405},        {&menuList(), "b_visit", 575, 450},
-      {&menuList(), "b_exit", 592, 495},        {&menuList(), "b_next", 645, 505},
-      {&menuList(), "b_no", 598, 450},          {&menuList(), "b_cancel", 600, 475},
-      {&menuList(), "b_on", 636, 331},          {&menuList(), "Edit", 584, 429},
-      {&menuList(), "bc_race", 649, 505},       {&menuList(), "b_up", 730, 375},
-      {&menuList(), "b_select", 660, 505},      {&menuList(), "tr_notav", 400, 360},
-      {&menuList(), "c_car1", 413, 363},        {&menuList(), "bar", 572, 476},
-      {&raceList(), "scr_exitgame", 187, 153},  {&raceList(), "scr_raceover", 187, 153},
-      {&raceList(), "scr_send", 187, 153},      {&raceList(), "scr_pause", 187, 153},
-      {&raceList(), "scr_av", 196, 448},        {&raceList(), "speeder", 0, 466},
-      {&raceList(), "upspeeder", 0, 472},       {&raceList(), "svetophor", 300, 50},
+      {&menuList(), "logo", 200, 180},
+      {&menuList(), "scr_help", 370, 280},
+      {&menuList(), "scr_ExitTheGame", 368, 265},
+      {&menuList(), "scr_opt", 370, 250},
+      {&menuList(), "scr_choose", 360, 280},
+      {&menuList(), "scr_choosecar", 360, 280},
+      {&menuList(), "scr_entername", 370, 275},
+      {&menuList(), "scr_change", 370, 275},
+      {&menuList(), "scr_delete", 370, 275},
+      {&menuList(), "b_stgame", 580, 270},
+      {&menuList(), "b_opt", 637, 315},
+      {&menuList(), "b_presshere", 635, 360},
+      {&menuList(), "b_help", 675, 405},
+      {&menuList(), "b_visit", 575, 450},
+      {&menuList(), "b_exit", 592, 495},
+      {&menuList(), "b_next", 645, 505},
+      {&menuList(), "b_no", 598, 450},
+      {&menuList(), "b_cancel", 600, 475},
+      {&menuList(), "b_on", 636, 331},
+      {&menuList(), "Edit", 584, 429},
+      {&menuList(), "bc_race", 649, 505},
+      {&menuList(), "b_up", 730, 375},
+      {&menuList(), "b_select", 660, 505},
+      {&menuList(), "tr_notav", 400, 360},
+      {&menuList(), "c_car1", 413, 363},
+      {&menuList(), "bar", 572, 476},
+      {&raceList(), "scr_exitgame", 187, 153},
+      {&raceList(), "scr_raceover", 187, 153},
+      {&raceList(), "scr_send", 187, 153},
+      {&raceList(), "scr_pause", 187, 153},
+      {&raceList(), "scr_av", 196, 448},
+      {&raceList(), "speeder", 0, 466},
+      {&raceList(), "upspeeder", 0, 472},
+      {&raceList(), "svetophor", 300, 50},
   };
   for (const Place& place : places) {
     const Picture& p = picture(*place.list, place.name);
@@ -209,7 +245,9 @@ TEST(PictureLists, PicturesDrawnInEachOthersPlaceHaveOneSize) {
     EXPECT_TRUE(sameFrame(picture(menuList(), "tr_track" + std::to_string(i)), notAvailable)) << i;
   }
   for (int i = 2; i <= 5; ++i) {
-    EXPECT_TRUE(sameFrame(picture(menuList(), "c_car" + std::to_string(i)), picture(menuList(), "c_car1"))) << i;
+    EXPECT_TRUE(
+        sameFrame(picture(menuList(), "c_car" + std::to_string(i)), picture(menuList(), "c_car1")))
+        << i;
   }
   EXPECT_TRUE(sameFrame(picture(menuList(), "b_add"), picture(menuList(), "b_ok")));
   EXPECT_TRUE(sameFrame(picture(menuList(), "b_on"), picture(menuList(), "b_off")));
@@ -257,10 +295,12 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 SurfacePtr decode(const Picture& p) {
-  if (p.entry == nullptr) return nullptr;
+  if (p.entry == nullptr)
+    return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(p.entry->png.data(), static_cast<int>(p.entry->png.size()));
   SurfacePtr loaded(IMG_Load_RW(rw, 1));
-  if (!loaded) return nullptr;
+  if (!loaded)
+    return nullptr;
   return SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
 
@@ -272,7 +312,9 @@ Rgba pixel(const SDL_Surface* s, int x, int y) {
   const std::uint8_t* p = row + x * 4;
   return {p[0], p[1], p[2], p[3]};
 }
-int difference(Rgba a, Rgba b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int difference(Rgba a, Rgba b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 TEST(PicturePixels, GrassTileJoinsWithoutASeam) {
   const SurfacePtr grass = decode(picture(raceList(), "grass"));
@@ -292,7 +334,8 @@ TEST(PicturePixels, GrassTileJoinsWithoutASeam) {
   EXPECT_LE(acrossX, 2 * insideX + w);
   EXPECT_LE(acrossY, 2 * insideY + h);
   for (int y = 0; y < h; y += 17) {
-    for (int x = 0; x < w; x += 13) ASSERT_EQ(pixel(grass.get(), x, y).a, 255) << x << "," << y;
+    for (int x = 0; x < w; x += 13)
+      ASSERT_EQ(pixel(grass.get(), x, y).a, 255) << x << "," << y;
   }
 }
 
@@ -337,28 +380,35 @@ TEST(PicturePixels, CornerFramesJoinTheEdgesTheyAreMeantTo) {
     const platform::FrameRect r = platform::frameRect(corners.grid, frame);
     auto alphaOnEdge = [&](Edge edge, int along) {
       switch (edge) {
-        case Top: return pixel(s.get(), r.x + along, r.y).a;
-        case Bottom: return pixel(s.get(), r.x + along, r.y + n - 1).a;
-        case Left: return pixel(s.get(), r.x, r.y + along).a;
-        case Right: return pixel(s.get(), r.x + n - 1, r.y + along).a;
+        case Top:
+          return pixel(s.get(), r.x + along, r.y).a;
+        case Bottom:
+          return pixel(s.get(), r.x + along, r.y + n - 1).a;
+        case Left:
+          return pixel(s.get(), r.x, r.y + along).a;
+        case Right:
+          return pixel(s.get(), r.x + n - 1, r.y + along).a;
       }
       return 0;
     };
     for (Edge edge : {Top, Right, Bottom, Left}) {
       const Join* join = nullptr;
       for (const Join& j : joins[frame]) {
-        if (j.edge == edge) join = &j;
+        if (j.edge == edge)
+          join = &j;
       }
       for (int along = 8; along < n - 8; along += 8) {
         const bool farHalf = along >= n / 2;
         if (join != nullptr) {
           const bool road = farHalf == join->roadOnFarHalf;
           // a pixel or two from the half's ends may be the kerb's antialiasing
-          if (along > n / 2 - 8 && along < n / 2 + 8) continue;
+          if (along > n / 2 - 8 && along < n / 2 + 8)
+            continue;
           EXPECT_EQ(alphaOnEdge(edge, along) == 255, road)
               << "frame " << frame << " edge " << edge << " at " << along;
         } else if (along > 64 && along < n - 64) {
-          EXPECT_EQ(alphaOnEdge(edge, along), 0) << "frame " << frame << " open edge " << edge << " at " << along;
+          EXPECT_EQ(alphaOnEdge(edge, along), 0)
+              << "frame " << frame << " open edge " << edge << " at " << along;
         }
       }
     }

@@ -13,7 +13,8 @@ namespace {
 TForm1& openChooseCar(HeadlessGame& game, int unlocked) {
   game.start();
   TForm1& form = game.form();
-  for (int i = 0; i < 5; ++i) form.Cars[static_cast<std::size_t>(i)].Available = i < unlocked;
+  for (int i = 0; i < 5; ++i)
+    form.Cars[static_cast<std::size_t>(i)].Available = i < unlocked;
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseCar);
   return form;
@@ -51,7 +52,8 @@ TEST(ChooseCar, LockedCarsAreDimmedWithoutBarsOrRaceButton) {
   form.MenuButtons[0]->OnClick();
   EXPECT_EQ(form.CarPicture->Red, 55);
   EXPECT_EQ(form.CarPicture->Blue, 55);
-  for (TMenuScreen* bar : form.StatBars) EXPECT_FALSE(bar->Visible);
+  for (TMenuScreen* bar : form.StatBars)
+    EXPECT_FALSE(bar->Visible);
   EXPECT_FALSE(form.MenuButtons[3]->Visible);
   const int clicks = form.Sound3D.PlayCount("check1");
   game.tapKey(SDLK_RETURN);
@@ -60,7 +62,8 @@ TEST(ChooseCar, LockedCarsAreDimmedWithoutBarsOrRaceButton) {
   EXPECT_EQ(form.Sound3D.PlayCount("check1"), clicks);
   form.MenuButtons[1]->OnClick();
   EXPECT_EQ(form.CarPicture->Red, 255);
-  for (TMenuScreen* bar : form.StatBars) EXPECT_TRUE(bar->Visible);
+  for (TMenuScreen* bar : form.StatBars)
+    EXPECT_TRUE(bar->Visible);
   EXPECT_TRUE(form.MenuButtons[3]->Visible);
 }
 
@@ -80,9 +83,11 @@ TEST(ChooseCar, EverythingArrivesAfterTwentyFrames) {
   game.frames(20);
   EXPECT_EQ(form.MenuBackground->X, 360.0f);
   EXPECT_EQ(form.CarPicture->X, 413.0f);
-  for (TMenuScreen* bar : form.StatBars) EXPECT_EQ(bar->X, 572.0f);
+  for (TMenuScreen* bar : form.StatBars)
+    EXPECT_EQ(bar->X, 572.0f);
   const int lefts[4] = {597, 518, 407, 649};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Left, lefts[i]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Left, lefts[i]);
 }
 
 TEST(ChooseCar, BackAndEscapeReturnToTheChoiceOfTrack) {
@@ -101,18 +106,21 @@ TEST(ChooseCar, TheRaceButtonSwitchesMusicAndLoadsTheRacePicturesOnce) {
   TForm1& form = openChooseCar(game, 2);
   // A small track of the grid alone, in place of the real one.
   std::vector<testing_support::TrackRecordSpec> grid;
-  for (int slot = 1; slot <= 9; ++slot) grid.push_back({88, 100 * slot, 50, 0, slot});
+  for (int slot = 1; slot <= 9; ++slot)
+    grid.push_back({88, 100 * slot, 50, 0, slot});
   const auto bytes = testing_support::trackFileBytes(grid);
   const auto track = game.folder() / "Data" / "data2.prd";
   std::filesystem::remove(track);
   std::ofstream(track, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   form.MenuButtons[3]->OnClick();
   EXPECT_FALSE(form.RaceImagesPending);
   EXPECT_TRUE(form.GameImageList.Loaded());
   EXPECT_TRUE(form.Sound3D.ModulePlaying("gamemusic"));
   EXPECT_EQ(form.CurrentScreen, gsRace);
-  for (TLight* light : form.MenuLights) EXPECT_EQ(light, nullptr);
+  for (TLight* light : form.MenuLights)
+    EXPECT_EQ(light, nullptr);
   // The loading picture is shown once a run: the second race skips it.
   const auto presented = form.OmegaScreen1.PresentedFrames();
   form.LeaveScreen(gsRace);

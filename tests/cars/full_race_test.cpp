@@ -46,9 +46,11 @@ int expectOpponentsFinish(const RaceSetup& setup) {
       // A finished car still on the line goes on counting crossings, which
       // are no laps.
       const std::int32_t laps = race.opponent(i).LapsDone;
-      if (laps == lapsSeen[slot] || laps > form.RaceLaps + 1) continue;
+      if (laps == lapsSeen[slot] || laps > form.RaceLaps + 1)
+        continue;
       lapsSeen[slot] = laps;
-      if (lastCrossing[slot] >= 0) fastestLap = std::min(fastestLap, frame - lastCrossing[slot]);
+      if (lastCrossing[slot] >= 0)
+        fastestLap = std::min(fastestLap, frame - lastCrossing[slot]);
       lastCrossing[slot] = frame;
     }
     ++frame;
@@ -144,8 +146,8 @@ TEST_P(FullRaceOnTrack, EveryOpponentFinishesAllLaps) {
   const int fastestLap = expectOpponentsFinish(setup);
   // For the track designer: the game runs 90 frames a second.
   RecordProperty("FastestOpponentLapFrames", fastestLap);
-  std::cout << "track " << GetParam() + 1 << ": fastest opponent lap " << fastestLap
-            << " frames (" << fastestLap / 90.0 << " s)\n";
+  std::cout << "track " << GetParam() + 1 << ": fastest opponent lap " << fastestLap << " frames ("
+            << fastestLap / 90.0 << " s)\n";
 }
 
 TEST_P(FullRaceOnTrack, TheGameLoadsItWithoutMovingTheWorld) {

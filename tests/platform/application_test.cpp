@@ -11,7 +11,8 @@ namespace {
 
 struct CountingForm : TForm {
   void FormKeyDown(std::uint16_t key) override {
-    if (key == 27) throw std::runtime_error("a handler failed");
+    if (key == 27)
+      throw std::runtime_error("a handler failed");
     ++downs;
   }
   void FormKeyUp(std::uint16_t) override {}

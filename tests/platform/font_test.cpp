@@ -37,7 +37,8 @@ TEST(Fonts, TextIsMeasuredAndDrawnInItsColour) {
   for (int y = 0; y < 60; ++y) {
     for (int x = 0; x < 200; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y * 800 + x)];
-      if ((p & 0xFFFFFF) == 0) continue;
+      if ((p & 0xFFFFFF) == 0)
+        continue;
       if (((p >> 16) & 0xFF) > 0 && (p & 0xFFFF) == 0) {
         ++red;
         EXPECT_GE(x, 10);
@@ -63,5 +64,6 @@ TEST(Fonts, BitmapFontHoldsItsCharacterSet) {
   EXPECT_FALSE(font.Has('\t'));
   EXPECT_FALSE(font.Has('\x7f'));
   EXPECT_GT(font.TextWidth("AB"), font.TextWidth("A"));
-  EXPECT_EQ(font.TextWidth("A\x01"), font.TextWidth("A")) << "characters outside the set take no room";
+  EXPECT_EQ(font.TextWidth("A\x01"), font.TextWidth("A"))
+      << "characters outside the set take no room";
 }

@@ -105,11 +105,9 @@ TEST_F(GuiFixture, EditTakesTypedTextOnlyOnceClicked) {
     const char* text;
   };
   const Case cases[] = {
-      {"ab", "ab"},
-      {"X", "ab"},       // outside the character set
-      {"\xC3\xA9", "ab"},  // not a printable ASCII character
-      {"c d", "abc d"},
-      {"e", "abc d"},    // a sixth character is too many
+      {"ab", "ab"},       {"X", "ab"},     // outside the character set
+      {"\xC3\xA9", "ab"},                  // not a printable ASCII character
+      {"c d", "abc d"},   {"e", "abc d"},  // a sixth character is too many
   };
   edit->CaretPos = 0;
   for (const Case& c : cases) {

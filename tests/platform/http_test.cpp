@@ -28,7 +28,8 @@ class LocalServer {
     listen(listener_, 1);
     thread_ = std::thread([this, silent] {
       const int client = accept(listener_, nullptr, nullptr);
-      if (client < 0) return;
+      if (client < 0)
+        return;
       char request[4096];
       const ssize_t got = recv(client, request, sizeof request - 1, 0);
       if (got > 0) {
@@ -39,7 +40,8 @@ class LocalServer {
       if (!silent) {
         send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
       } else {
-        while (!stop_) usleep(10000);
+        while (!stop_)
+          usleep(10000);
       }
       close(client);
     });

@@ -73,8 +73,8 @@ TEST(ImageListFile, DamagedFilesAreRejectedWithAReason) {
 
 TEST(ImageListFile, PictureDataMustBeAPng) {
   ImageListFile file;
-  file.pictures.push_back({"broken", 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                            16, 17, 18, 19, 20, 21, 22, 23, 24, 25}});
+  file.pictures.push_back({"broken", 0, 0, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}});
   EXPECT_THROW(parseImageList(serializeImageList(file)), ImageListError);
   EXPECT_FALSE(pngSize(file.pictures[0].png));
 }
@@ -126,7 +126,8 @@ TEST(FrameRules, AFrameIsOpaqueWhenEveryPixelIsFullyOpaque) {
       o, o, o, o,      o, clear, clear, clear,
   };
   const FrameGrid grid = frameGrid(6, 2, 2, 2);
-  EXPECT_EQ(opaqueFrames(pixels, 6, 2, 8, 0xFF000000u, grid), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(opaqueFrames(pixels, 6, 2, 8, 0xFF000000u, grid),
+            (std::vector<bool>{true, false, false}));
   // Another alpha position: only those bits count.
   EXPECT_EQ(opaqueFrames(pixels, 6, 2, 8, 0x000000FFu, grid)[0], false);
   // Too few pixels for the picture: nothing is taken as opaque.

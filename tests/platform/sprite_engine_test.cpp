@@ -19,8 +19,10 @@ class LoggingSprite : public TSprite {
     SetZ(z);
   }
   void Move() override {
-    if (log_ != nullptr) log_->push_back(Name);
-    if (onMove) onMove();
+    if (log_ != nullptr)
+      log_->push_back(Name);
+    if (onMove)
+      onMove();
   }
   std::function<void()> onMove;
 
@@ -30,7 +32,8 @@ class LoggingSprite : public TSprite {
 
 std::string order(const TOmegaSprite& engine) {
   std::string names;
-  for (int i = 0; i < engine.Count(); ++i) names += engine.Items(i)->Name;
+  for (int i = 0; i < engine.Count(); ++i)
+    names += engine.Items(i)->Name;
   return names;
 }
 
@@ -50,7 +53,8 @@ TEST(SpriteEngine, InsertionKeepsZOrderAndPutsTheNewestFirstAmongEquals) {
   };
   for (const Case& c : cases) {
     TOmegaSprite engine;
-    for (const auto& [name, z] : c.created) new LoggingSprite(&engine, name, z, nullptr);
+    for (const auto& [name, z] : c.created)
+      new LoggingSprite(&engine, name, z, nullptr);
     EXPECT_EQ(order(engine), c.expected) << c.what;
   }
 }
@@ -131,9 +135,10 @@ TEST(SpriteEngine, ASpriteThatMarksItselfDuringMoveIsFreedByTheNextDeadStep) {
 }
 
 TEST(SpriteEngine, RoundsHalfAwayFromZero) {
-  const std::pair<double, int> cases[] = {{0.5, 1},  {1.5, 2},   {2.5, 3},  {-0.5, -1},
+  const std::pair<double, int> cases[] = {{0.5, 1},   {1.5, 2},  {2.5, 3},    {-0.5, -1},
                                           {-1.5, -2}, {0.49, 0}, {-2.51, -3}, {3.0, 3}};
-  for (auto [value, rounded] : cases) EXPECT_EQ(RoundHalfAway(value), rounded) << value;
+  for (auto [value, rounded] : cases)
+    EXPECT_EQ(RoundHalfAway(value), rounded) << value;
 }
 
 class SpriteDrawing : public ::testing::Test {
@@ -259,7 +264,8 @@ TEST_F(SpriteDrawing, OpaqueFramesReplaceWhatIsUnderThemAndTheRestBlends) {
     params.PivotY = 0.5f;
     blues->Draw(c.pattern, 0.0f, 0.0f, params);
     const std::uint32_t middle = screen.PixelAt(2, 2);
-    EXPECT_NEAR(static_cast<int>((middle >> 16) & 0xFF), static_cast<int>((c.middle >> 16) & 0xFF), 1)
+    EXPECT_NEAR(static_cast<int>((middle >> 16) & 0xFF), static_cast<int>((c.middle >> 16) & 0xFF),
+                1)
         << c.what;
     EXPECT_NEAR(static_cast<int>(middle & 0xFF), static_cast<int>(c.middle & 0xFF), 1) << c.what;
     // Beside the frame the red picture is never touched.

@@ -7,7 +7,8 @@ TEST(FrameTimer, RaisesAtMostNinetyFramesASecond) {
   timer.Enabled = true;
   int frames = 0;
   // Polled every millisecond for two seconds.
-  for (int ms = 0; ms < 2000; ++ms) frames += timer.TakeFrame(ms / 1000.0) ? 1 : 0;
+  for (int ms = 0; ms < 2000; ++ms)
+    frames += timer.TakeFrame(ms / 1000.0) ? 1 : 0;
   EXPECT_GE(frames, 178);
   EXPECT_LE(frames, 181);
 }
@@ -39,7 +40,8 @@ TEST(IntervalTimer, CountsElapsedTicksAndDeliversMissedOnes) {
   // A 35 ms frame: the ticks at 20, 30 and 40 ms arrive together.
   EXPECT_EQ(timer.TakeTicks(0.0455), 3);
   int total = 4;
-  for (int ms = 46; ms <= 1000; ++ms) total += timer.TakeTicks(ms / 1000.0);
+  for (int ms = 46; ms <= 1000; ++ms)
+    total += timer.TakeTicks(ms / 1000.0);
   EXPECT_EQ(total, 100) << "one second is a hundred hundredths";
 }
 

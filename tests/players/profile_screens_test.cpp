@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
-#include "players/choose_line.h"
 #include "platform/files.h"
+#include "players/choose_line.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -13,9 +13,11 @@ namespace {
 
 int lineCount(const std::filesystem::path& file) {
   const auto text = platform::readTextFile(file);
-  if (!text) return -1;
+  if (!text)
+    return -1;
   int lines = 0;
-  for (char c : *text) lines += c == '\n' ? 1 : 0;
+  for (char c : *text)
+    lines += c == '\n' ? 1 : 0;
   return lines;
 }
 
@@ -24,7 +26,8 @@ TForm1& withProfiles(HeadlessGame& game, const std::vector<std::string>& names) 
   game.start();
   TForm1& form = game.form();
   form.LeaveScreen(gsLogo);
-  for (std::size_t i = 0; i < names.size(); ++i) form.Profiles[i].Name = names[i];
+  for (std::size_t i = 0; i < names.size(); ++i)
+    form.Profiles[i].Name = names[i];
   form.ProfileCount = static_cast<int>(names.size());
   form.CurrentProfile = 0;
   form.ApplyCurrentProfile();
@@ -111,7 +114,8 @@ TEST(ChangePlayer, ButtonsThatCannotActAreHidden) {
   for (const Case& c : cases) {
     HeadlessGame game;
     std::vector<std::string> names;
-    for (int i = 0; i < c.profiles; ++i) names.push_back("P" + std::to_string(i));
+    for (int i = 0; i < c.profiles; ++i)
+      names.push_back("P" + std::to_string(i));
     TForm1& form = withProfiles(game, names);
     form.EnterScreen(gsChangePlayer);
     const bool expected[6] = {c.up, c.down, c.add, c.del, c.back, c.select};

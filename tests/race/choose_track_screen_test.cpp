@@ -12,7 +12,8 @@ namespace {
 TForm1& openChooseTrack(HeadlessGame& game, int unlocked) {
   game.start();
   TForm1& form = game.form();
-  for (int i = 0; i < 12; ++i) form.Tracks[static_cast<std::size_t>(i)].Available = i < unlocked;
+  for (int i = 0; i < 12; ++i)
+    form.Tracks[static_cast<std::size_t>(i)].Available = i < unlocked;
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseTrack);
   return form;
@@ -34,7 +35,8 @@ int changedPixels(const std::vector<std::uint32_t>& a, const std::vector<std::ui
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const auto i = static_cast<std::size_t>(y * 800 + x);
-      if (a[i] != b[i]) ++changed;
+      if (a[i] != b[i])
+        ++changed;
     }
   }
   return changed;
@@ -52,7 +54,8 @@ TEST(ChooseTrack, PagingWrapsAroundAllTwelveTracks) {
   game.tapKey(SDLK_RIGHT);
   game.frame();
   EXPECT_EQ(form.CurrentTrack, 0);
-  for (int i = 0; i < 11; ++i) form.MenuButtons[0]->OnClick();
+  for (int i = 0; i < 11; ++i)
+    form.MenuButtons[0]->OnClick();
   EXPECT_EQ(form.CurrentTrack, 11);
   form.MenuButtons[0]->OnClick();
   EXPECT_EQ(form.CurrentTrack, 0);

@@ -24,19 +24,18 @@ struct Agreement {
 };
 
 void compare(Agreement& tally, double px, double py, const TQuad& q) {
-  const bool quick = PointInQuad(px, py, q[0].X, q[0].Y, q[1].X, q[1].Y, q[2].X, q[2].Y, q[3].X,
-                                 q[3].Y);
-  const bool full = PointInQuadByAngleSum(px, py, q[0].X, q[0].Y, q[1].X, q[1].Y, q[2].X, q[2].Y,
-                                          q[3].X, q[3].Y);
+  const bool quick =
+      PointInQuad(px, py, q[0].X, q[0].Y, q[1].X, q[1].Y, q[2].X, q[2].Y, q[3].X, q[3].Y);
+  const bool full =
+      PointInQuadByAngleSum(px, py, q[0].X, q[0].Y, q[1].X, q[1].Y, q[2].X, q[2].Y, q[3].X, q[3].Y);
   ++tally.points;
   if (full)
     ++tally.inside;
   if (quick != full) {
     ++tally.disagreements;
     ADD_FAILURE() << "point (" << px << ", " << py << ") quick " << quick << ", angle sum " << full
-                  << "; corners (" << q[0].X << ", " << q[0].Y << ") (" << q[1].X << ", "
-                  << q[1].Y << ") (" << q[2].X << ", " << q[2].Y << ") (" << q[3].X << ", "
-                  << q[3].Y << ")";
+                  << "; corners (" << q[0].X << ", " << q[0].Y << ") (" << q[1].X << ", " << q[1].Y
+                  << ") (" << q[2].X << ", " << q[2].Y << ") (" << q[3].X << ", " << q[3].Y << ")";
   }
 }
 
@@ -45,8 +44,8 @@ void compare(Agreement& tally, double px, double py, const TQuad& q) {
 // scattered over a box around it.
 void probeAround(Agreement& tally, const TQuad& q, std::mt19937& random) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const double distances[] = {0.0, 1e-9, 1e-6, 1e-3, 0.01, 0.1, 0.5, 1.0, 2.0,
-                              4.0, 8.0,  16.0, 40.0, 100.0, 400.0};
+  const double distances[] = {0.0, 1e-9, 1e-6, 1e-3, 0.01, 0.1,   0.5,  1.0,
+                              2.0, 4.0,  8.0,  16.0, 40.0, 100.0, 400.0};
   double size = 0.0;
   for (int k = 0; k < 4; ++k) {
     const TCornerPoint& a = q[static_cast<std::size_t>(k)];
@@ -84,8 +83,8 @@ TEST(PointInQuadAgreement, RotatedRectanglesOfEverySizeAgreeWithTheAngleSum) {
     const double width = 0.5 + unit(random) * 600;
     const double height = 0.5 + unit(random) * 300;
     const double angle = shape % 4 == 0 ? 90.0 * (shape % 3) : unit(random) * 720 - 360;
-    const TQuad q = rectangleCorners(unit(random) * 4000 - 2000, unit(random) * 4000 - 2000,
-                                     width, height, angle);
+    const TQuad q = rectangleCorners(unit(random) * 4000 - 2000, unit(random) * 4000 - 2000, width,
+                                     height, angle);
     probeAround(tally, q, random);
     // The same rectangle with its corners run the other way round.
     probeAround(tally, TQuad{q[3], q[2], q[1], q[0]}, random);
@@ -103,12 +102,9 @@ TEST(PointInQuadAgreement, ShapesTheRaceNeverMakesAgreeWithTheAngleSum) {
   const TQuad fixedShapes[] = {
       // A bow tie, a dart (one corner turned in), a triangle with a doubled
       // corner, three corners on a line, a flat sliver and a single point.
-      {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}},
-      {{{0, 0}, {100, 0}, {30, 30}, {0, 100}}},
-      {{{0, 0}, {100, 0}, {100, 0}, {0, 100}}},
-      {{{0, 0}, {50, 0}, {100, 0}, {0, 100}}},
-      {{{0, 0}, {100, 1e-7}, {200, 0}, {100, -1e-7}}},
-      {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},
+      {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}},      {{{0, 0}, {100, 0}, {30, 30}, {0, 100}}},
+      {{{0, 0}, {100, 0}, {100, 0}, {0, 100}}},        {{{0, 0}, {50, 0}, {100, 0}, {0, 100}}},
+      {{{0, 0}, {100, 1e-7}, {200, 0}, {100, -1e-7}}}, {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},
   };
   for (const TQuad& q : fixedShapes)
     probeAround(tally, q, random);
@@ -233,7 +229,8 @@ TEST(HypotBelowAgreement, UnusualNumbersAgreeWithStdHypot) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double tiny = std::numeric_limits<double>::denorm_min();
-  const double values[] = {0.0, -0.0, tiny, 1e-200, 1e-150, 1.0, 200.0, 1e150, 1e200, inf, -inf, nan};
+  const double values[] = {0.0,   -0.0,  tiny,  1e-200, 1e-150, 1.0,
+                           200.0, 1e150, 1e200, inf,    -inf,   nan};
   for (double dx : values) {
     for (double dy : values) {
       for (double limit : {0.0, tiny, 1e-160, 1e-120, 1.0, 200.0, 1e120, 1e160, inf, nan}) {

@@ -27,7 +27,8 @@ TEST_F(StartedRace, TheLightsHoldTheCarsUntilFrame250) {
   EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 1);
   race.game.frames(100);  // F = 150
   EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 2);
-  for (int i = 0; i < form.OpponentCount; ++i) form.OpponentCars[static_cast<std::size_t>(i)]->Speed = 3;
+  for (int i = 0; i < form.OpponentCount; ++i)
+    form.OpponentCars[static_cast<std::size_t>(i)]->Speed = 3;
   race.game.frames(99);  // F = 249
   for (int i = 0; i < form.OpponentCount; ++i) {
     EXPECT_EQ(form.OpponentCars[static_cast<std::size_t>(i)]->Speed, 0);
@@ -39,7 +40,8 @@ TEST_F(StartedRace, TheLightsHoldTheCarsUntilFrame250) {
   EXPECT_EQ(form.Sound3D.PlayCount("svet2"), 1);
   EXPECT_TRUE(form.PlayerCar->ControlsEnabled);
   EXPECT_TRUE(form.RaceTimer.Enabled());
-  for (int i = 0; i < form.OpponentCount; ++i) EXPECT_TRUE(form.OpponentCars[static_cast<std::size_t>(i)]->Racing);
+  for (int i = 0; i < form.OpponentCount; ++i)
+    EXPECT_TRUE(form.OpponentCars[static_cast<std::size_t>(i)]->Racing);
   ASSERT_NE(form.StartArrows, nullptr);
   race.game.frames(50);  // F = 251 .. 300
   EXPECT_EQ(form.StartArrows, nullptr);
@@ -62,7 +64,8 @@ TEST_F(StartedRace, TheRedLightShowsFromFrame51) {
 
 TEST_F(StartedRace, TheClockCountsHundredthsForEveryCar) {
   form.PlayerCar->LapTiming = true;
-  for (int i = 0; i < 150; ++i) form.RaceTimerTimer();
+  for (int i = 0; i < 150; ++i)
+    form.RaceTimerTimer();
   EXPECT_EQ(FormatRaceTime(form.PlayerCar->RaceTime), "0:01:50");
   EXPECT_EQ(FormatRaceTime(form.PlayerCar->LapTime), "0:01:50");
   for (int i = 0; i < form.OpponentCount; ++i) {

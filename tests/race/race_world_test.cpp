@@ -19,7 +19,8 @@ template <class T>
 std::vector<T*> spritesOf(TForm1& form) {
   std::vector<T*> found;
   for (int i = 0; i < form.OmegaSprite1.Count(); ++i) {
-    if (auto* s = dynamic_cast<T*>(form.OmegaSprite1.Items(i))) found.push_back(s);
+    if (auto* s = dynamic_cast<T*>(form.OmegaSprite1.Items(i)))
+      found.push_back(s);
   }
   return found;
 }
@@ -27,7 +28,8 @@ std::vector<T*> spritesOf(TForm1& form) {
 // A track with just a grid: slot k at (100 k, 50), heading 10 k.
 std::vector<TrackRecordSpec> gridOnly() {
   std::vector<TrackRecordSpec> track;
-  for (int slot = 1; slot <= 9; ++slot) track.push_back({88, 100 * slot, 50, 10 * slot, slot});
+  for (int slot = 1; slot <= 9; ++slot)
+    track.push_back({88, 100 * slot, 50, 10 * slot, slot});
   return track;
 }
 
@@ -62,10 +64,9 @@ TEST(RaceSetUp, OpponentsTakeTheFirstSlotsAndThePlayerTheNext) {
 
 TEST(RaceSetUp, TheShiftMovesEveryWorldSprite) {
   // The player's slot (5, after four opponents) at (1000, 2000).
-  std::vector<TrackRecordSpec> track = {{88, 1000, 2000, 0, 5}, {1, 0, 0, 0, 0},
-                                        {20, 500, 500, 0, 10},  {101, 300, 300, 0, 0},
-                                        {105, 700, 700, 0, 0},  {160, 50, 60, 0, 0},
-                                        {0, 10, 20, 0, 1}};
+  std::vector<TrackRecordSpec> track = {
+      {88, 1000, 2000, 0, 5}, {1, 0, 0, 0, 0},     {20, 500, 500, 0, 10}, {101, 300, 300, 0, 0},
+      {105, 700, 700, 0, 0},  {160, 50, 60, 0, 0}, {0, 10, 20, 0, 1}};
   RaceGame race(track);
   TForm1& form = race.form;
   form.EnterScreen(gsRace);
@@ -93,7 +94,8 @@ TEST(RaceSetUp, WaypointsAreSortedWithTheirPathDistances) {
   TForm1& form = race.form;
   ASSERT_EQ(form.WaypointCount, 3);
   EXPECT_EQ(form.MarkedWaypointCount, 1);
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(form.Waypoints[static_cast<std::size_t>(i)].Order, i);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(form.Waypoints[static_cast<std::size_t>(i)].Order, i);
   EXPECT_DOUBLE_EQ(form.PathDistance[1], 0);
   EXPECT_DOUBLE_EQ(form.PathDistance[2], 5);
   EXPECT_DOUBLE_EQ(form.PathDistance[3], 11);

@@ -11,7 +11,8 @@ namespace testing_support {
 std::vector<std::uint8_t> trackFileBytes(const std::vector<TrackRecordSpec>& records) {
   std::vector<std::uint8_t> bytes;
   const auto put = [&bytes](std::int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
   };
   for (const TrackRecordSpec& record : records) {
     put(record.y);
@@ -28,10 +29,14 @@ namespace {
 
 // The start lights in their own colours, everything else grey.
 std::uint32_t colourOf(const std::string& name) {
-  if (name == "redlight") return 0xFFFF0000u;
-  if (name == "yellowlight") return 0xFFFFFF00u;
-  if (name == "greenlight") return 0xFF00FF00u;
-  if (name == "svetophor") return 0xFF202020u;
+  if (name == "redlight")
+    return 0xFFFF0000u;
+  if (name == "yellowlight")
+    return 0xFFFFFF00u;
+  if (name == "greenlight")
+    return 0xFF00FF00u;
+  if (name == "svetophor")
+    return 0xFF202020u;
   return 0xFF808080u;
 }
 
@@ -43,20 +48,20 @@ void loadTestRacePictures(TForm1& form) {
     int frameW, frameH, frames;
   };
   static const Picture pictures[] = {
-      {"grass", 256, 256, 1},     {"roadstr", 256, 256, 1},    {"roadstrvert", 256, 256, 1},
-      {"roadroters", 512, 512, 4}, {"horwall", 300, 40, 1},     {"vertwall", 40, 300, 1},
-      {"horwalls", 300, 40, 5},   {"vertwalls", 40, 300, 5},   {"bigblocks", 60, 60, 8},
-      {"rock1", 50, 50, 5},       {"ark", 80, 40, 3},          {"checkline", 200, 200, 1},
-      {"fline", 20, 240, 1},      {"startline", 40, 240, 1},   {"inplace", 40, 40, 1},
-      {"romhor", 60, 20, 5},      {"romver", 20, 60, 5},       {"car1", 40, 60, 5},
-      {"car2", 40, 60, 5},        {"car3", 40, 60, 5},         {"car4", 40, 60, 5},
-      {"car5", 40, 60, 5},        {"groundpoint", 4, 4, 1},    {"begarrows", 100, 100, 1},
-      {"svetophor", 200, 80, 1},  {"redlight", 60, 60, 1},     {"yellowlight", 60, 60, 1},
-      {"greenlight", 60, 60, 1},  {"speeder", 200, 134, 2},    {"upspeeder", 200, 128, 1},
-      {"blank", 10, 90, 1},       {"radararrow", 30, 30, 1},   {"dim", 32, 32, 1},
-      {"arrows", 70, 10, 3},      {"scr_pause", 426, 294, 1},  {"scr_exitgame", 426, 294, 1},
-      {"scr_raceover", 426, 294, 1}, {"scr_send", 426, 294, 1}, {"scr_av", 408, 40, 1},
-      {"newrecord", 120, 30, 1},  {"b_no1", 80, 30, 2},        {"b_yes1", 80, 30, 2},
+      {"grass", 256, 256, 1},        {"roadstr", 256, 256, 1},   {"roadstrvert", 256, 256, 1},
+      {"roadroters", 512, 512, 4},   {"horwall", 300, 40, 1},    {"vertwall", 40, 300, 1},
+      {"horwalls", 300, 40, 5},      {"vertwalls", 40, 300, 5},  {"bigblocks", 60, 60, 8},
+      {"rock1", 50, 50, 5},          {"ark", 80, 40, 3},         {"checkline", 200, 200, 1},
+      {"fline", 20, 240, 1},         {"startline", 40, 240, 1},  {"inplace", 40, 40, 1},
+      {"romhor", 60, 20, 5},         {"romver", 20, 60, 5},      {"car1", 40, 60, 5},
+      {"car2", 40, 60, 5},           {"car3", 40, 60, 5},        {"car4", 40, 60, 5},
+      {"car5", 40, 60, 5},           {"groundpoint", 4, 4, 1},   {"begarrows", 100, 100, 1},
+      {"svetophor", 200, 80, 1},     {"redlight", 60, 60, 1},    {"yellowlight", 60, 60, 1},
+      {"greenlight", 60, 60, 1},     {"speeder", 200, 134, 2},   {"upspeeder", 200, 128, 1},
+      {"blank", 10, 90, 1},          {"radararrow", 30, 30, 1},  {"dim", 32, 32, 1},
+      {"arrows", 70, 10, 3},         {"scr_pause", 426, 294, 1}, {"scr_exitgame", 426, 294, 1},
+      {"scr_raceover", 426, 294, 1}, {"scr_send", 426, 294, 1},  {"scr_av", 408, 40, 1},
+      {"newrecord", 120, 30, 1},     {"b_no1", 80, 30, 2},       {"b_yes1", 80, 30, 2},
       {"bro_next", 90, 30, 2},
   };
   platform::ImageListFile file;
@@ -79,8 +84,9 @@ RaceGame::RaceGame(const std::vector<TrackRecordSpec>& track, std::uint32_t rand
   std::filesystem::create_directories(game.folder() / "Data");
   const auto file = game.folder() / "Data" / "data2.prd";
   std::filesystem::remove(file);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   form.CurrentTrack = 0;
   form.Tracks[0].Available = true;
   form.Cars[0].Available = true;

@@ -44,7 +44,8 @@ class ShippedTrack : public ::testing::TestWithParam<int> {
 TEST_P(ShippedTrack, PassesEveryCheckForItsOpponents) {
   const TrackReport report = validateTrack(bytes(), info().Opponents);
   std::string problems;
-  for (const std::string& p : report.Problems) problems += "\n  " + p;
+  for (const std::string& p : report.Problems)
+    problems += "\n  " + p;
   EXPECT_TRUE(report.ok()) << info().FileName << problems;
   std::cout << info().Name << " (" << info().FileName << "): lap " << std::lround(report.LapLength)
             << " pixels, " << report.RoadPieces << " road pieces, " << report.Obstacles
@@ -54,7 +55,8 @@ TEST_P(ShippedTrack, PassesEveryCheckForItsOpponents) {
 TEST_P(ShippedTrack, ItsLapIsAsLongAsTheScreenSays) {
   const TrackReport report = validateTrack(bytes(), info().Opponents);
   const double shown = std::stod(info().LengthText) * kPixelsPerMetre;
-  EXPECT_NEAR(report.LapLength, shown, shown * 0.03) << info().Name << " shows " << info().LengthText;
+  EXPECT_NEAR(report.LapLength, shown, shown * 0.03)
+      << info().Name << " shows " << info().LengthText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::Range(0, 12));

@@ -102,7 +102,8 @@ TEST_P(CompiledOval, DerivesEveryRaceTableInDrivingOrder) {
   // arms the opponents.
   std::vector<std::int32_t> kinds;
   for (const TTrackRecord& w : waypoints) {
-    if (w.Param > 0) kinds.push_back(w.Param);
+    if (w.Param > 0)
+      kinds.push_back(w.Param);
   }
   ASSERT_GE(kinds.size(), 3u);
   for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -131,13 +132,14 @@ TEST_P(CompiledOval, DerivesEveryRaceTableInDrivingOrder) {
   for (int slot = 1; slot <= opponents; ++slot) {
     const TTrackRecord& s = slots.at(slot);
     EXPECT_EQ(s.Param, player.Param);
-    const double ahead = (s.X - player.X) * std::cos(heading) + (s.Y - player.Y) * std::sin(heading);
+    const double ahead =
+        (s.X - player.X) * std::cos(heading) + (s.Y - player.Y) * std::sin(heading);
     EXPECT_GT(ahead, 30.0) << "slot " << slot;
   }
   // The finish line lies ahead of the front slot.
   const TTrackRecord& front = slots.at(1);
-  const double lineAhead = (start[0].X - front.X) * std::cos(heading) +
-                           (start[0].Y - front.Y) * std::sin(heading);
+  const double lineAhead =
+      (start[0].X - front.X) * std::cos(heading) + (start[0].Y - front.Y) * std::sin(heading);
   EXPECT_GT(lineAhead, 32.0);
 }
 
@@ -186,7 +188,8 @@ struct BrokenSource {
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
   return text;
 }
 
@@ -212,10 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "a second start"},
         BrokenSource{"HalfACorner", trackText(replaced(kOval, "..┌┌....", "..┌....."), 4),
                      "does not fill a block of 2 x 2 cells"},
-        BrokenSource{"DeadEnd", trackText(replaced(kOval, "..│..............│..\n..│",
-                                                   "..│...............\n..│"),
-                                          4),
-                     "the road is not one closed loop"},
+        BrokenSource{
+            "DeadEnd",
+            trackText(replaced(kOval, "..│..............│..\n..│", "..│...............\n..│"), 4),
+            "the road is not one closed loop"},
         BrokenSource{"UnknownSymbol", trackText(replaced(kOval, "....\n", "..X.\n"), 4),
                      "means nothing"},
         BrokenSource{"NoGridRoom", trackText(replaced(kOval, "┌┌────>", "┌┌>────"), 4),
@@ -249,9 +252,8 @@ struct Corruption {
 };
 
 TTrackRecord& first(std::vector<TTrackRecord>& records, std::int32_t type, std::int32_t number) {
-  return *std::find_if(records.begin(), records.end(), [&](const TTrackRecord& r) {
-    return r.Type == type && r.Number == number;
-  });
+  return *std::find_if(records.begin(), records.end(),
+                       [&](const TTrackRecord& r) { return r.Type == type && r.Number == number; });
 }
 
 void rebuild(std::vector<TTrackRecord>& records, std::vector<std::uint8_t>& bytes) {
@@ -267,8 +269,7 @@ const Corruption kCorruptions[] = {
      "the file is"},
     {"MissingRoadPiece",
      [](std::vector<TTrackRecord>& r, std::vector<std::uint8_t>& b) {
-       r.erase(std::find_if(r.begin(), r.end(),
-                            [](const TTrackRecord& x) { return x.Type == 2; }));
+       r.erase(std::find_if(r.begin(), r.end(), [](const TTrackRecord& x) { return x.Type == 2; }));
        rebuild(r, b);
      },
      ""},
@@ -290,7 +291,8 @@ const Corruption kCorruptions[] = {
     {"MarkedKindTwice",
      [](std::vector<TTrackRecord>& r, std::vector<std::uint8_t>& b) {
        for (TTrackRecord& x : r) {
-         if (x.Type == RecordWaypoint && x.Param == 2) x.Param = 1;
+         if (x.Type == RecordWaypoint && x.Param == 2)
+           x.Param = 1;
        }
        rebuild(r, b);
      },
@@ -303,9 +305,8 @@ const Corruption kCorruptions[] = {
      "grid slot 2 is named 0 times"},
     {"SecondFinishLine",
      [](std::vector<TTrackRecord>& r, std::vector<std::uint8_t>& b) {
-       r.push_back(*std::find_if(r.begin(), r.end(), [](const TTrackRecord& x) {
-         return x.Type == RecordFinishLine;
-       }));
+       r.push_back(*std::find_if(r.begin(), r.end(),
+                                 [](const TTrackRecord& x) { return x.Type == RecordFinishLine; }));
        rebuild(r, b);
      },
      "finish line"},
@@ -334,7 +335,8 @@ TEST_P(CorruptTrackFile, FailsTheChecks) {
   const TrackReport report = validateTrack(bytes, 4);
   ASSERT_FALSE(report.ok());
   std::string all;
-  for (const std::string& p : report.Problems) all += p + "\n";
+  for (const std::string& p : report.Problems)
+    all += p + "\n";
   EXPECT_NE(all.find(GetParam().problem), std::string::npos) << all;
 }
 

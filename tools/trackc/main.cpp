@@ -21,7 +21,8 @@ namespace {
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in)
+    throw std::runtime_error("cannot read " + path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -31,7 +32,8 @@ void writeFile(const std::string& path, const char* data, std::size_t size) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+      throw std::runtime_error("cannot write " + path);
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     throw std::runtime_error("cannot write " + path);
@@ -55,9 +57,10 @@ int check(const std::string& path, const std::string& opponentsText) {
   const TrackReport report = validateTrack(bytes, opponents);
   std::cout << path << ": lap " << static_cast<long>(report.LapLength) << " pixels, "
             << report.RoadPieces << " road pieces, " << report.Waypoints << " waypoints ("
-            << report.MarkedWaypoints << " marked), " << report.CheckLines
-            << " checkpoint lines, " << report.Obstacles << " obstacles\n";
-  for (const std::string& problem : report.Problems) std::cout << "  " << problem << "\n";
+            << report.MarkedWaypoints << " marked), " << report.CheckLines << " checkpoint lines, "
+            << report.Obstacles << " obstacles\n";
+  for (const std::string& problem : report.Problems)
+    std::cout << "  " << problem << "\n";
   std::cout << (report.ok() ? "  ok\n" : "  FAILED\n");
   return report.ok() ? 0 : 1;
 }
@@ -81,9 +84,12 @@ int usage() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() == 3 && args[0] == "compile") return compile(args[1], args[2]);
-    if (args.size() == 3 && args[0] == "check") return check(args[1], args[2]);
-    if (args.size() == 3 && args[0] == "preview") return preview(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "compile")
+      return compile(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "check")
+      return check(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "preview")
+      return preview(args[1], args[2]);
   } catch (const std::exception& error) {
     std::cerr << "trackc: " << error.what() << "\n";
     return 1;

@@ -51,7 +51,9 @@ struct Placed {
   double Y = 0.0;
 };
 
-std::int32_t whole(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t whole(double v) {
+  return static_cast<std::int32_t>(std::lround(v));
+}
 
 // A point of the opponents' path with the loop step it belongs to.
 struct PathPoint {
@@ -82,7 +84,8 @@ class Compiler {
   }
 
   char32_t symbolAt(std::size_t row, std::size_t column) const {
-    if (row >= source_.Map.size() || column >= source_.Map[row].size()) return U'.';
+    if (row >= source_.Map.size() || column >= source_.Map[row].size())
+      return U'.';
     return source_.Map[row][column];
   }
 
@@ -113,7 +116,8 @@ class Compiler {
           case U'<':
           case U'v':
           case U'^': {
-            if (startPiece_) fail(mapLine(row), "a second start at " + cellName(row, column));
+            if (startPiece_)
+              fail(mapLine(row), "a second start at " + cellName(row, column));
             const bool alongX = symbol == U'>' || symbol == U'<';
             startPiece_ = pieces_.size();
             startExit_ = symbol == U'>' || symbol == U'v' ? 1 : 0;
@@ -124,7 +128,8 @@ class Compiler {
           case U'┐':
           case U'└':
           case U'┘': {
-            if (taken[{row, column}]) break;
+            if (taken[{row, column}])
+              break;
             for (const auto& [dr, dc] : {std::pair{0, 1}, {1, 0}, {1, 1}}) {
               const std::size_t r = row + static_cast<std::size_t>(dr);
               const std::size_t c = column + static_cast<std::size_t>(dc);
@@ -152,14 +157,16 @@ class Compiler {
         }
       }
     }
-    if (!startPiece_) fail(source_.MapLine, "the map has no start (one of > < v ^)");
+    if (!startPiece_)
+      fail(source_.MapLine, "the map has no start (one of > < v ^)");
   }
 
   void traceLoop() {
     const RoadLoop loop = traceRoadLoop(pieces_, *startPiece_, startExit_);
     if (!loop.Problems.empty()) {
       std::string message = "the road is not one closed loop:";
-      for (const std::string& p : loop.Problems) message += "\n  " + p;
+      for (const std::string& p : loop.Problems)
+        message += "\n  " + p;
       message += "\n  (a cell is 256 pixels: column = x / 256, row = y / 256)";
       fail(source_.MapLine, message);
     }
@@ -185,8 +192,8 @@ class Compiler {
         const RoadPoint p = middleLinePoint(piece, entry, t);
         const double pull = kApexPull * std::sin(std::numbers::pi * t);
         const double scale = (CornerRingRadius - pull) / CornerRingRadius;
-        path_.push_back({centre.X + (p.X - centre.X) * scale, centre.Y + (p.Y - centre.Y) * scale,
-                         s, 0.0});
+        path_.push_back(
+            {centre.X + (p.X - centre.X) * scale, centre.Y + (p.Y - centre.Y) * scale, s, 0.0});
       }
     }
     if (path_.size() > static_cast<std::size_t>(MaxWaypoints)) {
@@ -194,8 +201,8 @@ class Compiler {
                                 " waypoints, more than a track file may hold (255)");
     }
     for (std::size_t i = 1; i < path_.size(); ++i) {
-      path_[i].At = path_[i - 1].At + std::hypot(path_[i].X - path_[i - 1].X,
-                                                 path_[i].Y - path_[i - 1].Y);
+      path_[i].At =
+          path_[i - 1].At + std::hypot(path_[i].X - path_[i - 1].X, path_[i].Y - path_[i - 1].Y);
     }
   }
 
@@ -251,7 +258,8 @@ class Compiler {
       const std::size_t last = positions.size() - static_cast<std::size_t>(count - i);
       std::size_t best = from;
       for (std::size_t c = from; c <= last; ++c) {
-        if (std::abs(positions[c] - target) < std::abs(positions[best] - target)) best = c;
+        if (std::abs(positions[c] - target) < std::abs(positions[best] - target))
+          best = c;
       }
       picks.push_back(best);
       from = best + 1;
@@ -271,17 +279,22 @@ class Compiler {
       for (std::size_t i = 0; i < path_.size(); ++i) {
         const PathPoint& p = path_[i];
         const RoadPiece& piece = pieceOf(p.Step);
-        if (isCornerPiece(piece.Kind) != corners) continue;
+        if (isCornerPiece(piece.Kind) != corners)
+          continue;
         const RoadPoint centre = middleLinePoint(piece, steps_[p.Step].Entry, 0.5);
-        if (corners && std::hypot(centre.X - p.X, centre.Y - p.Y) > kApexPull + 1.0) continue;
+        if (corners && std::hypot(centre.X - p.X, centre.Y - p.Y) > kApexPull + 1.0)
+          continue;
         const double after = afterLine(p.At);
-        if (after < FinishLineClearance || after > lap_ - FinishLineClearance) continue;
+        if (after < FinishLineClearance || after > lap_ - FinishLineClearance)
+          continue;
         const double half = 116.0;
         const TQuad square =
             rectangleCorners(centre.X - half, centre.Y - half, 2 * half, 2 * half, 0.0);
         bool onGrid = false;
-        for (const Placed& slot : grid_) onGrid = onGrid || QuadsOverlap(square, gridCar(slot));
-        if (!onGrid) found.push_back({after, {centre.X, centre.Y}});
+        for (const Placed& slot : grid_)
+          onGrid = onGrid || QuadsOverlap(square, gridCar(slot));
+        if (!onGrid)
+          found.push_back({after, {centre.X, centre.Y}});
       }
       std::sort(found.begin(), found.end(),
                 [](const Candidate& a, const Candidate& b) { return a.After < b.After; });
@@ -297,9 +310,11 @@ class Compiler {
                 [](const Candidate& a, const Candidate& b) { return a.After < b.After; });
     }
     count = std::min(count, static_cast<int>(found.size()));
-    if (count < 3) fail(source_.MapLine, "the road has no room for three checkpoint lines");
+    if (count < 3)
+      fail(source_.MapLine, "the road has no room for three checkpoint lines");
     std::vector<double> positions;
-    for (const Candidate& c : found) positions.push_back(c.After);
+    for (const Candidate& c : found)
+      positions.push_back(c.After);
     for (const std::size_t pick : spread(positions, count, lap_, 0.5 / count, 1.0 / count)) {
       checkLines_.push_back(found[pick].Centre);
     }
@@ -323,7 +338,8 @@ class Compiler {
       }
     }
     const int count = std::min(kMarkedKinds, static_cast<int>(positions.size()));
-    if (count < 3) fail(source_.MapLine, "the road is too short for three marked waypoints");
+    if (count < 3)
+      fail(source_.MapLine, "the road is too short for three marked waypoints");
     kinds_.assign(path_.size(), 0);
     const double share = 1.0 / (count + 1);
     int kind = 1;
@@ -359,7 +375,8 @@ class Compiler {
           break;
       }
     }
-    for (const SourceObject& o : source_.Objects) placeObject(o);
+    for (const SourceObject& o : source_.Objects)
+      placeObject(o);
   }
 
   void placeObject(const SourceObject& o) {
@@ -369,15 +386,17 @@ class Compiler {
       std::size_t most;
     };
     static const Shape shapes[] = {
-        {"tree", 2, 2},      {"rock", 2, 2},      {"block", 2, 3},     {"wall-x", 2, 3},
-        {"wall-y", 2, 3},    {"fence-x", 2, 2},   {"fence-y", 2, 2},   {"flowers-x", 2, 2},
-        {"flowers-y", 2, 2},
+        {"tree", 2, 2},    {"rock", 2, 2},      {"block", 2, 3},
+        {"wall-x", 2, 3},  {"wall-y", 2, 3},    {"fence-x", 2, 2},
+        {"fence-y", 2, 2}, {"flowers-x", 2, 2}, {"flowers-y", 2, 2},
     };
     const Shape* shape = nullptr;
     for (const Shape& s : shapes) {
-      if (o.Kind == s.word) shape = &s;
+      if (o.Kind == s.word)
+        shape = &s;
     }
-    if (shape == nullptr) fail(o.Line, "\"" + o.Kind + "\" is not a kind of object");
+    if (shape == nullptr)
+      fail(o.Line, "\"" + o.Kind + "\" is not a kind of object");
     if (o.Numbers.size() < shape->least || o.Numbers.size() > shape->most) {
       fail(o.Line, "\"" + o.Kind + "\" takes " + std::to_string(shape->least) +
                        (shape->most > shape->least ? " or " + std::to_string(shape->most) : "") +
@@ -395,7 +414,8 @@ class Compiler {
       addObstacle(8, x, y);
     } else if (o.Kind == "block") {
       const double kind = o.Numbers.size() > 2 ? extra : 1.0;
-      if (kind > 7) fail(o.Line, "a block is of kind 1 to 7");
+      if (kind > 7)
+        fail(o.Line, "a block is of kind 1 to 7");
       addObstacle(static_cast<std::int32_t>(kind), x, y);
     } else if (o.Kind == "wall-x" || o.Kind == "wall-y") {
       const int count = o.Numbers.size() > 2 ? static_cast<int>(extra) : 1;
@@ -420,9 +440,11 @@ class Compiler {
     out.LapLength = lap_;
     std::vector<TTrackRecord>& r = out.Records;
     // File order is drawing order within a layer: the road first.
-    for (const RoadPiece& p : pieces_) r.push_back({p.Y, p.X, p.Kind, 0, 0});
+    for (const RoadPiece& p : pieces_)
+      r.push_back({p.Y, p.X, p.Kind, 0, 0});
     for (const TTrackRecord& o : objects_) {
-      if (o.Type != RecordRoadRock) r.push_back(o);
+      if (o.Type != RecordRoadRock)
+        r.push_back(o);
     }
     r.push_back({whole(line_.Y), whole(line_.X), RecordStartLine, lineAngle_, 0});
     for (std::size_t s = 0; s < grid_.size(); ++s) {
@@ -434,7 +456,8 @@ class Compiler {
                    static_cast<std::int32_t>(i)});
     }
     for (const TTrackRecord& o : objects_) {
-      if (o.Type == RecordRoadRock) r.push_back(o);
+      if (o.Type == RecordRoadRock)
+        r.push_back(o);
     }
     for (std::size_t s = 0; s < grid_.size(); ++s) {
       r.push_back({whole(grid_[s].Y), whole(grid_[s].X), RecordGridSlot, heading_,
@@ -491,7 +514,8 @@ CompiledTrack compileTrack(const TrackSource& source) {
   const TrackReport report = validateTrack(bytes, source.Opponents);
   if (!report.ok()) {
     std::string message = "the compiled track breaks the race's rules:";
-    for (const std::string& p : report.Problems) message += "\n  " + p;
+    for (const std::string& p : report.Problems)
+      message += "\n  " + p;
     throw SourceError(source.File, source.MapLine, message);
   }
   return track;

@@ -49,13 +49,18 @@ std::string trackPreviewSvg(std::span<const TTrackRecord> records) {
   const TTrackRecord* start = nullptr;
   const TTrackRecord* pole = nullptr;
   for (const TTrackRecord& r : records) {
-    if (isRoadPiece(r.Type)) pieces.push_back({r.Type, r.X, r.Y});
-    if (r.Type == RecordStartLine && start == nullptr) start = &r;
-    if (r.Type == RecordGridSlot && r.Number == 1) pole = &r;
+    if (isRoadPiece(r.Type))
+      pieces.push_back({r.Type, r.X, r.Y});
+    if (r.Type == RecordStartLine && start == nullptr)
+      start = &r;
+    if (r.Type == RecordGridSlot && r.Number == 1)
+      pole = &r;
   }
-  if (pieces.empty()) throw std::runtime_error("the track has no road");
+  if (pieces.empty())
+    throw std::runtime_error("the track has no road");
   const RoadLoop loop = traceRoadLoop(pieces, 0, 1);
-  if (!loop.Problems.empty()) throw std::runtime_error("the road is not one closed loop");
+  if (!loop.Problems.empty())
+    throw std::runtime_error("the road is not one closed loop");
 
   double minX = pieces[0].X, minY = pieces[0].Y, maxX = minX, maxY = minY;
   for (const RoadPiece& p : pieces) {
@@ -81,10 +86,11 @@ std::string trackPreviewSvg(std::span<const TTrackRecord> records) {
         const RoadPoint centre = cornerRingCentre(piece);
         const RoadPoint mid = middleLinePoint(piece, step.Entry, 0.5);
         const RoadPoint in = middleLinePoint(piece, step.Entry, 0.0);
-        const double cross = (mid.X - centre.X) * (to.Y - in.Y) - (mid.Y - centre.Y) * (to.X - in.X);
+        const double cross =
+            (mid.X - centre.X) * (to.Y - in.Y) - (mid.Y - centre.Y) * (to.X - in.X);
         const std::string r = number(canvas.size(CornerRingRadius));
-        road += " A " + r + " " + r + " 0 0 " + (cross > 0 ? "1 " : "0 ") +
-                canvas.point(to.X, to.Y);
+        road +=
+            " A " + r + " " + r + " 0 0 " + (cross > 0 ? "1 " : "0 ") + canvas.point(to.X, to.Y);
       } else {
         road += " L " + canvas.point(to.X, to.Y);
       }
@@ -101,7 +107,8 @@ std::string trackPreviewSvg(std::span<const TTrackRecord> records) {
   // Scenery under the road: trees as dark crowns, rocks and blocks grey, walls
   // as light bars.
   for (const TTrackRecord& r : records) {
-    if (r.Type != RecordRoadRock) continue;
+    if (r.Type != RecordRoadRock)
+      continue;
     const ObstacleSize size = obstacleSize(r.Number);
     if (r.Number == 9 || r.Number == 8 || (r.Number >= 1 && r.Number <= 7)) {
       const char* colour = r.Number == 9 ? "#1d4a1a" : "#8d8a80";
@@ -112,8 +119,10 @@ std::string trackPreviewSvg(std::span<const TTrackRecord> records) {
     }
     double left = r.X - size.Width / 2.0;
     double top = r.Y - size.Height / 2.0;
-    if (r.Number == 12) left = r.X;
-    if (r.Number == 13) top = r.Y;
+    if (r.Number == 12)
+      left = r.X;
+    if (r.Number == 13)
+      top = r.Y;
     svg += "  <rect x=\"" + number(canvas.x(left)) + "\" y=\"" + number(canvas.y(top)) +
            "\" width=\"" + number(std::max(1.0, canvas.size(size.Width))) + "\" height=\"" +
            number(std::max(1.0, canvas.size(size.Height))) + "\" fill=\"#d9d2bf\"/>\n";
@@ -130,8 +139,8 @@ std::string trackPreviewSvg(std::span<const TTrackRecord> records) {
     const double thick = std::max(2.0, canvas.size(24.0));
     const double cx = canvas.x(start->X);
     const double cy = canvas.y(start->Y);
-    const std::string turn = "rotate(" + std::to_string(start->Param) + " " + number(cx) + " " +
-                             number(cy) + ")";
+    const std::string turn =
+        "rotate(" + std::to_string(start->Param) + " " + number(cx) + " " + number(cy) + ")";
     svg += "  <g transform=\"" + turn + "\">\n";
     svg += "    <rect x=\"" + number(cx - across / 2) + "\" y=\"" + number(cy - thick / 2) +
            "\" width=\"" + number(across) + "\" height=\"" + number(thick) +
@@ -152,8 +161,9 @@ std::string trackPreviewSvg(std::span<const TTrackRecord> records) {
              " Z\" fill=\"#ffd23f\" stroke=\"#0b1030\" stroke-width=\"0.6\"/>\n";
     }
   }
-  svg += "  <rect x=\"0.5\" y=\"0.5\" width=\"149\" height=\"119\" fill=\"none\" "
-         "stroke=\"#3b4fa8\"/>\n";
+  svg +=
+      "  <rect x=\"0.5\" y=\"0.5\" width=\"149\" height=\"119\" fill=\"none\" "
+      "stroke=\"#3b4fa8\"/>\n";
   svg += "</svg>\n";
   return svg;
 }

@@ -66,24 +66,29 @@ TrackSource parseTrackSource(const std::string& text, const std::string& file) {
   bool mapSeen = false;
   while (std::getline(lines, raw)) {
     ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (!raw.empty() && raw.back() == '\r')
+      raw.pop_back();
     if (inMap) {
       if (raw.rfind("end", 0) == 0 && isBlank(raw.substr(3))) {
         inMap = false;
         continue;
       }
-      if (!raw.empty() && raw[0] == '#') continue;
-      if (source.Map.empty()) source.MapLine = number;
+      if (!raw.empty() && raw[0] == '#')
+        continue;
+      if (source.Map.empty())
+        source.MapLine = number;
       source.Map.push_back(decodeUtf8(raw));
       continue;
     }
     const std::string line = stripComment(raw);
-    if (isBlank(line)) continue;
+    if (isBlank(line))
+      continue;
     std::istringstream words(line);
     std::string word;
     words >> word;
     if (word == "map") {
-      if (mapSeen) throw SourceError(file, number, "a second map");
+      if (mapSeen)
+        throw SourceError(file, number, "a second map");
       inMap = mapSeen = true;
       continue;
     }
@@ -97,7 +102,8 @@ TrackSource parseTrackSource(const std::string& text, const std::string& file) {
       } catch (const std::exception&) {
         used = 0;
       }
-      if (used != item.size()) throw SourceError(file, number, "\"" + item + "\" is not a number");
+      if (used != item.size())
+        throw SourceError(file, number, "\"" + item + "\" is not a number");
       numbers.push_back(value);
     }
     if (word == "opponents") {
@@ -110,15 +116,19 @@ TrackSource parseTrackSource(const std::string& text, const std::string& file) {
     }
     source.Objects.push_back({word, numbers, number});
   }
-  if (inMap) throw SourceError(file, number, "the map has no \"end\" line");
-  if (!mapSeen) throw SourceError(file, number, "the source has no map");
-  if (source.Opponents < 0) throw SourceError(file, number, "the source does not say \"opponents\"");
+  if (inMap)
+    throw SourceError(file, number, "the map has no \"end\" line");
+  if (!mapSeen)
+    throw SourceError(file, number, "the source has no map");
+  if (source.Opponents < 0)
+    throw SourceError(file, number, "the source does not say \"opponents\"");
   return source;
 }
 
 TrackSource readTrackSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw SourceError(path, 0, "cannot be read");
+  if (!in)
+    throw SourceError(path, 0, "cannot be read");
   std::ostringstream text;
   text << in.rdbuf();
   return parseTrackSource(text.str(), path);
