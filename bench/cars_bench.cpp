@@ -98,7 +98,7 @@ void BM_RaceFrameByPart(benchmark::State& state) {
     state.counters[names[p]] = benchmark::Counter(spent[p], benchmark::Counter::kAvgIterations);
   }
   state.counters["sprites"] = race->form().OmegaSprite1.Count();
-  state.counters["opponents"] = race->form().OpponentCount;
+  state.counters["opponents"] = race->form().Race.OpponentCount;
 }
 // The test loop, then the first shipped track with seven opponents.
 BENCHMARK(BM_RaceFrameByPart)->Arg(-1)->Arg(6)->Unit(benchmark::kMicrosecond);
@@ -122,8 +122,8 @@ void BM_FullRaceFastForward(benchmark::State& state) {
     state.PauseTiming();
     auto race = std::make_unique<HeadlessRace>(loopRace(3));
     state.ResumeTiming();
-    frames += race->run(true, [&] { return race->form().PlayerFinished; });
-    benchmark::DoNotOptimize(race->form().PlayerCar->FinishPlace);
+    frames += race->run(true, [&] { return race->form().Race.PlayerFinished; });
+    benchmark::DoNotOptimize(race->form().Race.PlayerCar->FinishPlace);
     state.PauseTiming();
     race.reset();
     state.ResumeTiming();

@@ -130,8 +130,8 @@ Row fullRaceRow() {
   RaceSession race({kFullRaceSlot, -1, -1, false, true});
   TForm1& form = race.form();
   // Every car gets round at an average of at least one pixel a frame.
-  const int limit =
-      RaceSession::kLightsOut + static_cast<int>((form.RaceLaps + 2) * (track->lapPixels + 2000));
+  const int limit = RaceSession::kLightsOut +
+                    static_cast<int>((form.Race.RaceLaps + 2) * (track->lapPixels + 2000));
   int frames = 0;
   double gameSeconds = 0.0;
   const double start = now();
@@ -140,16 +140,16 @@ Row fullRaceRow() {
     ++frames;
   }
   const double wallSeconds = now() - start;
-  const std::string setup = track->fileName + ", " + std::to_string(form.RaceLaps) + " laps, " +
-                            std::to_string(form.OpponentCount) + " opponents";
+  const std::string setup = track->fileName + ", " + std::to_string(form.Race.RaceLaps) +
+                            " laps, " + std::to_string(form.Race.OpponentCount) + " opponents";
   if (!race.everyCarIn()) {
     return Row{figure, "did not finish", ">= 200x real time", Verdict::Missed,
-               setup + ": " + std::to_string(form.NextPlace - 1) + " cars in after " +
+               setup + ": " + std::to_string(form.Race.NextPlace - 1) + " cars in after " +
                    std::to_string(frames) + " frames"};
   }
   const double raceSeconds = static_cast<double>(frames) / kFramesPerSecond;
   const double speed = raceSeconds / gameSeconds;
-  const auto& last = form.Results[static_cast<std::size_t>(form.NextPlace - 1)].Time;
+  const auto& last = form.Race.Results[static_cast<std::size_t>(form.Race.NextPlace - 1)].Time;
   return atLeast(figure, speed, 200.0, "x real time", 0,
                  setup + ", lights to the last finisher: " + std::to_string(frames) + " frames = " +
                      fixed(raceSeconds, 1) + " s of game time (race clock " + FormatRaceTime(last) +

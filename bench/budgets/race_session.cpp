@@ -81,7 +81,7 @@ double RaceSession::frame(bool drawn) {
   using Clock = std::chrono::steady_clock;
   TForm1& f = form();
   pilot_.Step();
-  if (untilLastCar_ && f.PlayerFinished && !everyCarIn())
+  if (untilLastCar_ && f.Race.PlayerFinished && !everyCarIn())
     f.AuxFrameCount = 0;
   const bool clockRuns = f.ScreenFrameCount >= kStartSignal;
   f.FastForward = !drawn;

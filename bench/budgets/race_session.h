@@ -54,12 +54,12 @@ class RaceSession {
   void frames(int count, bool drawn);
 
   // Every car, the player's included, has crossed the line for the last time.
-  bool everyCarIn() { return form().NextPlace == form().OpponentCount + 2; }
+  bool everyCarIn() { return form().Race.NextPlace == form().Race.OpponentCount + 2; }
 
  private:
   bool untilLastCar_ = false;
   testing_support::HeadlessGame game_;
-  TAutopilot pilot_{game_.form()};
+  TAutopilot pilot_{game_.form().Race};
 };
 
 }  // namespace budgets

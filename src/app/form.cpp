@@ -4,12 +4,16 @@
 
 #include "app/menu_sprites.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/random.h"
 
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TApplication& application, TFormOptions options)
-    : Application(application), options_(std::move(options)) {
+    : Application(application),
+      Race(TRaceServices{OmegaSprite1, GameImageList, KeysDown, KeysReleased, GameRandom(), Cars,
+                         [this] { return CurrentScreen == gsRace; }}),
+      options_(std::move(options)) {
   gameFolder_ = options_.GameFolder.empty() ? platform::programFolder() : options_.GameFolder;
   Form1 = this;
 
@@ -144,16 +148,11 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::FormKeyDown(std::uint16_t Key) {
-  if (Key > 255)
-    return;
-  KeysDown[Key] = true;
+  platform::pressKey(KeysDown, Key);
 }
 
 void TForm1::FormKeyUp(std::uint16_t Key) {
-  if (Key > 255)
-    return;
-  KeysReleased[Key] = true;
-  KeysDown[Key] = false;
+  platform::releaseKey(KeysDown, KeysReleased, Key);
 }
 
 void TForm1::OmegaTimer1Timer() {

@@ -27,10 +27,9 @@
 #include "platform/sprite.h"
 #include "platform/timers.h"
 #include "players/player_profile.h"
-#include "players/progress.h"
 #include "players/save_files.h"
-#include "race/lap_rules.h"
-#include "race/race_tables.h"
+#include "players/unlocking.h"
+#include "race/race_world.h"
 #include "race/track_catalogue.h"
 
 class TCursor;
@@ -39,9 +38,6 @@ class TGameMenuScreen;
 class TLight;
 class TMenuPlanet;
 class TRunningString;
-class TPlayer;
-class TEnemyCar;
-class TBegArrows;
 class TChooseLine;
 
 struct TFormOptions {
@@ -164,8 +160,8 @@ class TForm1 : public TForm {
   bool FullScreenChoice = false;
   bool MusicOn = true;
   bool SoundOn = true;
-  std::array<bool, 256> KeysDown{};
-  std::array<bool, 256> KeysReleased{};
+  TKeyTable KeysDown{};
+  TKeyTable KeysReleased{};
   bool RaceImagesPending = true;
   TCursor* GameCursor = nullptr;
   TRunningString* RunningString = nullptr;
@@ -208,25 +204,7 @@ class TForm1 : public TForm {
   TChooseLine* ChooseLine = nullptr;
   THighScoreTable HighScores = defaultHighScores();
 
-  // The race (built when the race screen is entered).
-  TPlayer* PlayerCar = nullptr;
-  std::array<TEnemyCar*, 8> OpponentCars{};
-  std::int32_t OpponentCount = 0;
-  std::int32_t RaceOpponents = 0;
-  std::int32_t RaceLaps = 0;
-  std::int32_t WallPattern = 0;
-  std::array<TRaceResult, ResultPlaces + 1> Results{};  // places 1 to 8
-  std::int32_t NextPlace = 1;
-  bool PlayerFinished = false;
-  double PlayerProgress = 0.0;
-  std::array<double, 8> OpponentProgress{};
-  TBegArrows* StartArrows = nullptr;
-  TWaypointTable Waypoints{};
-  std::int32_t WaypointCount = 0;
-  std::int32_t MarkedWaypointCount = 0;
-  std::int32_t CheckLineCount = 0;
-  TGridSlotTable GridSlots{};
-  TPathDistanceTable PathDistance{};
+  // The race screen's own state; the race itself lives in Race (below).
   std::int32_t ResultStage = 0;
   // Race frames step the world without drawing it: for headless races run
   // as fast as the machine goes, and for measuring them.
@@ -234,18 +212,10 @@ class TForm1 : public TForm {
   // The race-over screen's points, count-up and unlock messages.
   TRaceReward RaceReward;
 
-  // Race routines.
+  // Builds the race of CurrentTrack in CurrentCar (TRaceWorld::SetUpRace).
   void SetUpRace();
-  void LoadTrackFile(const std::string& FileName);
-  void ShiftWorld(double DX, double DY);
-  void PrepareWaypoints();
   // The lap, place, time and best-lap lines of a running race.
   void DrawRaceTexts();
-  // Keeps the waypoints fixed to the road as the world scrolls; once a frame.
-  void ShiftWaypointsWithWorld();
-  // The player's car's world shift of this frame (0 when there is no race).
-  double ShiftX() const;
-  double ShiftY() const;
 
   // The live progress of the current player as one value, and back: setting
   // it also marks the unlocked tracks and cars available.
@@ -270,6 +240,11 @@ class TForm1 : public TForm {
   std::int32_t CurrentCar = 0;
   std::int32_t LastCar = 4;
 
+  // The race: built when the race screen is entered, handed to every race
+  // sprite, freed with the race screen. It refers to the sprite engine, the
+  // race pictures, the key tables and the car catalogue above.
+  TRaceWorld Race;
+
  private:
   // The screens' routines, one screen per file.
   void EnterLogoScreen();
@@ -277,26 +252,32 @@ class TForm1 : public TForm {
   void LeaveLogoScreen();
   void EnterMainMenuScreen();
   void FrameMainMenuScreen();
+  void LeaveMainMenuScreen();
   void EnterHelpScreen();
   void FrameHelpScreen();
+  void LeaveHelpScreen();
   void HelpNext();
   void HelpPrevious();
   void EnterExitGameScreen();
   void FrameExitGameScreen();
+  void LeaveExitGameScreen();
   void ExitGameYes();
   void EnterOptionsScreen();
   void FrameOptionsScreen();
+  void LeaveOptionsScreen();
   void OptionsApply();
   void OptionsCancel(bool withClick);
   void SetToggle(int entry, bool on);
   void EnterChooseTrackScreen();
   void FrameChooseTrackScreen();
+  void LeaveChooseTrackScreen();
   void NextTrack();
   void PreviousTrack();
   void RefreshTrackPicture();
   void ShowTrackInfo();
   void EnterChooseCarScreen();
   void FrameChooseCarScreen();
+  void LeaveChooseCarScreen();
   void NextCar();
   void PreviousCar();
   void ShowCurrentCar(int dimming);
@@ -304,30 +285,38 @@ class TForm1 : public TForm {
   void StartRace();
   void EnterRaceScreen();
   void FrameRaceScreen();
+  void LeaveRaceScreen();
   void EnterPauseScreen();
   void FramePauseScreen();
+  void LeavePauseScreen();
   void EnterExitRaceScreen();
   void FrameExitRaceScreen();
+  void LeaveExitRaceScreen();
   void ContinueRace(bool fromButton);
   void AbandonRace();
   void EnterRaceOverScreen();
   void FrameRaceOverScreen();
+  void LeaveRaceOverScreen();
   void RaceOverNext();
   void AnswerSendQuestion(bool send);
   void DrawResultRows();
   // The player-profile screens.
   void EnterEnterNameScreen();
   void FrameEnterNameScreen();
+  void LeaveEnterNameScreen();
   void ConfirmFirstName();
   void EnterChangePlayerScreen();
   void FrameChangePlayerScreen();
+  void LeaveChangePlayerScreen();
   void SelectProfile();
   void UpdateProfileButtons();
   void EnterNewPlayerScreen();
   void FrameNewPlayerScreen();
+  void LeaveNewPlayerScreen();
   void ConfirmNewPlayer();
   void EnterDeletePlayerScreen();
   void FrameDeletePlayerScreen();
+  void LeaveDeletePlayerScreen();
   // The name box of the profile screens, its caret and its OK button.
   void BuildNameEdit(int left, int top, int stopLine);
   void NameEditFrame();

@@ -56,3 +56,9 @@ void TForm1::FrameExitGameScreen() {
   DrawRunningString();
   EndMenuFrame();
 }
+
+void TForm1::LeaveExitGameScreen() {
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  OmegaSprite1.Dead();
+}

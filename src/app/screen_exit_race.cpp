@@ -23,7 +23,7 @@ void TForm1::ContinueRace(bool fromButton) {
   LeaveScreen(gsExitRace);
   PlaySound(fromButton ? "check1" : "check2");
   CurrentScreen = gsRace;
-  if (PlayerCar != nullptr && PlayerCar->ControlsEnabled)
+  if (Race.PlayerCar != nullptr && Race.PlayerCar->ControlsEnabled)
     RaceTimer.SetEnabled(true);
   if (GameCursor != nullptr)
     GameCursor->Visible = false;
@@ -72,4 +72,10 @@ void TForm1::FrameExitRaceScreen() {
   DrawRaceTexts();
   OmegaScreen1.EndScene();
   OmegaScreen1.Present();
+}
+
+void TForm1::LeaveExitRaceScreen() {
+  MarkDead(GameMenuBackground);
+  OmegaSprite1.Dead();
+  FreeGuiPage();
 }

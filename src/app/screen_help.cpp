@@ -64,3 +64,9 @@ void TForm1::FrameHelpScreen() {
   DrawRunningString();
   EndMenuFrame();
 }
+
+void TForm1::LeaveHelpScreen() {
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  OmegaSprite1.Dead();
+}

@@ -1,9 +1,8 @@
 // The screen machine: EnterScreen, FrameScreen and LeaveScreen hand each id to
-// its screen's routines. Leaving frees what entering created: the GUI page,
-// and background sprites, which are marked dead and freed by the engine.
+// its screen's routines, which live in that screen's file. Leaving frees what
+// entering created: the GUI page, and background sprites, which are marked
+// dead and freed by the engine.
 #include "app/form.h"
-#include "app/menu_sprites.h"
-#include "players/choose_line.h"
 
 void TForm1::EnterScreen(TGameScreen id) {
   if (!NamesScreen(id))
@@ -119,101 +118,50 @@ void TForm1::LeaveScreen(TGameScreen id) {
   // The slides point into the page and the backgrounds about to be freed.
   slides_.clear();
   switch (id) {
-    case gsExitRace:
-      MarkDead(GameMenuBackground);
-      OmegaSprite1.Dead();
-      FreeGuiPage();
-      break;
-    case gsEnterName:
-      if (NameEdit != nullptr)
-        PlayerName = NameEdit->Text;
-      SaveSettingsFile();
-      OmegaGUI1.ClearFocus(NameEdit);
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      OmegaSprite1.Dead();
-      break;
     case gsLogo:
       LeaveLogoScreen();
       break;
     case gsMainMenu:
-      OmegaSprite1.Dead();
-      FreeGuiPage();
+      LeaveMainMenuScreen();
       break;
     case gsHelp:
-    case gsExitGame:
-    case gsDeletePlayer:
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      OmegaSprite1.Dead();
+      LeaveHelpScreen();
       break;
     case gsOptions:
-      OmegaGUI1.ClearFocus(NameEdit);
-      SaveSettingsFile();
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      OmegaSprite1.Dead();
+      LeaveOptionsScreen();
       break;
-    case gsRace:
-      for (int i = OmegaSprite1.Count() - 1; i >= 0; --i) {
-        TSprite* sprite = OmegaSprite1.Items(i);
-        if (sprite->Name != "cursor")
-          sprite->Dead();
-      }
-      OmegaSprite1.Dead();
-      // Everything but the cursor is gone, menu decorations included.
-      MenuBackground = nullptr;
-      GameMenuBackground = nullptr;
-      TrackPicture = nullptr;
-      CarPicture = nullptr;
-      ChooseLine = nullptr;
-      StatBars.fill(nullptr);
-      MenuLights.fill(nullptr);
-      MenuPlanets.fill(nullptr);
-      RunningString = nullptr;
-      PlayerCar = nullptr;
-      OpponentCars.fill(nullptr);
-      OpponentCount = 0;
-      StartArrows = nullptr;
+    case gsExitGame:
+      LeaveExitGameScreen();
       break;
     case gsChooseTrack:
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      MarkDead(TrackPicture);
-      OmegaSprite1.Dead();
+      LeaveChooseTrackScreen();
       break;
     case gsChooseCar:
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      MarkDead(CarPicture);
-      for (auto*& bar : StatBars)
-        MarkDead(bar);
-      OmegaSprite1.Dead();
+      LeaveChooseCarScreen();
       break;
-    case gsRaceOver:
-      MarkDead(GameMenuBackground);
-      FreeGuiPage();
-      OmegaSprite1.Dead();
-      break;
-    case gsChangePlayer:
-      SaveSettingsFile();
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      MarkDead(ChooseLine);
-      OmegaSprite1.Dead();
-      break;
-    case gsNewPlayer:
-      SaveSettingsFile();
-      OmegaGUI1.ClearFocus(NameEdit);
-      FreeGuiPage();
-      MarkDead(MenuBackground);
-      OmegaSprite1.Dead();
+    case gsRace:
+      LeaveRaceScreen();
       break;
     case gsPause:
-      MarkDead(GameMenuBackground);
-      OmegaSprite1.Dead();
-      if (GameCursor != nullptr)
-        GameCursor->Visible = false;
+      LeavePauseScreen();
+      break;
+    case gsExitRace:
+      LeaveExitRaceScreen();
+      break;
+    case gsRaceOver:
+      LeaveRaceOverScreen();
+      break;
+    case gsEnterName:
+      LeaveEnterNameScreen();
+      break;
+    case gsChangePlayer:
+      LeaveChangePlayerScreen();
+      break;
+    case gsNewPlayer:
+      LeaveNewPlayerScreen();
+      break;
+    case gsDeletePlayer:
+      LeaveDeletePlayerScreen();
       break;
   }
 }

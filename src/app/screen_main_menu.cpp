@@ -75,3 +75,8 @@ void TForm1::FrameMainMenuScreen() {
   DrawRunningString();
   EndMenuFrame();
 }
+
+void TForm1::LeaveMainMenuScreen() {
+  OmegaSprite1.Dead();
+  FreeGuiPage();
+}

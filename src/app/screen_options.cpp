@@ -158,3 +158,11 @@ void TForm1::OptionsCancel(bool withClick) {
   LeaveScreen(gsOptions);
   EnterScreen(gsMainMenu);
 }
+
+void TForm1::LeaveOptionsScreen() {
+  OmegaGUI1.ClearFocus(NameEdit);
+  SaveSettingsFile();
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  OmegaSprite1.Dead();
+}

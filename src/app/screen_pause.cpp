@@ -22,7 +22,7 @@ void TForm1::FramePauseScreen() {
     KeysReleased[vk::KeyP] = false;
     PlaySoundAlways("check2");
     // Before the start signal and after the finish the clock stays stopped.
-    if (PlayerCar != nullptr && PlayerCar->ControlsEnabled)
+    if (Race.PlayerCar != nullptr && Race.PlayerCar->ControlsEnabled)
       RaceTimer.SetEnabled(true);
     LeaveScreen(gsPause);
     CurrentScreen = gsRace;
@@ -38,4 +38,11 @@ void TForm1::FramePauseScreen() {
   DrawRaceTexts();
   OmegaScreen1.EndScene();
   OmegaScreen1.Present();
+}
+
+void TForm1::LeavePauseScreen() {
+  MarkDead(GameMenuBackground);
+  OmegaSprite1.Dead();
+  if (GameCursor != nullptr)
+    GameCursor->Visible = false;
 }

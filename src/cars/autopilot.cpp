@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "cars/player.h"
 #include "platform/keys.h"
+#include "race/race_world.h"
 
 namespace {
 
@@ -48,13 +48,14 @@ double directionTo(double fromX, double fromY, double toX, double toY) {
 
 }  // namespace
 
-TAutopilot::TAutopilot(TForm1& form) : form_(form) {}
+TAutopilot::TAutopilot(TRaceWorld& world) : world_(world) {}
 
 void TAutopilot::hold(std::uint16_t key, bool down) {
-  if (down && !form_.KeysDown[key])
-    form_.FormKeyDown(key);
-  if (!down && form_.KeysDown[key])
-    form_.FormKeyUp(key);
+  TKeyTable& keysDown = world_.KeysDown();
+  if (down && !keysDown[key])
+    platform::pressKey(keysDown, key);
+  if (!down && keysDown[key])
+    platform::releaseKey(keysDown, world_.KeysReleased(), key);
 }
 
 void TAutopilot::releaseAll() {
@@ -64,13 +65,13 @@ void TAutopilot::releaseAll() {
 }
 
 void TAutopilot::advanceTarget() {
-  const TPlayer& car = *form_.PlayerCar;
+  const TPlayer& car = *world_.PlayerCar;
   const double cx = car.CentreX();
   const double cy = car.CentreY();
-  for (std::int32_t tries = 0; tries < form_.WaypointCount; ++tries) {
-    const std::int32_t next = target_ >= form_.WaypointCount ? 1 : target_ + 1;
-    const TWaypoint& t = form_.Waypoints[static_cast<std::size_t>(target_)];
-    const TWaypoint& n = form_.Waypoints[static_cast<std::size_t>(next)];
+  for (std::int32_t tries = 0; tries < world_.WaypointCount; ++tries) {
+    const std::int32_t next = target_ >= world_.WaypointCount ? 1 : target_ + 1;
+    const TWaypoint& t = world_.Waypoints[static_cast<std::size_t>(target_)];
+    const TWaypoint& n = world_.Waypoints[static_cast<std::size_t>(next)];
     const bool reached = std::abs(t.X - cx) < kReached && std::abs(t.Y - cy) < kReached;
     // Beyond the waypoint on the way to the next one.
     const bool passed = std::hypot(t.X - cx, t.Y - cy) < kPassedRadius &&
@@ -82,24 +83,24 @@ void TAutopilot::advanceTarget() {
 }
 
 void TAutopilot::Step() {
-  TPlayer* car = form_.PlayerCar;
+  TPlayer* car = world_.PlayerCar;
   if (car == nullptr)
     return;
-  if (!car->ControlsEnabled || form_.WaypointCount < 1) {
+  if (!car->ControlsEnabled || world_.WaypointCount < 1) {
     releaseAll();
     stuckFrames_ = 0;
     reverseFrames_ = 0;
     return;
   }
-  if (target_ < 1 || target_ > form_.WaypointCount)
+  if (target_ < 1 || target_ > world_.WaypointCount)
     target_ = 1;
   advanceTarget();
 
   const double cx = car->CentreX();
   const double cy = car->CentreY();
-  const TWaypoint& t = form_.Waypoints[static_cast<std::size_t>(target_)];
+  const TWaypoint& t = world_.Waypoints[static_cast<std::size_t>(target_)];
   const TWaypoint& n =
-      form_.Waypoints[static_cast<std::size_t>(target_ >= form_.WaypointCount ? 1 : target_ + 1)];
+      world_.Waypoints[static_cast<std::size_t>(target_ >= world_.WaypointCount ? 1 : target_ + 1)];
   const double wanted = directionTo(cx, cy, t.X, t.Y);
   const double error = angleBetween(wanted, car->Heading);
   // Positive while the direction of travel lies clockwise of the body.

@@ -1,16 +1,16 @@
 #pragma once
 // A driver for the player's car that uses the keyboard like a player: once a
-// frame, before the frame runs, it presses and releases the arrow keys
-// through the form's own key events, so the car is driven by the same
-// keyboard step as in a real race. It follows the track's waypoints, brakes
+// frame, before the frame runs, it presses and releases the arrow keys on the
+// race world's key tables as the key events do, so the car is driven by the
+// same keyboard step as in a real race. It follows the track's waypoints, brakes
 // for bends, and backs out when it is stuck against something.
 #include <cstdint>
 
-class TForm1;
+class TRaceWorld;
 
 class TAutopilot {
  public:
-  explicit TAutopilot(TForm1& form);
+  explicit TAutopilot(TRaceWorld& world);
 
   // Chooses this frame's keys from the player's car and the waypoints. Does
   // nothing while there is no player's car; lets go of every key once the
@@ -26,7 +26,7 @@ class TAutopilot {
   void hold(std::uint16_t key, bool down);
   void releaseAll();
 
-  TForm1& form_;
+  TRaceWorld& world_;
   std::int32_t target_ = 1;
   // Frames spent nearly standing while trying to drive.
   int stuckFrames_ = 0;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "cars/dashboard.h"
 #include "platform/keys.h"
+#include "race/race_frame.h"
 #include "race/scenery.h"
 
 namespace {
@@ -38,19 +38,16 @@ constexpr double kContactTurn = 1.5;
 constexpr int kMarkerLeft = 35;
 constexpr int kMarkerUp = 5;
 
-TOmegaImage* racePicture(const char* name) {
-  return Form1 != nullptr ? Form1->GameImageList.Find(name) : nullptr;
-}
-
 }  // namespace
 
-TArrow::TArrow(TOmegaSprite* engine, double x, double y, int kind) : TSprite(engine) {
-  SetImage(racePicture("arrows"));
+TArrow::TArrow(TRaceWorld& world, double x, double y, int kind)
+    : TRaceSprite(world, TRaceLayer::Screen) {
+  SetImage(world.Picture("arrows"));
   PatternIndex = kind;
   Name = "arrow";
   PivotX = 0.0f;
   PivotY = 0.5f;
-  SetZ(510);
+  SetZ(ZMarkers);
   Visible = false;
   X = static_cast<float>(x);
   Y = static_cast<float>(y);
@@ -63,11 +60,11 @@ const char* RacePictureName(int carIndex) {
   return kPictures[carIndex];
 }
 
-TCar::TCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
+TCar::TCar(TRaceWorld& world, TRaceLayer layer, double centreX, double centreY, int carIndex,
            const std::string& name, double heading)
-    : TSprite(engine) {
+    : TRaceSprite(world, layer) {
   CarIndex = carIndex;
-  SetImage(racePicture(RacePictureName(carIndex)));
+  SetImage(world.Picture(RacePictureName(carIndex)));
 
   const double halfW = Width / 2.0;
   const double halfH = Height / 2.0;
@@ -89,7 +86,7 @@ TCar::TCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
               {X + Width - 2.0, Y + 2.0}}};
   const double phi = std::atan2(halfH - 3.0, halfW - 3.0) / kDegrees;
   CornerAngles = {180.0 - phi, phi - 180.0, -phi, phi};
-  SetZ(50);
+  SetZ(ZCars);
   ApplyStats();
   Skidding = false;
   PivotX = 0.5f;
@@ -97,21 +94,21 @@ TCar::TCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
 
   const double markerX = X + Width / 2 - kMarkerLeft;
   const double markerY = Y + Height / 2 - kMarkerUp;
-  HeadingArrow = new TArrow(engine, markerX, markerY, 0);
-  MotionArrow = new TArrow(engine, markerX, markerY, 1);
+  HeadingArrow = new TArrow(world, markerX, markerY, 0);
+  MotionArrow = new TArrow(world, markerX, markerY, 1);
   InContact.fill(false);
 
   Heading = heading;
   MotionHeading = heading;
   Angle = static_cast<float>(Heading - 90.0);
 
-  GroundProbes[0] = new TGroundPoint(engine, centreX, centreY - 10.0, 90.0);
-  GroundProbes[1] = new TGroundPoint(engine, centreX, centreY + 10.0, -90.0);
+  GroundProbes[0] = new TGroundPoint(world, centreX, centreY - 10.0, 90.0);
+  GroundProbes[1] = new TGroundPoint(world, centreX, centreY + 10.0, -90.0);
   Armed = true;
 }
 
 void TCar::ApplyStats() {
-  const TCarInfo& model = Form1->Cars.at(static_cast<std::size_t>(CarIndex));
+  const TCarInfo& model = World.CarModel(CarIndex);
   MaxSpeed = model.MaxSpeed;
   Acceleration = model.Acceleration;
   Steering = model.Steering;
@@ -235,7 +232,7 @@ void TCar::puffSmoke() {
   const double cy = CentreY();
   for (const double exhaust : {ExhaustAngleA, ExhaustAngleB}) {
     const double a = (exhaust + Angle) * kDegrees;
-    new TDim(Engine(), cx + ExhaustRadius * std::cos(a), cy + ExhaustRadius * std::sin(a));
+    new TDim(World, cx + ExhaustRadius * std::cos(a), cy + ExhaustRadius * std::sin(a));
   }
 }
 
@@ -248,8 +245,8 @@ void TCar::smokeByCount() {
 }
 
 void TCar::DriveByKeys() {
-  auto& down = Form1->KeysDown;
-  auto& released = Form1->KeysReleased;
+  TKeyTable& down = World.KeysDown();
+  TKeyTable& released = World.KeysReleased();
 
   if (down[vk::Up]) {
     if (Speed > kPlayerSmokeSpeed)

@@ -1,31 +1,35 @@
 #pragma once
 // The car sprite: driving state, the model's figures, the collision
 // quadrilateral, the two ground probes and the hidden direction markers. The
-// player's car and the opponents derive from it.
+// player's car and the opponents derive from it. A car reads its model's
+// figures, its pictures and (the player's) the keys from the race world it is
+// made in, and nothing else outside itself.
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "platform/sprite.h"
 #include "race/geometry.h"
 #include "race/race_time.h"
+#include "race/race_world.h"
 
 class TGroundPoint;
 
 // A hidden marker whose Angle stores a direction: kind 0 the heading, 1 the
 // direction of travel, 2 an opponent's target. Nothing ever shows it.
-class TArrow : public TSprite {
+class TArrow : public TRaceSprite {
  public:
-  TArrow(TOmegaSprite* engine, double x, double y, int kind);
+  TArrow(TRaceWorld& world, double x, double y, int kind);
 };
 
 // Which race picture each model draws, by catalogue index.
 const char* RacePictureName(int carIndex);
 
-class TCar : public TSprite {
+class TCar : public TRaceSprite {
  public:
-  TCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex, const std::string& name,
-       double heading);
+  // The player's car stays on the screen (layer Screen); an opponent is fixed
+  // to the ground and scrolls with the world (layer Ground).
+  TCar(TRaceWorld& world, TRaceLayer layer, double centreX, double centreY, int carIndex,
+       const std::string& name, double heading);
 
   // The model's figures and the tuning constants every car shares.
   void ApplyStats();
@@ -37,7 +41,8 @@ class TCar : public TSprite {
   void Brake();
   void SteerLeft();
   void SteerRight();
-  // The player's keyboard step: the arrow keys, Space and Ctrl.
+  // The player's keyboard step: the arrow keys, Space and Ctrl, from the
+  // world's key tables.
   void DriveByKeys();
 
   double CentreX() const { return X + Width / 2.0; }

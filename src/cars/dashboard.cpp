@@ -3,9 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "cars/player.h"
-#include "platform/random.h"
+#include "race/race_frame.h"
 
 namespace {
 
@@ -21,24 +20,17 @@ constexpr float kPuffGrowth = 0.05f;
 constexpr int kPuffFade = 40;
 constexpr int kPuffLastAlpha = 50;
 
-TOmegaImage* racePicture(const char* name) {
-  return Form1->GameImageList.Find(name);
-}
-
-const TPlayer* player() {
-  return Form1 != nullptr ? Form1->PlayerCar : nullptr;
-}
-
 }  // namespace
 
-TPanel::TPanel(TOmegaSprite* engine, double x, double y, int kind) : TSprite(engine), Kind(kind) {
+TPanel::TPanel(TRaceWorld& world, double x, double y, int kind)
+    : TRaceSprite(world, TRaceLayer::Screen), Kind(kind) {
   const char* picture = kind == 0 ? "speeder" : "upspeeder";
-  SetImage(racePicture(picture));
+  SetImage(world.Picture(picture));
   Name = picture;
   PatternIndex = 0;
   Visible = true;
   Alpha = 255;
-  SetZ(kind == 0 ? 480 : 520);
+  SetZ(kind == 0 ? ZDashboard : ZDashboardTop);
   X = static_cast<float>(x);
   Y = static_cast<float>(y);
 }
@@ -46,30 +38,29 @@ TPanel::TPanel(TOmegaSprite* engine, double x, double y, int kind) : TSprite(eng
 void TPanel::Move() {
   if (Kind != 0)
     return;
-  const TPlayer* car = player();
+  const TPlayer* car = World.PlayerCar;
   if (car == nullptr)
     return;
   PatternIndex = car->Speed >= 0 ? 0 : 1;
 }
 
-TSpeedArrow::TSpeedArrow(TOmegaSprite* engine, double x, double y, double maxSpeed,
-                         double maxReverse)
-    : TSprite(engine), MaxSpeed(maxSpeed), MaxReverse(maxReverse) {
-  SetImage(racePicture("blank"));
+TSpeedArrow::TSpeedArrow(TRaceWorld& world, double x, double y, double maxSpeed, double maxReverse)
+    : TRaceSprite(world, TRaceLayer::Screen), MaxSpeed(maxSpeed), MaxReverse(maxReverse) {
+  SetImage(world.Picture("blank"));
   Name = "speedarrow";
   PatternIndex = 0;
   X = static_cast<float>(x);
   Y = static_cast<float>(y);
   PivotX = 0.5f;
   PivotY = 1.0f;
-  SetZ(510);
+  SetZ(ZMarkers);
   Visible = true;
   Needle = 0.0;
   Angle = -315.0f;
 }
 
 void TSpeedArrow::Move() {
-  const TPlayer* car = player();
+  const TPlayer* car = World.PlayerCar;
   if (car == nullptr)
     return;
   // Reversing swings the needle over the same scale as driving forward.
@@ -81,21 +72,22 @@ void TSpeedArrow::Move() {
   Angle = static_cast<float>(180.0 - (Needle - 495.0) - 90.0);
 }
 
-TRadarArrow::TRadarArrow(TOmegaSprite* engine, double centreX, double centreY) : TSprite(engine) {
-  SetImage(racePicture("radararrow"));
+TRadarArrow::TRadarArrow(TRaceWorld& world, double centreX, double centreY)
+    : TRaceSprite(world, TRaceLayer::Screen) {
+  SetImage(world.Picture("radararrow"));
   Name = "radararrow";
   PatternIndex = 0;
   X = static_cast<float>(centreX - Width / 2.0);
   Y = static_cast<float>(centreY - Height / 2.0);
   PivotX = 0.5f;
   PivotY = 0.5f;
-  SetZ(510);
+  SetZ(ZMarkers);
   Visible = true;
   Angle = 0.0f;
 }
 
 void TRadarArrow::Move() {
-  const TPlayer* car = player();
+  const TPlayer* car = World.PlayerCar;
   if (car == nullptr)
     return;
   const double dx = car->CentreX() - car->NextCheckpointX;
@@ -119,28 +111,25 @@ void TRadarArrow::Move() {
   Angle = static_cast<float>(direction + 90.0 + 180.0);
 }
 
-TDim::TDim(TOmegaSprite* engine, double x, double y) : TSprite(engine) {
-  SetImage(racePicture("dim"));
+TDim::TDim(TRaceWorld& world, double x, double y) : TRaceSprite(world, TRaceLayer::Ground) {
+  SetImage(world.Picture("dim"));
   Visible = true;
   PatternIndex = 0;
   PivotX = 0.5f;
   PivotY = 0.5f;
   Alpha = 200;
   Age = 1;
-  const int r1 = Random(10);
-  const int r2 = Random(10);
+  const int r1 = world.Random(10);
+  const int r2 = world.Random(10);
   X = static_cast<float>(x - Width / 2.0 + 5 - r1);
   Y = static_cast<float>(y - Height / 2.0 + 5 - r2);
-  SetZ(49);
+  SetZ(ZSmoke);
   ScaleX = 0.3f;
   ScaleY = 0.3f;
 }
 
 void TDim::Move() {
-  if (const TPlayer* car = player()) {
-    X = static_cast<float>(X + car->WorldShiftX + car->PushX);
-    Y = static_cast<float>(Y + car->WorldShiftY + car->PushY);
-  }
+  followWorld();
   if (Age % kPuffStep == 0) {
     ScaleX += kPuffGrowth;
     ScaleY += kPuffGrowth;

@@ -1,13 +1,10 @@
 #include "cars/enemy_car.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "cars/player.h"
-#include "cars/progress.h"
-#include "race/lap_rules.h"
+#include "cars/race_places.h"
 
 namespace {
 
@@ -62,25 +59,40 @@ double sideOf(const TCornerPoint& toOther, double motionHeading) {
 
 }  // namespace
 
-TEnemyCar::TEnemyCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
+TEnemyCar::TEnemyCar(TRaceWorld& world, double centreX, double centreY, int carIndex,
                      const std::string& name, double heading, int opponentSlot)
-    : TCar(engine, centreX, centreY, carIndex, name, heading) {
-  ++Form1->OpponentCount;
+    : TCar(world, TRaceLayer::Ground, centreX, centreY, carIndex, name, heading) {
+  world.enterOpponent(*this);
   TargetWaypoint = 1;
-  OpponentNumber = opponentSlot;
-  TargetArrow = new TArrow(engine, X + Width / 2 - kMarkerLeft, Y + Height / 2 - kMarkerUp, 2);
+  TargetArrow = new TArrow(world, X + Width / 2 - kMarkerLeft, Y + Height / 2 - kMarkerUp, 2);
   Eyes[0] = {0.0, 0.0, Height / 2.0 + 60.0, 70.0, false};
   Eyes[1] = {0.0, 0.0, Height / 2.0 + 60.0, 110.0, false};
   Eyes[2] = {0.0, 0.0, Height / 2.0 + 35.0, 90.0, false};
-  Racing = false;
-  const std::int32_t marked = std::min(Form1->MarkedWaypointCount, MaxWaypointKind + 1);
-  for (std::int32_t k = 1; k < marked; ++k)
-    KindSeen[static_cast<std::size_t>(k)] = true;
+  SetLapState(startingOpponentLapState(opponentSlot, world.MarkedWaypointCount));
+}
+
+TOpponentLapState TEnemyCar::LapState() const {
+  TOpponentLapState state;
+  state.Armed = Armed;
+  state.LapsDone = LapsDone;
+  state.Racing = Racing;
+  state.KindSeen = KindSeen;
+  state.OpponentNumber = OpponentNumber;
+  return state;
+}
+
+void TEnemyCar::SetLapState(const TOpponentLapState& state) {
+  Armed = state.Armed;
+  LapsDone = state.LapsDone;
+  Racing = state.Racing;
+  KindSeen = state.KindSeen;
+  OpponentNumber = state.OpponentNumber;
 }
 
 void TEnemyCar::Move() {
-  TForm1& form = *Form1;
-  if (const TPlayer* player = form.PlayerCar) {
+  // Fixed to the ground: the player's shift, then the pushes, each added on
+  // its own.
+  if (const TPlayer* player = World.PlayerCar) {
     X = static_cast<float>(X + player->WorldShiftX);
     Y = static_cast<float>(Y + player->WorldShiftY);
     X = static_cast<float>(X + player->PushX);
@@ -94,10 +106,10 @@ void TEnemyCar::Move() {
     rollOut();
   }
 
-  measureOpponentProgress(form, *this);
-  placeOpponent(form, *this);
+  measureOpponentProgress(World, *this);
+  placeOpponent(World, *this);
 
-  if (form.CurrentScreen == gsRace) {
+  if (World.RaceScreenShown()) {
     takeTractionFromProbes();
   } else {
     Traction = kTractionOffRaceScreen;
@@ -119,13 +131,10 @@ void TEnemyCar::Move() {
 }
 
 void TEnemyCar::watchCars() {
-  TForm1& form = *Form1;
   const TEye& eye = Eyes[2];
   const TQuad near = squareAround(eye.X, eye.Y, kOpponentWatchHalf);
-  const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
-  for (int i = 0; i < count; ++i) {
-    const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (other == nullptr || other == this || !QuadsOverlap(near, other->Corners))
+  for (const TEnemyCar* other : World.Opponents()) {
+    if (other == this || !QuadsOverlap(near, other->Corners))
       continue;
     const double side = sideOf(awayFrom(*this, *other), MotionHeading);
     if (side > 0) {
@@ -136,7 +145,7 @@ void TEnemyCar::watchCars() {
       AvoidToRight = true;
     }
   }
-  const TPlayer* player = form.PlayerCar;
+  const TPlayer* player = World.PlayerCar;
   if (player == nullptr)
     return;
   if (QuadsOverlap(squareAround(eye.X, eye.Y, kPlayerWatchHalf), player->Corners)) {
@@ -147,7 +156,6 @@ void TEnemyCar::watchCars() {
 }
 
 void TEnemyCar::decide() {
-  TForm1& form = *Form1;
   bool accelerate = false;
   bool brake = false;
   bool left = false;
@@ -156,7 +164,7 @@ void TEnemyCar::decide() {
   TargetArrow->X = static_cast<float>(X + Width / 2);
   TargetArrow->Y = static_cast<float>(Y + Height / 2 - kMarkerUp);
 
-  const TWaypoint target = form.Waypoints.at(static_cast<std::size_t>(TargetWaypoint));
+  const TWaypoint target = World.Waypoints.at(static_cast<std::size_t>(TargetWaypoint));
   const double cx = CentreX();
   const double cy = CentreY();
   const double d = std::hypot(cx - target.X, cy - target.Y);
@@ -186,12 +194,10 @@ void TEnemyCar::decide() {
   }
 
   if (std::abs(target.X - cx) < kWaypointReached && std::abs(target.Y - cy) < kWaypointReached) {
-    TargetWaypoint = TargetWaypoint == form.WaypointCount ? 1 : TargetWaypoint + 1;
-    const std::int32_t kind = form.Waypoints.at(static_cast<std::size_t>(TargetWaypoint)).Kind;
-    if (kind == ArmingWaypointKind)
-      Armed = true;
-    if (kind >= 2 && kind <= MaxWaypointKind)
-      KindSeen[static_cast<std::size_t>(kind)] = true;
+    TargetWaypoint = TargetWaypoint == World.WaypointCount ? 1 : TargetWaypoint + 1;
+    TOpponentLapState lap = LapState();
+    reachWaypointKind(lap, World.Waypoints.at(static_cast<std::size_t>(TargetWaypoint)).Kind);
+    SetLapState(lap);
   }
 
   // The direction to the target; straight above or below, or level on the
@@ -264,9 +270,8 @@ void TEnemyCar::decide() {
 }
 
 void TEnemyCar::rollOut() {
-  TForm1& form = *Form1;
   PatternIndex = 0;
-  const TWaypoint& first = form.Waypoints[1];
+  const TWaypoint& first = World.Waypoints[1];
   if (std::hypot(X - first.X, Y - first.Y) > kCreepRadius) {
     if (Speed > CoastRate / 2) {
       Thrust = -CoastRate / 2;
@@ -298,26 +303,23 @@ void TEnemyCar::placeEyes() {
 }
 
 void TEnemyCar::touchCars() {
-  TForm1& form = *Form1;
-  const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
-  for (int i = 0; i < count; ++i) {
-    const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (other == nullptr || other == this)
+  const std::span<TEnemyCar* const> opponents = World.Opponents();
+  for (std::size_t i = 0; i < opponents.size(); ++i) {
+    const TEnemyCar* other = opponents[i];
+    if (other == this)
       continue;
     const double dx = CentreX() - other->CentreX();
     const double dy = CentreY() - other->CentreY();
     // A far car keeps the flag it had.
     if (std::sqrt(dx * dx + dy * dy) >= kContactRadius)
       continue;
-    InContact[static_cast<std::size_t>(i)] = QuadsOverlap(Corners, other->Corners);
+    InContact[i] = QuadsOverlap(Corners, other->Corners);
   }
-  for (int i = 0; i < count; ++i) {
-    const TEnemyCar* other = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (other == nullptr || other == this || !InContact[static_cast<std::size_t>(i)])
-      continue;
-    bumpInto(*other);
+  for (std::size_t i = 0; i < opponents.size(); ++i) {
+    if (opponents[i] != this && InContact[i])
+      bumpInto(*opponents[i]);
   }
-  const TPlayer* player = form.PlayerCar;
+  const TPlayer* player = World.PlayerCar;
   if (player == nullptr)
     return;
   TouchingPlayer = QuadsOverlap(Corners, player->Corners);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cars/car.h"
+#include "race/lap_rules.h"
 #include "race/race_tables.h"
 
 struct TEye {
@@ -16,9 +17,16 @@ struct TEye {
 
 class TEnemyCar : public TCar {
  public:
-  TEnemyCar(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
+  // Enters itself in the world's opponent table (TRaceWorld::enterOpponent)
+  // and starts with the lap state of a car on the grid.
+  TEnemyCar(TRaceWorld& world, double centreX, double centreY, int carIndex,
             const std::string& name, double heading, int opponentSlot);
   void Move() override;
+
+  // The lap rules work on a plain lap state; these carry the car's fields
+  // there and back.
+  TOpponentLapState LapState() const;
+  void SetLapState(const TOpponentLapState& state);
 
   std::int32_t OpponentNumber = 0;
   std::int32_t TargetWaypoint = 1;

@@ -1,12 +1,10 @@
 #include "cars/player.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "cars/enemy_car.h"
-#include "cars/progress.h"
+#include "cars/race_places.h"
 
 namespace {
 
@@ -16,9 +14,9 @@ constexpr double kSpeedKeptAfterContact = 0.99;
 
 }  // namespace
 
-TPlayer::TPlayer(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
+TPlayer::TPlayer(TRaceWorld& world, double centreX, double centreY, int carIndex,
                  const std::string& name, double heading)
-    : TCar(engine, centreX, centreY, carIndex, name, heading) {
+    : TCar(world, TRaceLayer::Screen, centreX, centreY, carIndex, name, heading) {
   NextCheckpoint = 0;
   LapsDone = 0;
   LapTiming = false;
@@ -42,9 +40,9 @@ void TPlayer::Move() {
     }
   }
 
-  measurePlayerProgress(*Form1, *this);
+  measurePlayerProgress(World, *this);
   if (PlaceTracking)
-    placePlayer(*Form1, *this);
+    placePlayer(World, *this);
 
   takeTractionFromProbes();
   // The car stays in the middle of the screen; the world moves the other way.
@@ -60,25 +58,42 @@ void TPlayer::Move() {
   touchOpponents();
 }
 
+TPlayerLapState TPlayer::LapState() const {
+  TPlayerLapState state;
+  state.Armed = Armed;
+  state.NextCheckpoint = NextCheckpoint;
+  state.LapsDone = LapsDone;
+  state.LapTiming = LapTiming;
+  state.LapTime = LapTime;
+  state.BestLap = BestLap;
+  state.FinishPlace = FinishPlace;
+  return state;
+}
+
+void TPlayer::SetLapState(const TPlayerLapState& state) {
+  Armed = state.Armed;
+  NextCheckpoint = state.NextCheckpoint;
+  LapsDone = state.LapsDone;
+  LapTiming = state.LapTiming;
+  LapTime = state.LapTime;
+  BestLap = state.BestLap;
+  FinishPlace = state.FinishPlace;
+}
+
 void TPlayer::touchOpponents() {
-  TForm1& form = *Form1;
-  const int count = std::clamp(form.OpponentCount, 0, static_cast<int>(form.OpponentCars.size()));
-  for (int i = 0; i < count; ++i) {
-    const TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (opponent == nullptr)
-      continue;
+  const std::span<TEnemyCar* const> opponents = World.Opponents();
+  for (std::size_t i = 0; i < opponents.size(); ++i) {
+    const TEnemyCar* opponent = opponents[i];
     const double dx = CentreX() - opponent->CentreX();
     const double dy = CentreY() - opponent->CentreY();
     // A far opponent keeps the flag it had.
     if (std::sqrt(dx * dx + dy * dy) >= kContactRadius)
       continue;
-    InContact[static_cast<std::size_t>(i)] = QuadsOverlap(Corners, opponent->Corners);
+    InContact[i] = QuadsOverlap(Corners, opponent->Corners);
   }
-  for (int i = 0; i < count; ++i) {
-    const TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (opponent == nullptr || !InContact[static_cast<std::size_t>(i)])
-      continue;
-    bumpInto(*opponent);
+  for (std::size_t i = 0; i < opponents.size(); ++i) {
+    if (InContact[i])
+      bumpInto(*opponents[i]);
   }
 }
 

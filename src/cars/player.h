@@ -2,11 +2,12 @@
 // The player's car: driven from the keyboard, it never moves on the screen;
 // its motion becomes a shift of the whole world.
 #include "cars/car.h"
+#include "race/lap_rules.h"
 
 class TPlayer : public TCar {
  public:
-  TPlayer(TOmegaSprite* engine, double centreX, double centreY, int carIndex,
-          const std::string& name, double heading);
+  TPlayer(TRaceWorld& world, double centreX, double centreY, int carIndex, const std::string& name,
+          double heading);
   void Move() override;
 
   bool ControlsEnabled = false;
@@ -22,6 +23,11 @@ class TPlayer : public TCar {
   TRaceTime BestLap = NoTime;
   bool LapTiming = false;
   std::int32_t FinishPlace = 0;
+
+  // The lap rules work on a plain lap state; these carry the car's fields
+  // there and back.
+  TPlayerLapState LapState() const;
+  void SetLapState(const TPlayerLapState& state);
 
  private:
   // Contacts with the opponents and the pushes they give the world.

@@ -156,3 +156,12 @@ void TForm1::FrameChooseCarScreen() {
   OmegaGUI1.Draw();
   EndMenuFrame();
 }
+
+void TForm1::LeaveChooseCarScreen() {
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  MarkDead(CarPicture);
+  for (auto*& bar : StatBars)
+    MarkDead(bar);
+  OmegaSprite1.Dead();
+}

@@ -3,6 +3,7 @@
 // game's key tables are indexed by.
 #include <SDL_keycode.h>
 
+#include <array>
 #include <cstdint>
 
 namespace vk {
@@ -38,4 +39,15 @@ inline constexpr std::uint16_t F12 = 123;
 namespace platform {
 // The virtual-key code of an SDL key, or 0 when the key has none.
 std::uint16_t virtualKeyOf(SDL_Keycode key);
+}  // namespace platform
+
+// The game's key tables, indexed by virtual-key code: which keys are held,
+// and which were let go since the game last looked.
+using TKeyTable = std::array<bool, 256>;
+
+namespace platform {
+// A key goes down: it is held. Codes past the table are ignored.
+void pressKey(TKeyTable& KeysDown, std::uint16_t Key);
+// A key comes up: it is no longer held, and its release waits to be seen.
+void releaseKey(TKeyTable& KeysDown, TKeyTable& KeysReleased, std::uint16_t Key);
 }  // namespace platform

@@ -5,6 +5,7 @@
 // that its constructor receives; from then on the engine owns it. A sprite
 // lives until it is marked with Dead() and the engine's Dead step frees it, or
 // until the engine itself is freed. Nothing else deletes a sprite.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class TSprite {
   float PivotX = 0.0f;
   float PivotY = 0.0f;
   int DrawMode = 0;
+  // Bits the game sets to tell apart sprites it treats alike (the race, for
+  // one, marks what is fixed to the ground). The engine never reads them.
+  std::uint32_t Traits = 0;
 
  private:
   TOmegaSprite* engine_;

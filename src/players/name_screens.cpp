@@ -7,15 +7,7 @@
 #include "platform/keys.h"
 #include "platform/random.h"
 #include "players/choose_line.h"
-
-namespace {
-
-// The panels and controls of these screens rise 15 pixels a frame for 27
-// frames and come to rest 5 pixels above their stop lines.
-constexpr int kSlideStep = 15;
-constexpr int kSlideFrames = 27;
-
-}  // namespace
+#include "players/profile_slide.h"
 
 TChooseLine::TChooseLine(TOmegaSprite* engine) : TSprite(engine) {
   SetImage(Form1->OmegaImageList1.Find("chooseline"));
@@ -58,7 +50,7 @@ void TForm1::BuildNameEdit(int left, int top, int stopLine) {
   NameEdit->Left = left;
   NameEdit->Top = top;
   NameEdit->OnClick = [this] { EditActive = true; };
-  AddSlide(NameEdit->Top, stopLine, kSlideStep);
+  AddSlide(NameEdit->Top, stopLine, ProfileSlideRise);
   // The box is clicked once at once, so typing goes straight into it.
   OmegaGUI1.SetFocus(NameEdit);
   NameEdit->OnClick();
@@ -84,7 +76,7 @@ bool TForm1::NameConfirmable() const {
 }
 
 void TForm1::ProfileSlideStep() {
-  if (ScreenFrameCount >= 0 && ScreenFrameCount < kSlideFrames)
+  if (ScreenFrameCount >= 0 && ScreenFrameCount < ProfileSlideFrames)
     SlideStep();
   ++ScreenFrameCount;
 }
@@ -97,103 +89,4 @@ void TForm1::DrawProfileFrame(const std::function<void()>& overlay) {
   if (overlay)
     overlay();
   EndMenuFrame();
-}
-
-void TForm1::EnterEnterNameScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsEnterName;
-  BuildGuiPage();
-  TOmegaButton* ok =
-      AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
-  AddSlide(ok->Top, 480, kSlideStep);
-  BuildNameEdit(457, 811, 411);
-  std::string name = PlayerName;
-  while (!name.empty() && name.back() == '%')
-    name.pop_back();
-  NameEdit->Text = name.substr(0, MaxNameLength);
-  ok->Visible = NameConfirmable();
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_NAMEenter", 255, true);
-  AddSlide(MenuBackground->Y, 280, kSlideStep);
-  ScreenFrameCount = 0;
-  PlaySoundAlways("up");
-}
-
-void TForm1::ConfirmFirstName() {
-  if (!NameConfirmable())
-    return;
-  const std::string name = nameFromEdit(NameEdit->Text);
-  Profiles[0] = TPlayerProfile{};
-  Profiles[0].Name = name;
-  ProfileCount = 1;
-  CurrentProfile = 0;
-  ApplyCurrentProfile();
-  PlayerName = name;
-  RefreshRunningString();
-  SwitchScreen(gsEnterName, gsMainMenu);
-}
-
-void TForm1::FrameEnterNameScreen() {
-  NameEditFrame();
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    if (NameConfirmable()) {
-      ConfirmFirstName();
-      return;
-    }
-  }
-  ProfileSlideStep();
-  DrawProfileFrame([this] {
-    if (!NameConfirmable())
-      DrawPicture(OmegaImageList1, "b_ok", 530, 478, 255, 2);
-  });
-}
-
-void TForm1::EnterNewPlayerScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsNewPlayer;
-  BuildGuiPage();
-  TOmegaButton* ok =
-      AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
-  AddSlide(ok->Top, 480, kSlideStep);
-  BuildNameEdit(457, 811, 411);
-  ok->Visible = false;  // the box starts empty
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_entername", 255, true);
-  AddSlide(MenuBackground->Y, 280, kSlideStep);
-  ScreenFrameCount = 0;
-  PlaySoundAlways("up");
-}
-
-void TForm1::ConfirmNewPlayer() {
-  if (!NameConfirmable())
-    return;
-  if (!addProfile(Profiles, ProfileCount, CurrentProfile, nameFromEdit(NameEdit->Text)))
-    return;
-  ApplyCurrentProfile();
-  PlaySoundAlways("check2");
-  SwitchScreen(gsNewPlayer, gsChangePlayer);
-  RefreshRunningString();
-}
-
-void TForm1::FrameNewPlayerScreen() {
-  NameEditFrame();
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    if (NameConfirmable()) {
-      ConfirmNewPlayer();
-      return;
-    }
-  }
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    SwitchScreen(gsNewPlayer, gsChangePlayer);
-    return;
-  }
-  ProfileSlideStep();
-  DrawProfileFrame([this] {
-    if (!NameConfirmable() && ScreenFrameCount > kSlideFrames) {
-      DrawPicture(OmegaImageList1, "b_add", 530, 475, 255, 2);
-    }
-  });
 }

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "players/progress.h"
 #include "players/text_encoding.h"
+#include "players/unlocking.h"
 
 namespace {
 

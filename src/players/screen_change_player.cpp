@@ -146,3 +146,11 @@ void TForm1::FrameChangePlayerScreen() {
     }
   });
 }
+
+void TForm1::LeaveChangePlayerScreen() {
+  SaveSettingsFile();
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  MarkDead(ChooseLine);
+  OmegaSprite1.Dead();
+}

@@ -45,3 +45,9 @@ void TForm1::FrameDeletePlayerScreen() {
     OmegaFont1.TextOut(name, 580 - OmegaFont1.TextWidth(name) / 2, 352);
   });
 }
+
+void TForm1::LeaveDeletePlayerScreen() {
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  OmegaSprite1.Dead();
+}

@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/sprite.h"
 #include "race/geometry.h"
+#include "race/race_world.h"
 
-class TCheckLine : public TSprite {
+class TCheckLine : public TRaceSprite {
  public:
-  TCheckLine(TOmegaSprite* engine, double x, double y, int checkNumber);
+  TCheckLine(TRaceWorld& world, double x, double y, int checkNumber);
   void Move() override;
 
   std::int32_t CheckNumber = 0;
@@ -19,10 +19,10 @@ class TCheckLine : public TSprite {
   std::int32_t PulseDirection = 1;
 };
 
-class TFinishLine : public TSprite {
+class TFinishLine : public TRaceSprite {
  public:
   // Its left edge at x, its centre at y, turned by angle degrees.
-  TFinishLine(TOmegaSprite* engine, double x, double y, double angle);
+  TFinishLine(TRaceWorld& world, double x, double y, double angle);
   void Move() override;
 
   TQuad Corners{};

@@ -3,30 +3,23 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/image_list.h"
-#include "platform/random.h"
+#include "race/race_frame.h"
 
 namespace {
 
 constexpr double kDegrees = std::numbers::pi / 180.0;
 
-// The player's shift of this frame, which every world sprite applies to
-// itself: the player's car never moves, the world moves under it.
-void scroll(TSprite& sprite) {
-  sprite.X = static_cast<float>(sprite.X + Form1->ShiftX());
-  sprite.Y = static_cast<float>(sprite.Y + Form1->ShiftY());
-}
-
-TOmegaImage* racePicture(const char* name) {
-  return Form1->GameImageList.Find(name);
-}
+// The grass scrolls at seven tenths of the track's speed, so the track seems
+// raised above it.
+constexpr double kGrassShare = 0.7;
 
 }  // namespace
 
-TBackgroundAbstract::TBackgroundAbstract(TOmegaSprite* engine) : TSprite(engine) {}
+TBackgroundAbstract::TBackgroundAbstract(TRaceWorld& world)
+    : TRaceSprite(world, TRaceLayer::Ground) {}
 
 void TBackgroundAbstract::setTiles() {
   TilesX = Width > 0 ? 800 / Width + 1 : 0;
@@ -57,11 +50,11 @@ void TBackgroundAbstract::Draw() {
   }
 }
 
-TBackground::TBackground(TOmegaSprite* engine) : TBackgroundAbstract(engine) {
-  SetImage(racePicture("grass"));
+TBackground::TBackground(TRaceWorld& world) : TBackgroundAbstract(world) {
+  SetImage(world.Picture("grass"));
   X = 0;
   Y = 0;
-  SetZ(0);
+  SetZ(ZGrass);
   PatternIndex = 0;
   Alpha = 255;
   Angle = 0;
@@ -72,11 +65,11 @@ TBackground::TBackground(TOmegaSprite* engine) : TBackgroundAbstract(engine) {
 }
 
 void TBackground::Move() {
-  X = static_cast<float>(X + Form1->ShiftX() * 0.7);
-  Y = static_cast<float>(Y + Form1->ShiftY() * 0.7);
+  followWorld(kGrassShare);
 }
 
-TRoadPart::TRoadPart(TOmegaSprite* engine, float x, float y, int kind) : TSprite(engine) {
+TRoadPart::TRoadPart(TRaceWorld& world, float x, float y, int kind)
+    : TRaceSprite(world, TRaceLayer::Road) {
   struct Look {
     const char* picture;
     int pattern;
@@ -88,45 +81,41 @@ TRoadPart::TRoadPart(TOmegaSprite* engine, float x, float y, int kind) : TSprite
       {nullptr, 0}, {"roadroters", 3}, {"roadroters", 2},  {"roadroters", 1}, {"roadroters", 0}};
   const Look look = kind >= 1 && kind <= 14 ? looks[kind] : Look{nullptr, 0};
   if (look.picture != nullptr) {
-    SetImage(racePicture(look.picture));
+    SetImage(world.Picture(look.picture));
     Name = look.picture;
   }
   PatternIndex = look.pattern;
   X = x;
   Y = y;
-  SetZ(20);
+  SetZ(ZRoad);
   Angle = 0;
 }
 
-void TRoadPart::Move() {
-  scroll(*this);
-}
-
-TRoadPaint::TRoadPaint(TOmegaSprite* engine, float x, float y, double angle, int kind)
-    : TSprite(engine) {
+TRoadPaint::TRoadPaint(TRaceWorld& world, float x, float y, double angle, int kind)
+    : TRaceSprite(world, TRaceLayer::Road) {
   switch (kind) {
     case 0:
-      SetImage(racePicture("inplace"));
+      SetImage(world.Picture("inplace"));
       Name = "inplace";
       break;
     case 1:
-      SetImage(racePicture("startline"));
+      SetImage(world.Picture("startline"));
       Name = "inplace";
       break;
     case 5:
-      SetImage(racePicture("romhor"));
-      PatternIndex = Random(5);
+      SetImage(world.Picture("romhor"));
+      PatternIndex = world.Random(5);
       Name = "flower";
       break;
     case 6:
-      SetImage(racePicture("romver"));
-      PatternIndex = Random(5);
+      SetImage(world.Picture("romver"));
+      PatternIndex = world.Random(5);
       Name = "flower";
       break;
     default:
       break;
   }
-  SetZ(29);
+  SetZ(ZRoadPaint);
   X = static_cast<float>(x - Width / 2.0);
   Y = static_cast<float>(y - Height / 2.0);
   PivotX = 0.5f;
@@ -134,33 +123,29 @@ TRoadPaint::TRoadPaint(TOmegaSprite* engine, float x, float y, double angle, int
   Angle = static_cast<float>(angle);
 }
 
-void TRoadPaint::Move() {
-  scroll(*this);
-}
-
-TRoadRock::TRoadRock(TOmegaSprite* engine, float x, float y, int kind)
-    : TSprite(engine), Kind(kind) {
-  const auto randomAngle = [] { return static_cast<float>(Random(360) - 180); };
+TRoadRock::TRoadRock(TRaceWorld& world, float x, float y, int kind)
+    : TRaceSprite(world, TRaceLayer::Ground), Kind(kind) {
+  const auto randomAngle = [&world] { return static_cast<float>(world.Random(360) - 180); };
   Name = "roadrock";
   if (kind >= 1 && kind <= 7) {
-    SetImage(racePicture("bigblocks"));
-    PatternIndex = Random(8);
+    SetImage(world.Picture("bigblocks"));
+    PatternIndex = world.Random(8);
     Angle = randomAngle();
   } else if (kind == 8) {
-    SetImage(racePicture("rock1"));
-    PatternIndex = Random(5);
+    SetImage(world.Picture("rock1"));
+    PatternIndex = world.Random(5);
     Angle = randomAngle();
   } else if (kind == 9) {
-    SetImage(racePicture("ark"));
-    PatternIndex = Random(3);
+    SetImage(world.Picture("ark"));
+    PatternIndex = world.Random(3);
     Angle = randomAngle();
   } else if (kind >= 10 && kind <= 13) {
     static const char* const walls[4] = {"horwall", "vertwall", "horwalls", "vertwalls"};
-    SetImage(racePicture(walls[kind - 10]));
-    PatternIndex = kind >= 12 ? Form1->WallPattern : 0;
+    SetImage(world.Picture(walls[kind - 10]));
+    PatternIndex = kind >= 12 ? world.WallPattern : 0;
     Name = "wall";
   }
-  SetZ(30);
+  SetZ(ZObstacles);
   PivotX = 0.5f;
   PivotY = 0.5f;
   // A row of walls starts at its left edge, a column at its top edge.
@@ -171,38 +156,33 @@ TRoadRock::TRoadRock(TOmegaSprite* engine, float x, float y, int kind)
 }
 
 void TRoadRock::Move() {
-  scroll(*this);
+  followWorld();
   const double cx = X + Width / 2.0;
   const double cy = Y + Height / 2.0;
   Corners = rectangleCorners(X, Y, Width, Height, Angle);
-  TForm1& form = *Form1;
-  const int opponents = std::min(form.OpponentCount, 8);
-  for (int i = 0; i < opponents; ++i) {
-    TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    HitOpponent[static_cast<std::size_t>(i)] =
-        opponent != nullptr && QuadsOverlap(Corners, opponent->Corners);
+  const std::span<TEnemyCar* const> opponents = World.Opponents();
+  for (std::size_t i = 0; i < opponents.size(); ++i) {
+    HitOpponent[i] = QuadsOverlap(Corners, opponents[i]->Corners);
   }
-  for (int i = 0; i < opponents; ++i) {
-    if (HitOpponent[static_cast<std::size_t>(i)])
-      respond(*form.OpponentCars[static_cast<std::size_t>(i)], false);
+  for (std::size_t i = 0; i < opponents.size(); ++i) {
+    if (HitOpponent[i])
+      respond(*opponents[i], false);
   }
   HitPlayer = false;
-  if (TPlayer* player = form.PlayerCar) {
+  if (TPlayer* player = World.PlayerCar) {
     if (HypotBelow(player->CentreX() - cx, player->CentreY() - cy, 200)) {
       HitPlayer = QuadsOverlap(Corners, player->Corners);
     }
     if (HitPlayer)
       respond(*player, true);
   }
-  // Warn the opponents' front eyes of the rock ahead.
+  // Warn the opponents' front eyes of the rock ahead; a push of the player
+  // has moved it with the world since its corners were taken.
   const double centreX = X + Width / 2.0;
   const double centreY = Y + Height / 2.0;
-  for (int i = 0; i < opponents; ++i) {
-    TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
-    if (opponent == nullptr ||
-        !HypotBelow(opponent->CentreX() - centreX, opponent->CentreY() - centreY, 200)) {
+  for (TEnemyCar* opponent : opponents) {
+    if (!HypotBelow(opponent->CentreX() - centreX, opponent->CentreY() - centreY, 200))
       continue;
-    }
     for (int e = 0; e < 2; ++e) {
       TEye& eye = opponent->Eyes[static_cast<std::size_t>(e)];
       const TQuad square{{{eye.X - 10, eye.Y - 10},
@@ -229,7 +209,7 @@ void TRoadRock::respond(TCar& car, bool isPlayer) {
   const double pushY = std::fabs(uy) / 2 + 0.5;
   if (isPlayer) {
     // The player's car stays put: the world, this rock included, moves away.
-    Form1->ShiftWorld(pushX * nx * 2, pushY * ny * 2);
+    World.ShiftWorld(pushX * nx * 2, pushY * ny * 2);
   } else {
     car.X = static_cast<float>(car.X - pushX * nx * 14);
     car.Y = static_cast<float>(car.Y - pushY * ny * 14);
@@ -248,10 +228,10 @@ void TRoadRock::respond(TCar& car, bool isPlayer) {
   car.Speed *= dot > 0 ? (0.5 - dot) / 2 + 0.7 : (dot + 0.5) / 2 + 0.7;
 }
 
-TGroundPoint::TGroundPoint(TOmegaSprite* engine, double x, double y, double probeAngle)
-    : TSprite(engine), ProbeAngle(probeAngle) {
-  SetImage(racePicture("groundpoint"));
-  SetZ(52);
+TGroundPoint::TGroundPoint(TRaceWorld& world, double x, double y, double probeAngle)
+    : TRaceSprite(world, TRaceLayer::Screen), ProbeAngle(probeAngle) {
+  SetImage(world.Picture("groundpoint"));
+  SetZ(ZGroundProbes);
   PivotX = 0.5f;
   PivotY = 0.5f;
   Visible = false;
@@ -266,20 +246,17 @@ void TGroundPoint::Move() {
   TOmegaSprite* engine = Engine();
   for (int i = 0; i < engine->Count(); ++i) {
     TSprite* sprite = engine->Items(i);
+    if ((sprite->Traits & CountsAsRoad) == 0)
+      continue;
     const double left = sprite->X;
     const double top = sprite->Y;
     const double w = sprite->Width;
     const double h = sprite->Height;
     // The angle-sum test also takes points a hair outside an edge; far from
-    // the rectangle it can never answer yes, so those are passed over. Most
-    // sprites are far, so this comes before the costlier question of kind.
+    // the rectangle it can never answer yes, so those are passed over.
     const double margin = 0.05 * std::max(w, h) + 1;
     if (px < left - margin || px > left + w + margin || py < top - margin ||
         py > top + h + margin) {
-      continue;
-    }
-    if (dynamic_cast<TRoadPart*>(sprite) == nullptr &&
-        dynamic_cast<TRoadPaint*>(sprite) == nullptr) {
       continue;
     }
     if (PointInQuad(px, py, left, top, left, top + h, left + w, top + h, left + w, top)) {

@@ -1,20 +1,19 @@
 #pragma once
 // What a track is made of, besides its lines: the tiled ground, road pieces,
-// painted markings, obstacles, and the ground probes a car carries. Every
-// world sprite adds the player's shift of the frame to its own position, so
-// the track scrolls under the player's fixed car.
+// painted markings, obstacles, and the ground probes a car carries. All but
+// the probes are fixed to the ground and scroll with the world (race_world.h).
 #include <array>
 #include <cstdint>
 
-#include "platform/sprite.h"
 #include "race/geometry.h"
+#include "race/race_world.h"
 
 class TCar;
 
 // A picture repeated over the whole screen.
-class TBackgroundAbstract : public TSprite {
+class TBackgroundAbstract : public TRaceSprite {
  public:
-  explicit TBackgroundAbstract(TOmegaSprite* engine);
+  explicit TBackgroundAbstract(TRaceWorld& world);
   void Draw() override;
   // Extra tile columns and rows beyond the first.
   std::int32_t TilesX = 0;
@@ -28,29 +27,27 @@ class TBackgroundAbstract : public TSprite {
 // seems raised above it.
 class TBackground : public TBackgroundAbstract {
  public:
-  explicit TBackground(TOmegaSprite* engine);
+  explicit TBackground(TRaceWorld& world);
   void Move() override;
 };
 
 // A road piece of kind 1 to 14, placed by its top-left corner.
-class TRoadPart : public TSprite {
+class TRoadPart : public TRaceSprite {
  public:
-  TRoadPart(TOmegaSprite* engine, float x, float y, int kind);
-  void Move() override;
+  TRoadPart(TRaceWorld& world, float x, float y, int kind);
 };
 
 // A marking painted on the ground, centred on its point.
-class TRoadPaint : public TSprite {
+class TRoadPaint : public TRaceSprite {
  public:
-  TRoadPaint(TOmegaSprite* engine, float x, float y, double angle, int kind);
-  void Move() override;
+  TRoadPaint(TRaceWorld& world, float x, float y, double angle, int kind);
 };
 
 // An obstacle: a block, rock or wall. It pushes cars back, turns and slows
 // them, and warns the opponents' eyes.
-class TRoadRock : public TSprite {
+class TRoadRock : public TRaceSprite {
  public:
-  TRoadRock(TOmegaSprite* engine, float x, float y, int kind);
+  TRoadRock(TRaceWorld& world, float x, float y, int kind);
   void Move() override;
 
   TQuad Corners{};
@@ -64,10 +61,10 @@ class TRoadRock : public TSprite {
 };
 
 // The invisible point a car carries ahead of and behind its centre; it tells
-// whether it lies on a road piece or marking.
-class TGroundPoint : public TSprite {
+// whether it lies on a road piece or marking. Its car places it.
+class TGroundPoint : public TRaceSprite {
  public:
-  TGroundPoint(TOmegaSprite* engine, double x, double y, double probeAngle);
+  TGroundPoint(TRaceWorld& world, double x, double y, double probeAngle);
   void Move() override;
   bool OnRoad = false;
   double ProbeAngle = 0.0;

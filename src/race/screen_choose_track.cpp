@@ -129,3 +129,10 @@ void TForm1::FrameChooseTrackScreen() {
   OmegaGUI1.Draw();
   EndMenuFrame();
 }
+
+void TForm1::LeaveChooseTrackScreen() {
+  FreeGuiPage();
+  MarkDead(MenuBackground);
+  MarkDead(TrackPicture);
+  OmegaSprite1.Dead();
+}

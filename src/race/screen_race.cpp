@@ -1,12 +1,16 @@
 // The race screen: the start lights hold the cars for 250 frames, the race
 // clock counts hundredths from the start signal, and 150 frames after the
-// player's finish the results open over the frozen race.
+// player's finish the results open over the frozen race. The race itself
+// lives in the race world (race_world.h); this file is the screen around it.
 #include "app/form.h"
 #include "app/menu_sprites.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
+#include "cars/race_texts.h"
 #include "platform/keys.h"
+#include "race/race_frame.h"
 #include "race/start_arrows.h"
+#include "race/track_file.h"
 
 namespace {
 
@@ -16,14 +20,15 @@ constexpr int kFinishDelay = 150;
 
 }  // namespace
 
-TBegArrows::TBegArrows(TOmegaSprite* engine, double x, double y) : TSprite(engine) {
-  SetImage(Form1->GameImageList.Find("begarrows"));
+TBegArrows::TBegArrows(TRaceWorld& world, double x, double y)
+    : TRaceSprite(world, TRaceLayer::Screen) {
+  SetImage(world.Picture("begarrows"));
   Name = "begarrows";
   PatternIndex = 0;
   Angle = 0;
   PivotX = 0.5f;
   PivotY = 0.5f;
-  SetZ(550);
+  SetZ(ZStartArrows);
   X = static_cast<float>(x - Width / 2.0);
   Y = static_cast<float>(y - Height / 2.0);
   Alpha = 255;
@@ -33,17 +38,57 @@ void TBegArrows::Move() {
   Angle += 1;
 }
 
-void TForm1::RaceTimerTimer() {
-  if (PlayerCar == nullptr)
-    return;
-  if (PlayerCar->LapTiming)
-    AdvanceHundredth(PlayerCar->LapTime);
-  AdvanceHundredth(PlayerCar->RaceTime);
-  for (int i = 0; i < std::min(OpponentCount, 8); ++i) {
-    if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)]) {
-      AdvanceHundredth(opponent->RaceTime);
+void TForm1::EnterRaceScreen() {
+  ClearKeysReleased();
+  OmegaFont1.SetFont("Arial Black", 8);
+  OmegaFont1.SetColor(0, 0, 0, 255);
+  CurrentScreen = gsRace;
+  Race.NextPlace = 1;
+  Race.Results = {};
+  try {
+    SetUpRace();
+  } catch (const TTrackFileError& error) {
+    // No race without its track: clear what was built and go back to the
+    // choice of track with the menus as they were.
+    LeaveScreen(gsRace);
+    if (MusicOn) {
+      Sound3D.StopModule("gamemusic");
+      Sound3D.PlayModule("menumusic");
     }
+    CreateMenuDecorations();
+    EnterScreen(gsChooseTrack);
+    throw std::runtime_error(error.what());
   }
+  RaceReward = {};
+  ScreenFrameCount = 0;
+  Race.StartArrows = new TBegArrows(Race, PlayerCarX, PlayerCarY);
+  if (GameCursor != nullptr)
+    GameCursor->Visible = false;
+}
+
+void TForm1::SetUpRace() {
+  const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
+  Race.SetUpRace({GamePath(track.FileName), track.Laps, track.Opponents, CurrentCar, UnlockedCars});
+}
+
+void TForm1::DrawRaceTexts() {
+  if (Race.PlayerCar == nullptr)
+    return;
+  for (const TRaceTextLine& line :
+       raceTextLines(*Race.PlayerCar, Race.RaceLaps, Race.OpponentCount)) {
+    OmegaFont1.TextOut(line.Text, line.X, line.Y);
+  }
+}
+
+void TForm1::RaceTimerTimer() {
+  TPlayer* player = Race.PlayerCar;
+  if (player == nullptr)
+    return;
+  if (player->LapTiming)
+    AdvanceHundredth(player->LapTime);
+  AdvanceHundredth(player->RaceTime);
+  for (TEnemyCar* opponent : Race.Opponents())
+    AdvanceHundredth(opponent->RaceTime);
 }
 
 void TForm1::FrameRaceScreen() {
@@ -56,7 +101,12 @@ void TForm1::FrameRaceScreen() {
     OmegaScreen1.BeginScene();
     OmegaSprite1.Draw();
   }
+  const bool finishedBefore = Race.PlayerFinished;
   OmegaSprite1.Move();
+  // The player crossed the line for the last time: the delay to the results
+  // starts.
+  if (Race.PlayerFinished && !finishedBefore)
+    AuxFrameCount = 0;
 
   if (F == 50 || F == 150)
     PlaySound("svet1");
@@ -79,34 +129,30 @@ void TForm1::FrameRaceScreen() {
       DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
       DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
     }
-    if (StartArrows != nullptr)
-      StartArrows->Alpha -= 5;
+    if (Race.StartArrows != nullptr)
+      Race.StartArrows->Alpha -= 5;
   }
   if (F < kStartSignal) {
-    for (int i = 0; i < std::min(OpponentCount, 8); ++i) {
-      if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)])
-        opponent->Speed = 0;
-    }
+    for (TEnemyCar* opponent : Race.Opponents())
+      opponent->Speed = 0;
   }
   if (F == kStartSignal) {
-    if (PlayerCar != nullptr)
-      PlayerCar->ControlsEnabled = true;
+    if (Race.PlayerCar != nullptr)
+      Race.PlayerCar->ControlsEnabled = true;
     RaceTimer.SetEnabled(true);
-    for (int i = 0; i < std::min(OpponentCount, 8); ++i) {
-      if (TEnemyCar* opponent = OpponentCars[static_cast<std::size_t>(i)])
-        opponent->Racing = true;
-    }
+    for (TEnemyCar* opponent : Race.Opponents())
+      opponent->Racing = true;
   }
   if (F == kLightsOut) {
-    MarkDead(StartArrows);
+    MarkDead(Race.StartArrows);
     OmegaSprite1.Dead();
   }
   if (F >= 0 && F <= kLightsOut)
     ScreenFrameCount = F + 1;
   if (draw)
     DrawRaceTexts();
-  ShiftWaypointsWithWorld();
-  if (PlayerFinished) {
+  Race.ShiftWaypointsWithWorld();
+  if (Race.PlayerFinished) {
     if (AuxFrameCount == kFinishDelay) {
       RaceTimer.SetEnabled(false);
       EnterScreen(gsRaceOver);
@@ -115,7 +161,7 @@ void TForm1::FrameRaceScreen() {
     }
   }
   // Every car is in: the clock has nothing left to time.
-  if (NextPlace == OpponentCount + 2)
+  if (Race.NextPlace == Race.OpponentCount + 2)
     RaceTimer.SetEnabled(false);
   if (draw) {
     OmegaScreen1.EndScene();
@@ -136,4 +182,24 @@ void TForm1::FrameRaceScreen() {
   } else if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
   }
+}
+
+void TForm1::LeaveRaceScreen() {
+  for (int i = OmegaSprite1.Count() - 1; i >= 0; --i) {
+    TSprite* sprite = OmegaSprite1.Items(i);
+    if (sprite->Name != "cursor")
+      sprite->Dead();
+  }
+  OmegaSprite1.Dead();
+  // Everything but the cursor is gone, menu decorations included.
+  MenuBackground = nullptr;
+  GameMenuBackground = nullptr;
+  TrackPicture = nullptr;
+  CarPicture = nullptr;
+  ChooseLine = nullptr;
+  StatBars.fill(nullptr);
+  MenuLights.fill(nullptr);
+  MenuPlanets.fill(nullptr);
+  RunningString = nullptr;
+  Race.ForgetRace();
 }

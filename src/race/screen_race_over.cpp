@@ -37,7 +37,7 @@ void TForm1::EnterRaceOverScreen() {
   PlaySound("finish");
   GameMenuBackground =
       new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_raceover", "raceover", 255, true);
-  const int place = PlayerCar != nullptr ? PlayerCar->FinishPlace : 0;
+  const int place = Race.PlayerCar != nullptr ? Race.PlayerCar->FinishPlace : 0;
   const auto& points = Tracks[static_cast<std::size_t>(CurrentTrack)].PlacePoints;
   RaceReward = startRaceReward(LiveProgress(), racePoints(place, points), AuxFrameCount);
   ScreenFrameCount = 0;
@@ -82,11 +82,11 @@ void TForm1::FrameRaceOverScreen() {
 }
 
 void TForm1::DrawResultRows() {
-  if (ResultStage <= 0 || PlayerCar == nullptr)
+  if (ResultStage <= 0 || Race.PlayerCar == nullptr)
     return;
-  const int place = PlayerCar->FinishPlace;
+  const int place = Race.PlayerCar->FinishPlace;
   const TRaceTime time = place >= 1 && place <= ResultPlaces
-                             ? Results[static_cast<std::size_t>(place)].Time
+                             ? Race.Results[static_cast<std::size_t>(place)].Time
                              : TRaceTime{};
   const std::string rows[4] = {std::to_string(place), FormatRaceTime(time),
                                std::to_string(RaceReward.PointsToCount), std::to_string(Score)};
@@ -103,11 +103,11 @@ void TForm1::DrawResultRows() {
 
 void TForm1::RaceOverNext() {
   PlaySound("check1");
-  if (PlayerCar != nullptr) {
-    const int place = PlayerCar->FinishPlace;
+  if (Race.PlayerCar != nullptr) {
+    const int place = Race.PlayerCar->FinishPlace;
     TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
     if (place >= 1 && place <= ResultPlaces) {
-      const TRaceTime time = Results[static_cast<std::size_t>(place)].Time;
+      const TRaceTime time = Race.Results[static_cast<std::size_t>(place)].Time;
       if (!IsNotFaster(time, track.BestTime))
         track.BestTime = time;
     }
@@ -139,4 +139,10 @@ void TForm1::AnswerSendQuestion(bool send) {
     PlayerName = profile.Name;
     SubmitScore();
   }
+}
+
+void TForm1::LeaveRaceOverScreen() {
+  MarkDead(GameMenuBackground);
+  FreeGuiPage();
+  OmegaSprite1.Dead();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The arrows that turn around the player's car while the start lights run.
-#include "platform/sprite.h"
+#include "race/race_world.h"
 
-class TBegArrows : public TSprite {
+class TBegArrows : public TRaceSprite {
  public:
   // Centred on (x, y).
-  TBegArrows(TOmegaSprite* engine, double x, double y);
+  TBegArrows(TRaceWorld& world, double x, double y);
   void Move() override;
 };

@@ -1,13 +1,13 @@
 // Reading a track into the race: the ground first, then the track's sprites
 // in file order, and the waypoint, grid and line tables.
-#include "app/form.h"
 #include "race/lines.h"
+#include "race/race_world.h"
 #include "race/scenery.h"
 #include "race/track_file.h"
 
-void TForm1::LoadTrackFile(const std::string& FileName) {
-  new TBackground(&OmegaSprite1);
-  const std::vector<TTrackRecord> records = readTrackFile(GamePath(FileName));
+void TRaceWorld::LoadTrackFile(const std::filesystem::path& file) {
+  new TBackground(*this);
+  const std::vector<TTrackRecord> records = readTrackFile(file);
   const TRaceTables tables = buildRaceTables(records);
   Waypoints = tables.Waypoints;
   WaypointCount = tables.WaypointCount;
@@ -19,19 +19,19 @@ void TForm1::LoadTrackFile(const std::string& FileName) {
     const auto y = static_cast<float>(object.Y);
     switch (object.Class) {
       case TTrackObjectClass::RoadPart:
-        new TRoadPart(&OmegaSprite1, x, y, object.Kind);
+        new TRoadPart(*this, x, y, object.Kind);
         break;
       case TTrackObjectClass::RoadRock:
-        new TRoadRock(&OmegaSprite1, x, y, object.Kind);
+        new TRoadRock(*this, x, y, object.Kind);
         break;
       case TTrackObjectClass::RoadPaint:
-        new TRoadPaint(&OmegaSprite1, x, y, object.Angle, object.Kind);
+        new TRoadPaint(*this, x, y, object.Angle, object.Kind);
         break;
       case TTrackObjectClass::CheckLine:
-        new TCheckLine(&OmegaSprite1, object.X, object.Y, object.Kind);
+        new TCheckLine(*this, object.X, object.Y, object.Kind);
         break;
       case TTrackObjectClass::FinishLine:
-        new TFinishLine(&OmegaSprite1, object.X, object.Y, object.Angle);
+        new TFinishLine(*this, object.X, object.Y, object.Angle);
         break;
     }
   }

@@ -23,13 +23,13 @@ TPlayer& startedPlayer(CarWorld& world, double heading = 0) {
 TEST(Autopilot, WithoutACarOrBeforeTheStartItPressesNothing) {
   CarWorld world;
   world.setWaypoints({{900, 321}});
-  TAutopilot pilot(world.form());
+  TAutopilot pilot(world.race());
   pilot.Step();
-  for (bool down : world.form().KeysDown)
+  for (bool down : world.race().KeysDown())
     EXPECT_FALSE(down);
   world.addPlayer();
   pilot.Step();
-  for (bool down : world.form().KeysDown)
+  for (bool down : world.race().KeysDown())
     EXPECT_FALSE(down);
 }
 
@@ -47,9 +47,9 @@ TEST(Autopilot, ItSteersTowardTheTargetWithTheArrowKeys) {
     world.setWaypoints({c.target});
     TPlayer& player = startedPlayer(world);
     player.Speed = 2;
-    TAutopilot pilot(world.form());
+    TAutopilot pilot(world.race());
     pilot.Step();
-    const auto& down = world.form().KeysDown;
+    const auto& down = world.race().KeysDown();
     EXPECT_TRUE(down[vk::Up]);
     EXPECT_FALSE(down[vk::Down]);
     EXPECT_EQ(down[vk::Right], c.right) << c.target.second;
@@ -67,35 +67,36 @@ TEST(Autopilot, ItBrakesForATargetFarOffTheHeadingAndLetsGoAfterwards) {
   world.setWaypoints({{396, 900}});
   TPlayer& player = startedPlayer(world);
   player.Speed = 6;
-  TAutopilot pilot(world.form());
+  TAutopilot pilot(world.race());
   pilot.Step();
-  auto& form = world.form();
-  EXPECT_TRUE(form.KeysDown[vk::Down]);
-  EXPECT_FALSE(form.KeysDown[vk::Up]);
+  const TKeyTable& down = world.race().KeysDown();
+  const TKeyTable& released = world.race().KeysReleased();
+  EXPECT_TRUE(down[vk::Down]);
+  EXPECT_FALSE(down[vk::Up]);
   player.Move();
   EXPECT_DOUBLE_EQ(player.Thrust, -0.025);
   // Once slow enough it accelerates again: the brake goes up as a player's
   // key would, released for the keyboard step to see.
   player.Speed = 1;
   pilot.Step();
-  EXPECT_TRUE(form.KeysDown[vk::Up]);
-  EXPECT_FALSE(form.KeysDown[vk::Down]);
-  EXPECT_TRUE(form.KeysReleased[vk::Down]);
+  EXPECT_TRUE(down[vk::Up]);
+  EXPECT_FALSE(down[vk::Down]);
+  EXPECT_TRUE(released[vk::Down]);
   player.Move();
-  EXPECT_FALSE(form.KeysReleased[vk::Down]);
+  EXPECT_FALSE(released[vk::Down]);
 }
 
 TEST(Autopilot, ItMovesOnFromAReachedOrPassedWaypoint) {
   CarWorld world;
   world.setWaypoints({{450, 330}, {1500, 321}, {1500, 900}, {396, 900}});
   startedPlayer(world);
-  TAutopilot pilot(world.form());
+  TAutopilot pilot(world.race());
   pilot.Step();
   EXPECT_EQ(pilot.TargetWaypoint(), 2);
   // Driven past waypoint 2 on the way to 3, outside the reached square.
   for (std::size_t i = 1; i <= 4; ++i)
-    world.form().Waypoints[i].X -= 1300;
-  world.form().Waypoints[3].X += 1400;
+    world.race().Waypoints[i].X -= 1300;
+  world.race().Waypoints[3].X += 1400;
   pilot.Step();
   EXPECT_EQ(pilot.TargetWaypoint(), 3);
   pilot.Step();
@@ -107,28 +108,28 @@ TEST(Autopilot, ItLetsGoOfEveryKeyWhenTheControlsGoOff) {
   world.setWaypoints({{900, 600}});
   TPlayer& player = startedPlayer(world);
   player.Speed = 2;
-  TAutopilot pilot(world.form());
+  TAutopilot pilot(world.race());
   pilot.Step();
-  ASSERT_TRUE(world.form().KeysDown[vk::Up]);
+  ASSERT_TRUE(world.race().KeysDown()[vk::Up]);
   player.ControlsEnabled = false;
   pilot.Step();
   for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right}) {
-    EXPECT_FALSE(world.form().KeysDown[key]) << key;
+    EXPECT_FALSE(world.race().KeysDown()[key]) << key;
   }
-  EXPECT_TRUE(world.form().KeysReleased[vk::Up]);
-  EXPECT_TRUE(world.form().KeysReleased[vk::Right]);
+  EXPECT_TRUE(world.race().KeysReleased()[vk::Up]);
+  EXPECT_TRUE(world.race().KeysReleased()[vk::Right]);
 }
 
 TEST(Autopilot, AStuckCarBacksOut) {
   CarWorld world;
   world.setWaypoints({{900, 321}});
   TPlayer& player = startedPlayer(world);
-  TAutopilot pilot(world.form());
+  TAutopilot pilot(world.race());
   int reversing = 0;
   for (int frame = 0; frame < 200; ++frame) {
     pilot.Step();
     player.Speed = 0;
-    if (world.form().KeysDown[vk::Down])
+    if (world.race().KeysDown()[vk::Down])
       ++reversing;
   }
   EXPECT_GT(reversing, 0);
@@ -139,7 +140,7 @@ TEST(Autopilot, ItDrivesALoopOfWaypointsWithTheKeys) {
   CarWorld world;
   world.setWaypoints({{1200, 321}, {1200, 1400}, {-400, 1400}, {-400, 321}});
   TPlayer& player = startedPlayer(world);
-  TAutopilot pilot(world.form());
+  TAutopilot pilot(world.race());
   int wraps = 0;
   int previous = pilot.TargetWaypoint();
   // Off the road the car levels near 2.7 pixels a frame.

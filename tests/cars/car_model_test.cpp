@@ -15,7 +15,7 @@ namespace {
 constexpr double kDegrees = std::numbers::pi / 180.0;
 
 TCar& newCar(CarWorld& world, int carIndex, double cx, double cy, double heading) {
-  return *new TCar(&world.engine(), cx, cy, carIndex, "enemy", heading);
+  return *new TCar(world.race(), TRaceLayer::Screen, cx, cy, carIndex, "enemy", heading);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ TEST(CarModel, ApplyStatsCopiesTheModelAndTheSharedTuning) {
     car.Speed = 3;
     car.Thrust = 0.2;
     car.ApplyStats();
-    const TCarInfo& model = world.form().Cars[static_cast<std::size_t>(index)];
+    const TCarInfo& model = world.cars()[static_cast<std::size_t>(index)];
     EXPECT_DOUBLE_EQ(car.MaxSpeed, model.MaxSpeed);
     EXPECT_DOUBLE_EQ(car.Acceleration, model.Acceleration);
     EXPECT_DOUBLE_EQ(car.Steering, model.Steering);
@@ -154,7 +154,7 @@ TEST(CarModel, CornersAndProbesTurnWithTheHeading) {
 
 TEST(CarModel, AMissingCarPictureLeavesTheBaseSizeWithoutFailing) {
   CarWorld world;
-  world.form().GameImageList.LoadFromMemory(platform::serializeImageList({}), "empty");
+  world.pictures().LoadFromMemory(platform::serializeImageList({}), "empty");
   TCar& car = newCar(world, 4, 100, 100, 0);
   EXPECT_EQ(car.Image(), nullptr);
   EXPECT_EQ(car.Width, 10);

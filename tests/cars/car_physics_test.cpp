@@ -39,7 +39,7 @@ TEST(CarPhysics, AccelerateAndBrakeSetTheThrustOrCutTheSpeed) {
       {false, 1.0, 1.0, -0.025}, {false, -2.0, -2.0, 0.5}, {false, -2.3, -2.0, 0.5},
   };
   CarWorld world;
-  TCar& car = *new TCar(&world.engine(), 100, 100, 1, "enemy", 0);
+  TCar& car = *new TCar(world.race(), TRaceLayer::Screen, 100, 100, 1, "enemy", 0);
   for (const Case& c : cases) {
     car.Speed = c.speed;
     car.Thrust = 0.5;
@@ -176,7 +176,7 @@ TEST(CarPhysics, SteeringLeftAndRightAreNotMirrorImages) {
       {false, 0, 100, 100, 98.3, 100, false},
   };
   CarWorld world;
-  TCar& car = *new TCar(&world.engine(), 100, 100, 0, "enemy", 0);
+  TCar& car = *new TCar(world.race(), TRaceLayer::Screen, 100, 100, 0, "enemy", 0);
   for (const Case& c : cases) {
     car.Speed = c.speed;
     car.Heading = c.heading;

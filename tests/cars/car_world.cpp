@@ -1,8 +1,7 @@
 #include "cars/car_world.h"
 
-#include <cmath>
-
 #include "platform/image_list_file.h"
+#include "platform/keys.h"
 #include "race/scenery.h"
 #include "support/pictures.h"
 
@@ -19,11 +18,13 @@ void addPicture(platform::ImageListFile& file, const char* name, int frameW, int
 
 }  // namespace
 
-CarWorld::CarWorld() {
-  game_.start();
-  TForm1& f = form();
-  f.LeaveScreen(f.CurrentScreen);
-  f.CurrentScreen = gsRace;
+CarWorld::CarWorld()
+    : race_(TRaceServices{engine_, pictures_, keysDown_, keysReleased_, random_, cars_,
+                          [this] { return raceScreenShown; }}) {
+  random_.SetSeed(12345);
+  std::int32_t currentCar = 0;
+  std::int32_t lastCar = 0;
+  BuildCarCatalogue(cars_, currentCar, lastCar);
 
   platform::ImageListFile pictures;
   for (const char* car : {"car1", "car2", "car3", "car4", "car5"}) {
@@ -37,56 +38,52 @@ CarWorld::CarWorld() {
   addPicture(pictures, "blank", 6, 80, 1);
   addPicture(pictures, "radararrow", 24, 40, 1);
   addPicture(pictures, "roadstr", kRoadTile, kRoadTile, 1);
-  const auto bytes = platform::serializeImageList(pictures);
-  f.GameImageList.LoadFromMemory(bytes, "car test pictures");
-  f.GameImageList.CreateTextures(f.OmegaScreen1);
-
-  f.PlayerCar = nullptr;
-  f.OpponentCars.fill(nullptr);
-  f.OpponentCount = 0;
-  f.WaypointCount = 0;
-  f.MarkedWaypointCount = 0;
+  pictures_.LoadFromMemory(platform::serializeImageList(pictures), "car test pictures");
 }
 
 TPlayer& CarWorld::addPlayer(int carIndex, double heading) {
-  auto* player = new TPlayer(&engine(), 396, 321, carIndex, "player", heading);
-  form().PlayerCar = player;
+  auto* player = new TPlayer(race_, PlayerCarX, PlayerCarY, carIndex, "player", heading);
+  race_.PlayerCar = player;
   return *player;
 }
 
 TEnemyCar& CarWorld::addOpponent(double x, double y, int carIndex, double heading) {
-  const int slot = form().OpponentCount;
-  auto* opponent = new TEnemyCar(&engine(), x, y, carIndex, "enemy", heading, slot);
-  form().OpponentCars[static_cast<std::size_t>(slot)] = opponent;
-  return *opponent;
+  return *new TEnemyCar(race_, x, y, carIndex, "enemy", heading, race_.OpponentCount);
 }
 
 void CarWorld::setWaypoints(std::initializer_list<std::pair<double, double>> points,
                             std::initializer_list<int> kinds) {
-  TForm1& f = form();
-  f.WaypointCount = 0;
-  f.MarkedWaypointCount = 0;
+  race_.WaypointCount = 0;
+  race_.MarkedWaypointCount = 0;
   for (const auto& [x, y] : points) {
-    ++f.WaypointCount;
-    f.Waypoints[static_cast<std::size_t>(f.WaypointCount)] = {x, y, f.WaypointCount, 0};
+    ++race_.WaypointCount;
+    race_.Waypoints[static_cast<std::size_t>(race_.WaypointCount)] = {x, y, race_.WaypointCount, 0};
   }
   std::size_t i = 1;
   for (const int kind : kinds) {
-    f.Waypoints[i++].Kind = kind;
+    race_.Waypoints[i++].Kind = kind;
     if (kind > 0)
-      ++f.MarkedWaypointCount;
+      ++race_.MarkedWaypointCount;
   }
-  ::PrepareWaypoints(f.Waypoints, f.WaypointCount, f.PathDistance);
+  race_.PrepareWaypoints();
 }
 
 void CarWorld::addRoad(float x, float y) {
-  new TRoadPart(&engine(), x, y, 1);
+  new TRoadPart(race_, x, y, 1);
 }
 
 void CarWorld::frame() {
-  engine().Move();
-  form().ShiftWaypointsWithWorld();
-  engine().Dead();
+  engine_.Move();
+  race_.ShiftWaypointsWithWorld();
+  engine_.Dead();
+}
+
+void CarWorld::press(std::uint16_t key) {
+  platform::pressKey(keysDown_, key);
+}
+
+void CarWorld::release(std::uint16_t key) {
+  platform::releaseKey(keysDown_, keysReleased_, key);
 }
 
 }  // namespace car_testing

@@ -1,14 +1,16 @@
 #pragma once
-// A headless game with small race pictures of known sizes, for the car
-// tests: cars, opponents and waypoints are placed by hand and the sprites are
-// stepped one frame at a time the way the race screen steps them.
+// A race world of its own for the car tests, without a form or a window:
+// a sprite engine, small race pictures of known sizes made in memory, the key
+// tables, a random sequence and the car catalogue. Cars, opponents and
+// waypoints are placed by hand and the sprites are stepped one frame at a
+// time the way the race screen steps them.
 #include <initializer_list>
 #include <utility>
 
-#include "app/form.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "support/headless_game.h"
+#include "platform/image_list.h"
+#include "race/race_world.h"
 
 namespace car_testing {
 
@@ -21,11 +23,12 @@ class CarWorld {
  public:
   CarWorld();
 
-  TForm1& form() { return game_.form(); }
-  TOmegaSprite& engine() { return game_.form().OmegaSprite1; }
-  testing_support::HeadlessGame& game() { return game_; }
+  TRaceWorld& race() { return race_; }
+  TOmegaSprite& engine() { return engine_; }
+  TOmegaImageList& pictures() { return pictures_; }
+  TCarTable& cars() { return cars_; }
 
-  // The player's car centred on (396, 321), registered with the form.
+  // The player's car centred on (396, 321), in the world's PlayerCar.
   TPlayer& addPlayer(int carIndex = 0, double heading = 0.0);
   // An opponent centred on (x, y) in the next free slot.
   TEnemyCar& addOpponent(double x, double y, int carIndex = 0, double heading = 0.0);
@@ -40,12 +43,23 @@ class CarWorld {
   // the world, and the dead are freed.
   void frame();
 
-  // The player's keys, as the form's key events set them.
-  void press(std::uint16_t key) { form().FormKeyDown(key); }
-  void release(std::uint16_t key) { form().FormKeyUp(key); }
+  // The player's keys, as the key events set them.
+  void press(std::uint16_t key);
+  void release(std::uint16_t key);
+
+  // Whether the race screen is the one shown (an overlay on top gives the
+  // opponents less grip).
+  bool raceScreenShown = true;
 
  private:
-  testing_support::HeadlessGame game_;
+  // The engine goes last: it frees the sprites, which refer to the world.
+  TOmegaSprite engine_;
+  TOmegaImageList pictures_;
+  TKeyTable keysDown_{};
+  TKeyTable keysReleased_{};
+  TRandomSource random_;
+  TCarTable cars_{};
+  TRaceWorld race_;
 };
 
 }  // namespace car_testing

@@ -2,14 +2,16 @@
 
 #include "cars/car_world.h"
 #include "cars/dashboard.h"
-#include "cars/progress.h"
+#include "cars/race_places.h"
+#include "cars/race_texts.h"
+#include "support/headless_game.h"
 
 using car_testing::CarWorld;
 
 TEST(Dashboard, PanelsTakeTheirPictureAndLayerByKind) {
   CarWorld world;
-  auto* dial = new TPanel(&world.engine(), 0, 466, 0);
-  auto* rim = new TPanel(&world.engine(), 0, 472, 1);
+  auto* dial = new TPanel(world.race(), 0, 466, 0);
+  auto* rim = new TPanel(world.race(), 0, 472, 1);
   EXPECT_EQ(dial->Name, "speeder");
   EXPECT_EQ(dial->Z(), 480);
   EXPECT_FLOAT_EQ(dial->Y, 466.0f);
@@ -22,8 +24,8 @@ TEST(Dashboard, PanelsTakeTheirPictureAndLayerByKind) {
 TEST(Dashboard, TheDialShowsItsReverseFrameWhileReversing) {
   CarWorld world;
   TPlayer& player = world.addPlayer(0, 0);
-  auto* dial = new TPanel(&world.engine(), 0, 466, 0);
-  auto* rim = new TPanel(&world.engine(), 0, 472, 1);
+  auto* dial = new TPanel(world.race(), 0, 466, 0);
+  auto* rim = new TPanel(world.race(), 0, 472, 1);
   const std::pair<double, int> cases[] = {{0.0, 0}, {3.0, 0}, {-1.0, 1}, {-0.001, 1}};
   for (const auto& [speed, frame] : cases) {
     player.Speed = speed;
@@ -47,7 +49,7 @@ TEST(Dashboard, TheNeedleSweeps190DegreesForwardOrBackward) {
   for (const Case& c : cases) {
     CarWorld world;
     TPlayer& player = world.addPlayer(c.model, 0);
-    auto* needle = new TSpeedArrow(&world.engine(), 0, 480, player.MaxSpeed, player.MaxReverse);
+    auto* needle = new TSpeedArrow(world.race(), 0, 480, player.MaxSpeed, player.MaxReverse);
     EXPECT_FLOAT_EQ(needle->Angle, -315.0f);
     EXPECT_FLOAT_EQ(needle->PivotX, 0.5f);
     EXPECT_FLOAT_EQ(needle->PivotY, 1.0f);
@@ -78,7 +80,7 @@ TEST(Dashboard, TheRadarArrowPointsTowardTheNextCheckpoint) {
   };
   CarWorld world;
   TPlayer& player = world.addPlayer(0, 0);
-  auto* radar = new TRadarArrow(&world.engine(), 171, 569);
+  auto* radar = new TRadarArrow(world.race(), 171, 569);
   EXPECT_FLOAT_EQ(radar->X + radar->Width / 2.0f, 171.0f);
   EXPECT_FLOAT_EQ(radar->Y + radar->Height / 2.0f, 569.0f);
   EXPECT_EQ(radar->Z(), 510);
@@ -96,7 +98,7 @@ TEST(Dashboard, ASmokePuffLivesFifteenFramesGrowingAndFading) {
   player.WorldShiftX = -2;
   player.WorldShiftY = 1;
   player.PushX = 0.5;
-  auto* puff = new TDim(&world.engine(), 100, 200);
+  auto* puff = new TDim(world.race(), 100, 200);
   EXPECT_EQ(puff->Age, 1);
   EXPECT_EQ(puff->Alpha, 200);
   EXPECT_EQ(puff->Z(), 49);
@@ -176,8 +178,9 @@ TEST(Dashboard, TheLapIsAtLeastOneAndTheBestLapShowsFromTheSecondLap) {
 }
 
 TEST(Dashboard, TheRaceTextsAreDrawnInTheLowerRightCorner) {
-  CarWorld world;
-  TForm1& form = world.form();
+  testing_support::HeadlessGame game;
+  game.start();
+  TForm1& form = game.form();
   form.OmegaFont1.SetFont("Arial Black", 8);
   form.OmegaFont1.SetColor(255, 255, 255);
   auto inked = [&] {
@@ -196,8 +199,8 @@ TEST(Dashboard, TheRaceTextsAreDrawnInTheLowerRightCorner) {
   form.OmegaScreen1.Clear(0, 0, 0, 0);
   form.DrawRaceTexts();
   EXPECT_EQ(inked(), std::pair(0, 0)) << "no race, no texts";
-  world.addPlayer(0, 0);
-  form.RaceLaps = 3;
+  form.Race.PlayerCar = new TPlayer(form.Race, PlayerCarX, PlayerCarY, 0, "player", 0);
+  form.Race.RaceLaps = 3;
   form.DrawRaceTexts();
   const auto [right, elsewhere] = inked();
   EXPECT_GT(right, 200);

@@ -24,8 +24,8 @@ namespace {
 // No car covers more than 11 pixels a frame, so a race that ends sooner
 // than that allows has counted laps that were not driven.
 void expectLapsDriven(TForm1& form, int frames) {
-  const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
-  EXPECT_GT(frames, form.RaceLaps * lap / 11) << "laps of " << lap << " pixels";
+  const double lap = form.Race.PathDistance[static_cast<std::size_t>(form.Race.WaypointCount)] * 10;
+  EXPECT_GT(frames, form.Race.RaceLaps * lap / 11) << "laps of " << lap << " pixels";
 }
 
 // The player stays on the grid; every opponent must complete the race.
@@ -34,19 +34,19 @@ int expectOpponentsFinish(const RaceSetup& setup) {
   HeadlessRace race(setup);
   TForm1& form = race.form();
   EXPECT_EQ(form.CurrentScreen, gsRace);
-  EXPECT_GT(form.OpponentCount, 0);
+  EXPECT_GT(form.Race.OpponentCount, 0);
   // The frame of each opponent's last counted crossing, to time its laps.
-  std::vector<int> lastCrossing(static_cast<std::size_t>(form.OpponentCount), -1);
-  std::vector<std::int32_t> lapsSeen(static_cast<std::size_t>(form.OpponentCount), 0);
+  std::vector<int> lastCrossing(static_cast<std::size_t>(form.Race.OpponentCount), -1);
+  std::vector<std::int32_t> lapsSeen(static_cast<std::size_t>(form.Race.OpponentCount), 0);
   int fastestLap = std::numeric_limits<int>::max();
   int frame = 0;
   const int frames = race.run(false, [&] {
-    for (int i = 0; i < form.OpponentCount; ++i) {
+    for (int i = 0; i < form.Race.OpponentCount; ++i) {
       const auto slot = static_cast<std::size_t>(i);
       // A finished car still on the line goes on counting crossings, which
       // are no laps.
       const std::int32_t laps = race.opponent(i).LapsDone;
-      if (laps == lapsSeen[slot] || laps > form.RaceLaps + 1)
+      if (laps == lapsSeen[slot] || laps > form.Race.RaceLaps + 1)
         continue;
       lapsSeen[slot] = laps;
       if (lastCrossing[slot] >= 0)
@@ -54,26 +54,26 @@ int expectOpponentsFinish(const RaceSetup& setup) {
       lastCrossing[slot] = frame;
     }
     ++frame;
-    return race.opponentsFinished() == form.OpponentCount;
+    return race.opponentsFinished() == form.Race.OpponentCount;
   });
-  EXPECT_EQ(race.opponentsFinished(), form.OpponentCount)
+  EXPECT_EQ(race.opponentsFinished(), form.Race.OpponentCount)
       << "after " << frames << " of " << race.frameLimit() << " frames";
   expectLapsDriven(form, frames);
   // No car covers more than 11 pixels a frame: a shorter lap was not driven.
-  const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
+  const double lap = form.Race.PathDistance[static_cast<std::size_t>(form.Race.WaypointCount)] * 10;
   EXPECT_GT(fastestLap, lap / 11);
   // Each finisher took the next place, in order of arrival.
   std::set<std::int32_t> ids;
-  for (int place = 1; place <= form.OpponentCount; ++place) {
-    ids.insert(form.Results[static_cast<std::size_t>(place)].CarId);
-    EXPECT_GT(form.Results[static_cast<std::size_t>(place)].Time.Seconds +
-                  form.Results[static_cast<std::size_t>(place)].Time.Minutes,
+  for (int place = 1; place <= form.Race.OpponentCount; ++place) {
+    ids.insert(form.Race.Results[static_cast<std::size_t>(place)].CarId);
+    EXPECT_GT(form.Race.Results[static_cast<std::size_t>(place)].Time.Seconds +
+                  form.Race.Results[static_cast<std::size_t>(place)].Time.Minutes,
               0);
   }
-  EXPECT_EQ(ids.size(), static_cast<std::size_t>(form.OpponentCount));
-  EXPECT_EQ(*ids.rbegin(), form.OpponentCount - 1);
-  EXPECT_EQ(form.NextPlace, form.OpponentCount + 1);
-  EXPECT_FALSE(form.PlayerFinished);
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(form.Race.OpponentCount));
+  EXPECT_EQ(*ids.rbegin(), form.Race.OpponentCount - 1);
+  EXPECT_EQ(form.Race.NextPlace, form.Race.OpponentCount + 1);
+  EXPECT_FALSE(form.Race.PlayerFinished);
   return fastestLap;
 }
 
@@ -82,21 +82,22 @@ void expectPlayerFinishes(const RaceSetup& setup) {
   HeadlessRace race(setup);
   TForm1& form = race.form();
   ASSERT_EQ(form.CurrentScreen, gsRace);
-  const int frames = race.run(true, [&] { return form.PlayerFinished; });
-  ASSERT_TRUE(form.PlayerFinished)
+  const int frames = race.run(true, [&] { return form.Race.PlayerFinished; });
+  ASSERT_TRUE(form.Race.PlayerFinished)
       << "after " << frames << " of " << race.frameLimit() << " frames, laps done "
-      << form.PlayerCar->LapsDone << ", next checkpoint " << form.PlayerCar->NextCheckpoint;
+      << form.Race.PlayerCar->LapsDone << ", next checkpoint "
+      << form.Race.PlayerCar->NextCheckpoint;
   expectLapsDriven(form, frames);
-  const std::int32_t place = form.PlayerCar->FinishPlace;
+  const std::int32_t place = form.Race.PlayerCar->FinishPlace;
   ASSERT_GE(place, 1);
-  ASSERT_LE(place, form.OpponentCount + 1);
-  EXPECT_EQ(form.Results[static_cast<std::size_t>(place)].CarId, 100);
-  EXPECT_EQ(form.PlayerCar->LapsDone, form.RaceLaps);
-  EXPECT_FALSE(form.PlayerCar->ControlsEnabled);
-  EXPECT_FALSE(form.PlayerCar->PlaceTracking);
+  ASSERT_LE(place, form.Race.OpponentCount + 1);
+  EXPECT_EQ(form.Race.Results[static_cast<std::size_t>(place)].CarId, 100);
+  EXPECT_EQ(form.Race.PlayerCar->LapsDone, form.Race.RaceLaps);
+  EXPECT_FALSE(form.Race.PlayerCar->ControlsEnabled);
+  EXPECT_FALSE(form.Race.PlayerCar->PlaceTracking);
   // The last lap was timed against the best one.
-  EXPECT_LT(form.PlayerCar->BestLap.Minutes, 1000);
-  EXPECT_GT(form.PlayerCar->BestLap.Seconds + form.PlayerCar->BestLap.Minutes, 0);
+  EXPECT_LT(form.Race.PlayerCar->BestLap.Minutes, 1000);
+  EXPECT_GT(form.Race.PlayerCar->BestLap.Seconds + form.Race.PlayerCar->BestLap.Minutes, 0);
 }
 
 }  // namespace
@@ -119,8 +120,9 @@ TEST(FullRace, TheRaceScreenRunsARaceToTheResults) {
   const int frames = race.run(
       true, [&] { return form.CurrentScreen == gsRaceOver; }, true);
   ASSERT_EQ(form.CurrentScreen, gsRaceOver) << "after " << frames << " frames";
-  EXPECT_TRUE(form.PlayerFinished);
-  EXPECT_EQ(form.Results[static_cast<std::size_t>(form.PlayerCar->FinishPlace)].CarId, 100);
+  EXPECT_TRUE(form.Race.PlayerFinished);
+  EXPECT_EQ(form.Race.Results[static_cast<std::size_t>(form.Race.PlayerCar->FinishPlace)].CarId,
+            100);
 }
 
 class FullRaceOnTrack : public ::testing::TestWithParam<int> {
@@ -156,13 +158,14 @@ TEST_P(FullRaceOnTrack, TheGameLoadsItWithoutMovingTheWorld) {
   HeadlessRace race(setup);
   TForm1& form = race.form();
   ASSERT_EQ(form.CurrentScreen, gsRace);
-  EXPECT_EQ(form.OpponentCount, form.Tracks[static_cast<std::size_t>(GetParam())].Opponents);
-  EXPECT_GE(form.CheckLineCount, 3);
-  EXPECT_GE(form.MarkedWaypointCount, 3);
-  EXPECT_GT(form.WaypointCount, form.MarkedWaypointCount);
+  EXPECT_EQ(form.Race.OpponentCount, form.Tracks[static_cast<std::size_t>(GetParam())].Opponents);
+  EXPECT_GE(form.Race.CheckLineCount, 3);
+  EXPECT_GE(form.Race.MarkedWaypointCount, 3);
+  EXPECT_GT(form.Race.WaypointCount, form.Race.MarkedWaypointCount);
   // The player's slot is laid out under the player's car, so the ground is
   // drawn from the first frame instead of catching up a tile a frame.
-  const TGridSlot& slot = form.GridSlots[static_cast<std::size_t>(form.RaceOpponents + 1)];
+  const TGridSlot& slot =
+      form.Race.GridSlots[static_cast<std::size_t>(form.Race.RaceOpponents + 1)];
   EXPECT_EQ(slot.X, 396);
   EXPECT_EQ(slot.Y, 321);
 }

@@ -48,8 +48,9 @@ class HeadlessRace {
     });
     // Every car gets round at an average of at least one and a half pixels a
     // frame, with two laps to spare.
-    const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10;
-    frameLimit_ = kLightsOut + static_cast<int>((form.RaceLaps + 2) * (lap + 2000) / 1.5);
+    const double lap =
+        form.Race.PathDistance[static_cast<std::size_t>(form.Race.WaypointCount)] * 10;
+    frameLimit_ = kLightsOut + static_cast<int>((form.Race.RaceLaps + 2) * (lap + 2000) / 1.5);
   }
 
   TForm1& form() { return game_.form(); }
@@ -78,19 +79,19 @@ class HeadlessRace {
     f.OmegaSprite1.Dead();
     moveSprites();
     if (frame < kStartSignal) {
-      for (int i = 0; i < f.OpponentCount; ++i)
+      for (int i = 0; i < f.Race.OpponentCount; ++i)
         opponent(i).Speed = 0;
     }
     if (frame == kStartSignal) {
-      f.PlayerCar->ControlsEnabled = true;
-      for (int i = 0; i < f.OpponentCount; ++i)
+      f.Race.PlayerCar->ControlsEnabled = true;
+      for (int i = 0; i < f.Race.OpponentCount; ++i)
         opponent(i).Racing = true;
     }
     if (frame <= kLightsOut)
       f.ScreenFrameCount = frame + 1;
     if (frame >= kStartSignal)
       f.RaceTimerTimer();
-    f.ShiftWaypointsWithWorld();
+    f.Race.ShiftWaypointsWithWorld();
   }
 
   // Runs frames, the autopilot choosing the keys before each one, until
@@ -114,12 +115,14 @@ class HeadlessRace {
 
   TAutopilot& pilot() { return pilot_; }
 
-  TEnemyCar& opponent(int slot) { return *form().OpponentCars[static_cast<std::size_t>(slot)]; }
+  TEnemyCar& opponent(int slot) {
+    return *form().Race.OpponentCars[static_cast<std::size_t>(slot)];
+  }
 
   int opponentsFinished() {
     int finished = 0;
-    for (int i = 0; i < form().OpponentCount; ++i) {
-      if (!opponent(i).Racing && opponent(i).LapsDone > form().RaceLaps)
+    for (int i = 0; i < form().Race.OpponentCount; ++i) {
+      if (!opponent(i).Racing && opponent(i).LapsDone > form().Race.RaceLaps)
         ++finished;
     }
     return finished;
@@ -127,7 +130,7 @@ class HeadlessRace {
 
  private:
   testing_support::HeadlessGame game_;
-  TAutopilot pilot_{game_.form()};
+  TAutopilot pilot_{game_.form().Race};
   int frameLimit_ = 0;
 };
 

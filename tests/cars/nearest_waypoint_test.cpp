@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "cars/progress.h"
+#include "cars/race_places.h"
 
 namespace {
 

@@ -35,11 +35,11 @@ std::pair<double, double> towards(double degrees, double distance = 500) {
 
 TEST(OpponentDriver, ConstructionSetsUpTheEyesMarkersAndSeenKinds) {
   CarWorld world;
-  world.form().MarkedWaypointCount = 4;
+  world.race().MarkedWaypointCount = 4;
   TEnemyCar& car = world.addOpponent(400, 300, 0, 0);
-  EXPECT_EQ(world.form().OpponentCount, 1);
+  EXPECT_EQ(world.race().OpponentCount, 1);
   TEnemyCar& second = world.addOpponent(600, 300, 0, 0);
-  EXPECT_EQ(world.form().OpponentCount, 2);
+  EXPECT_EQ(world.race().OpponentCount, 2);
   EXPECT_EQ(second.OpponentNumber, 1);
   EXPECT_EQ(car.TargetWaypoint, 1);
   EXPECT_FALSE(car.Racing);
@@ -168,7 +168,7 @@ TEST(OpponentDriver, ReachingAWaypointMovesOnAndRecordsItsKind) {
     car.KindSeen.fill(false);
     car.Armed = false;
     car.TargetWaypoint = c.target;
-    world.form().Waypoints[static_cast<std::size_t>(c.next)].Kind = c.nextKind;
+    world.race().Waypoints[static_cast<std::size_t>(c.next)].Kind = c.nextKind;
     car.Move();
     EXPECT_EQ(car.TargetWaypoint, c.next);
     EXPECT_EQ(car.Armed, c.armed) << c.nextKind;
@@ -215,12 +215,12 @@ TEST(OpponentDriver, AFinishedOpponentRollsOutAndCreepsNearTheFirstWaypoint) {
 }
 
 TEST(OpponentDriver, OffTheRaceScreenTractionIsOneHalf) {
-  const std::pair<TGameScreen, double> cases[] = {{gsRace, 1.0}, {gsPause, 0.5}, {gsRaceOver, 0.5}};
-  for (const auto& [screen, traction] : cases) {
+  const std::pair<bool, double> cases[] = {{true, 1.0}, {false, 0.5}};
+  for (const auto& [raceScreenShown, traction] : cases) {
     CarWorld world;
     world.setWaypoints({{900, 300}});
     TEnemyCar& car = racingOpponent(world, 0, 0);
-    world.form().CurrentScreen = screen;
+    world.raceScreenShown = raceScreenShown;
     car.Move();
     EXPECT_DOUBLE_EQ(car.Traction, traction);
     EXPECT_DOUBLE_EQ(car.Speed, 1.2 * 0.045 * traction * 0.995);

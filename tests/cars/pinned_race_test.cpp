@@ -102,11 +102,11 @@ TEST_P(PinnedRace, TheFieldFinishesExactlyAsRecorded) {
   TForm1& form = race.form();
   ASSERT_EQ(form.CurrentScreen, gsRace);
   int frames = 0;
-  while (form.NextPlace < form.OpponentCount + 2 && frames < race.frameLimit()) {
+  while (form.Race.NextPlace < form.Race.OpponentCount + 2 && frames < race.frameLimit()) {
     // The results would open over the race 150 frames after the player's
     // finish and freeze the cars still out; held back, the field races on to
     // its last car.
-    if (form.PlayerFinished)
+    if (form.Race.PlayerFinished)
       form.AuxFrameCount = 0;
     race.pilot().Step();
     race.fastFrame();
@@ -114,12 +114,12 @@ TEST_P(PinnedRace, TheFieldFinishesExactlyAsRecorded) {
   }
   ASSERT_EQ(form.CurrentScreen, gsRace);
   std::vector<Arrival> arrivals;
-  for (int place = 1; place < form.NextPlace; ++place) {
-    const TRaceResult& result = form.Results[static_cast<std::size_t>(place)];
+  for (int place = 1; place < form.Race.NextPlace; ++place) {
+    const TRaceResult& result = form.Race.Results[static_cast<std::size_t>(place)];
     arrivals.push_back(
         {result.CarId, result.Time.Minutes, result.Time.Seconds, result.Time.Hundredths});
   }
-  EXPECT_EQ(arrivals.size(), static_cast<std::size_t>(form.OpponentCount + 1));
+  EXPECT_EQ(arrivals.size(), static_cast<std::size_t>(form.Race.OpponentCount + 1));
   EXPECT_EQ(arrivals, pinned.arrivals) << describe(arrivals);
   EXPECT_EQ(frames, pinned.frames);
 }

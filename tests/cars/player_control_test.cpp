@@ -68,7 +68,7 @@ TEST(PlayerControl, ReleasingUpWhileDownIsHeldBrakesFromTheNextFrame) {
   world.release(vk::Up);
   player.DriveByKeys();
   EXPECT_DOUBLE_EQ(player.Thrust, 0.0) << "the release clears the brake's thrust of this frame";
-  EXPECT_FALSE(world.form().KeysReleased[vk::Up]);
+  EXPECT_FALSE(world.race().KeysReleased()[vk::Up]);
   player.DriveByKeys();
   EXPECT_DOUBLE_EQ(player.Thrust, -0.025);
 }
@@ -91,8 +91,8 @@ TEST(PlayerControl, OnlyThePedalReleasesClearTheThrust) {
     player.DriveByKeys();
     EXPECT_DOUBLE_EQ(player.Thrust, c.thrust) << c.key;
     EXPECT_DOUBLE_EQ(player.Heading, heading) << "a released key does not steer: " << c.key;
-    EXPECT_FALSE(world.form().KeysReleased[c.key]) << c.key;
-    EXPECT_FALSE(world.form().KeysDown[c.key]) << c.key;
+    EXPECT_FALSE(world.race().KeysReleased()[c.key]) << c.key;
+    EXPECT_FALSE(world.race().KeysDown()[c.key]) << c.key;
   }
 }
 
@@ -156,8 +156,8 @@ TEST(PlayerControl, BeforeTheStartTheKeysAreLeftAlone) {
   EXPECT_DOUBLE_EQ(player.Speed, 0.0);
   EXPECT_DOUBLE_EQ(player.Thrust, 0.0);
   EXPECT_EQ(player.PatternIndex, 2);
-  EXPECT_TRUE(world.form().KeysDown[vk::Up]);
-  EXPECT_TRUE(world.form().KeysReleased[vk::Left]);
+  EXPECT_TRUE(world.race().KeysDown()[vk::Up]);
+  EXPECT_TRUE(world.race().KeysReleased()[vk::Left]);
 }
 
 TEST(PlayerControl, AfterTheFinishTheCarRollsOut) {
@@ -205,12 +205,12 @@ TEST(PlayerControl, APlayerWhoHasFinishedKeepsItsPlace) {
   world.setWaypoints({{0, 321}, {1000, 321}});
   TPlayer& player = world.addPlayer(0, 0);
   world.addOpponent(900, 321);
-  world.form().OpponentProgress[0] = 1.0e6;
+  world.race().OpponentProgress[0] = 1.0e6;
   player.Move();
   EXPECT_EQ(player.RacePlace, 2);
   player.PlaceTracking = false;
-  world.form().OpponentProgress[0] = 0;
+  world.race().OpponentProgress[0] = 0;
   player.Move();
   EXPECT_EQ(player.RacePlace, 2);
-  EXPECT_DOUBLE_EQ(world.form().PlayerProgress, 100 + 39.6);
+  EXPECT_DOUBLE_EQ(world.race().PlayerProgress, 100 + 39.6);
 }

@@ -24,9 +24,9 @@ class SendQuestion : public ::testing::Test {
   SendQuestion() : race(testing_support::rectangleTrack()), form(race.form) {
     addProfile(form.Profiles, form.ProfileCount, form.CurrentProfile, "Speedy Ann");
     form.EnterScreen(gsRace);
-    form.PlayerCar->FinishPlace = 1;
-    form.Results[1].CarId = 100;
-    form.PlayerFinished = true;
+    form.Race.PlayerCar->FinishPlace = 1;
+    form.Race.Results[1].CarId = 100;
+    form.Race.PlayerFinished = true;
     form.EnterScreen(gsRaceOver);
     // A bound, in frames, on a count-up that never ends.
     for (int frame = 0; frame < 3000 && !form.MenuButtons[0]->Visible; ++frame)

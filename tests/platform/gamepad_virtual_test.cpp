@@ -246,9 +246,9 @@ DriveResult driveStartedRace(Steps steps) {
   race.form.EnterScreen(gsRace);
   VirtualPad pad;
   race.game.frames(251);
-  EXPECT_TRUE(race.form.PlayerCar->ControlsEnabled);
+  EXPECT_TRUE(race.form.Race.PlayerCar->ControlsEnabled);
   steps(race.game, pad);
-  const TPlayer& player = *race.form.PlayerCar;
+  const TPlayer& player = *race.form.Race.PlayerCar;
   return {player.Speed, player.Heading, player.Thrust};
 }
 

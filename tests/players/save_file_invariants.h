@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "players/progress.h"
 #include "players/save_files.h"
+#include "players/unlocking.h"
 
 namespace save_file_invariants {
 

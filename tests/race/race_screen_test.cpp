@@ -27,24 +27,24 @@ TEST_F(StartedRace, TheLightsHoldTheCarsUntilFrame250) {
   EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 1);
   race.game.frames(100);  // F = 150
   EXPECT_EQ(form.Sound3D.PlayCount("svet1"), 2);
-  for (int i = 0; i < form.OpponentCount; ++i)
-    form.OpponentCars[static_cast<std::size_t>(i)]->Speed = 3;
+  for (int i = 0; i < form.Race.OpponentCount; ++i)
+    form.Race.OpponentCars[static_cast<std::size_t>(i)]->Speed = 3;
   race.game.frames(99);  // F = 249
-  for (int i = 0; i < form.OpponentCount; ++i) {
-    EXPECT_EQ(form.OpponentCars[static_cast<std::size_t>(i)]->Speed, 0);
-    EXPECT_FALSE(form.OpponentCars[static_cast<std::size_t>(i)]->Racing);
+  for (int i = 0; i < form.Race.OpponentCount; ++i) {
+    EXPECT_EQ(form.Race.OpponentCars[static_cast<std::size_t>(i)]->Speed, 0);
+    EXPECT_FALSE(form.Race.OpponentCars[static_cast<std::size_t>(i)]->Racing);
   }
-  EXPECT_FALSE(form.PlayerCar->ControlsEnabled);
+  EXPECT_FALSE(form.Race.PlayerCar->ControlsEnabled);
   EXPECT_FALSE(form.RaceTimer.Enabled());
   race.game.frame();  // F = 250: the start signal
   EXPECT_EQ(form.Sound3D.PlayCount("svet2"), 1);
-  EXPECT_TRUE(form.PlayerCar->ControlsEnabled);
+  EXPECT_TRUE(form.Race.PlayerCar->ControlsEnabled);
   EXPECT_TRUE(form.RaceTimer.Enabled());
-  for (int i = 0; i < form.OpponentCount; ++i)
-    EXPECT_TRUE(form.OpponentCars[static_cast<std::size_t>(i)]->Racing);
-  ASSERT_NE(form.StartArrows, nullptr);
+  for (int i = 0; i < form.Race.OpponentCount; ++i)
+    EXPECT_TRUE(form.Race.OpponentCars[static_cast<std::size_t>(i)]->Racing);
+  ASSERT_NE(form.Race.StartArrows, nullptr);
   race.game.frames(50);  // F = 251 .. 300
-  EXPECT_EQ(form.StartArrows, nullptr);
+  EXPECT_EQ(form.Race.StartArrows, nullptr);
   EXPECT_EQ(form.ScreenFrameCount, 301);
   race.game.frames(20);
   EXPECT_EQ(form.ScreenFrameCount, 301) << "the sequence runs once";
@@ -63,13 +63,14 @@ TEST_F(StartedRace, TheRedLightShowsFromFrame51) {
 }
 
 TEST_F(StartedRace, TheClockCountsHundredthsForEveryCar) {
-  form.PlayerCar->LapTiming = true;
+  form.Race.PlayerCar->LapTiming = true;
   for (int i = 0; i < 150; ++i)
     form.RaceTimerTimer();
-  EXPECT_EQ(FormatRaceTime(form.PlayerCar->RaceTime), "0:01:50");
-  EXPECT_EQ(FormatRaceTime(form.PlayerCar->LapTime), "0:01:50");
-  for (int i = 0; i < form.OpponentCount; ++i) {
-    EXPECT_EQ(FormatRaceTime(form.OpponentCars[static_cast<std::size_t>(i)]->RaceTime), "0:01:50");
+  EXPECT_EQ(FormatRaceTime(form.Race.PlayerCar->RaceTime), "0:01:50");
+  EXPECT_EQ(FormatRaceTime(form.Race.PlayerCar->LapTime), "0:01:50");
+  for (int i = 0; i < form.Race.OpponentCount; ++i) {
+    EXPECT_EQ(FormatRaceTime(form.Race.OpponentCars[static_cast<std::size_t>(i)]->RaceTime),
+              "0:01:50");
   }
 }
 
@@ -121,7 +122,7 @@ TEST_F(StartedRace, TheLeaveQuestionSlidesInAndCanContinue) {
   EXPECT_EQ(form.CurrentScreen, gsRace);
   EXPECT_TRUE(form.RaceTimer.Enabled());
   EXPECT_EQ(form.GuiPage, nullptr);
-  EXPECT_NE(form.PlayerCar, nullptr) << "the race goes on";
+  EXPECT_NE(form.Race.PlayerCar, nullptr) << "the race goes on";
 }
 
 TEST_F(StartedRace, AbandoningTheRaceReturnsToTheMenusWithTheirMusic) {
@@ -132,7 +133,7 @@ TEST_F(StartedRace, AbandoningTheRaceReturnsToTheMenusWithTheirMusic) {
   race.game.tapKey(SDLK_RETURN);
   race.game.frame();
   EXPECT_EQ(form.CurrentScreen, gsMainMenu);
-  EXPECT_EQ(form.PlayerCar, nullptr);
+  EXPECT_EQ(form.Race.PlayerCar, nullptr);
   EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
   EXPECT_NE(form.RunningString, nullptr);
   EXPECT_NE(form.MenuLights[0], nullptr);

@@ -43,22 +43,22 @@ TEST(RaceSetUp, OpponentsTakeTheFirstSlotsAndThePlayerTheNext) {
     form.Tracks[static_cast<std::size_t>(trackIndex)].FileName = "Data\\data2.prd";
     form.CurrentTrack = trackIndex;
     form.EnterScreen(gsRace);
-    ASSERT_EQ(form.OpponentCount, opponents);
-    ASSERT_NE(form.PlayerCar, nullptr);
+    ASSERT_EQ(form.Race.OpponentCount, opponents);
+    ASSERT_NE(form.Race.PlayerCar, nullptr);
     // The world moved by (396 - slot x, 321 - slot y) of the player's slot.
     const int playerSlot = opponents + 1;
     const double dx = 396 - 100.0 * playerSlot;
     const double dy = 321 - 50.0;
-    EXPECT_DOUBLE_EQ(form.PlayerCar->Heading, 10.0 * playerSlot);
+    EXPECT_DOUBLE_EQ(form.Race.PlayerCar->Heading, 10.0 * playerSlot);
     for (int i = 0; i < opponents; ++i) {
-      const TEnemyCar* opponent = form.OpponentCars[static_cast<std::size_t>(i)];
+      const TEnemyCar* opponent = form.Race.OpponentCars[static_cast<std::size_t>(i)];
       EXPECT_NEAR(opponent->CentreX(), 100.0 * (i + 1) + dx, 1e-3);
       EXPECT_NEAR(opponent->CentreY(), 50 + dy, 1e-3);
       EXPECT_DOUBLE_EQ(opponent->Heading, 10.0 * (i + 1));
       EXPECT_LT(opponent->CarIndex, 2) << "opponents drive unlocked cars only";
     }
-    EXPECT_NEAR(form.PlayerCar->CentreX(), 396, 1e-3);
-    EXPECT_NEAR(form.PlayerCar->CentreY(), 321, 1e-3);
+    EXPECT_NEAR(form.Race.PlayerCar->CentreX(), 396, 1e-3);
+    EXPECT_NEAR(form.Race.PlayerCar->CentreY(), 321, 1e-3);
   }
 }
 
@@ -79,8 +79,8 @@ TEST(RaceSetUp, TheShiftMovesEveryWorldSprite) {
   const TCheckLine* line = spritesOf<TCheckLine>(form).at(0);
   EXPECT_FLOAT_EQ(line->X + line->Width / 2.0f, static_cast<float>(300 + dx));
   EXPECT_FLOAT_EQ(spritesOf<TFinishLine>(form).at(0)->X, static_cast<float>(700 + dx));
-  EXPECT_DOUBLE_EQ(form.Waypoints[1].X, 10 + dx);
-  EXPECT_DOUBLE_EQ(form.Waypoints[1].Y, 20 + dy);
+  EXPECT_DOUBLE_EQ(form.Race.Waypoints[1].X, 10 + dx);
+  EXPECT_DOUBLE_EQ(form.Race.Waypoints[1].Y, 20 + dy);
   EXPECT_FLOAT_EQ(spritesOf<TBackground>(form).at(0)->X, static_cast<float>(dx));
 }
 
@@ -92,13 +92,13 @@ TEST(RaceSetUp, WaypointsAreSortedWithTheirPathDistances) {
   RaceGame race(track);
   race.form.EnterScreen(gsRace);
   TForm1& form = race.form;
-  ASSERT_EQ(form.WaypointCount, 3);
-  EXPECT_EQ(form.MarkedWaypointCount, 1);
+  ASSERT_EQ(form.Race.WaypointCount, 3);
+  EXPECT_EQ(form.Race.MarkedWaypointCount, 1);
   for (int i = 1; i <= 3; ++i)
-    EXPECT_EQ(form.Waypoints[static_cast<std::size_t>(i)].Order, i);
-  EXPECT_DOUBLE_EQ(form.PathDistance[1], 0);
-  EXPECT_DOUBLE_EQ(form.PathDistance[2], 5);
-  EXPECT_DOUBLE_EQ(form.PathDistance[3], 11);
+    EXPECT_EQ(form.Race.Waypoints[static_cast<std::size_t>(i)].Order, i);
+  EXPECT_DOUBLE_EQ(form.Race.PathDistance[1], 0);
+  EXPECT_DOUBLE_EQ(form.Race.PathDistance[2], 5);
+  EXPECT_DOUBLE_EQ(form.Race.PathDistance[3], 11);
 }
 
 TEST(RaceSetUp, SpritesAreCreatedInFileOrderAfterTheGround) {
@@ -124,7 +124,7 @@ TEST(RaceSetUp, AMissingTrackFileReturnsToTheChoiceOfTrackNamingIt) {
   ASSERT_EQ(race.game.application().Messages().Shown().size(), 1u);
   EXPECT_NE(race.game.application().Messages().Shown()[0].find("nowhere.prd"), std::string::npos);
   EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
-  EXPECT_EQ(form.PlayerCar, nullptr);
+  EXPECT_EQ(form.Race.PlayerCar, nullptr);
   EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
   race.game.frames(3);
 }
@@ -132,11 +132,11 @@ TEST(RaceSetUp, AMissingTrackFileReturnsToTheChoiceOfTrackNamingIt) {
 TEST(Scenery, TheGroundTilesTheScreenAndScrollsSlower) {
   RaceGame race(gridOnly());
   TForm1& form = race.form;
-  auto* ground = new TBackground(&form.OmegaSprite1);
+  auto* ground = new TBackground(form.Race);
   EXPECT_EQ(ground->TilesX, 4);
   EXPECT_EQ(ground->TilesY, 3);
-  auto* player = new TPlayer(&form.OmegaSprite1, 396, 321, 0, "player", 0);
-  form.PlayerCar = player;
+  auto* player = new TPlayer(form.Race, 396, 321, 0, "player", 0);
+  form.Race.PlayerCar = player;
   player->WorldShiftX = -10;
   ground->Move();
   EXPECT_FLOAT_EQ(ground->X, -7.0f);
@@ -151,14 +151,14 @@ TEST(Scenery, TheGroundTilesTheScreenAndScrollsSlower) {
 TEST(Scenery, WallsOfRowsAndColumnsArePlacedByTheirEdge) {
   RaceGame race(gridOnly());
   TForm1& form = race.form;
-  auto* row = new TRoadRock(&form.OmegaSprite1, 100, 200, 12);
+  auto* row = new TRoadRock(form.Race, 100, 200, 12);
   EXPECT_FLOAT_EQ(row->X, 100.0f);
   EXPECT_FLOAT_EQ(row->Y, 180.0f);
   EXPECT_EQ(row->Y + row->Height, 220.0f);
-  auto* column = new TRoadRock(&form.OmegaSprite1, 100, 200, 13);
+  auto* column = new TRoadRock(form.Race, 100, 200, 13);
   EXPECT_FLOAT_EQ(column->X, 80.0f);
   EXPECT_FLOAT_EQ(column->Y, 200.0f);
-  auto* unknown = new TRoadRock(&form.OmegaSprite1, 100, 200, 42);
+  auto* unknown = new TRoadRock(form.Race, 100, 200, 42);
   EXPECT_EQ(unknown->Image(), nullptr);
   EXPECT_EQ(unknown->Width, 10) << "an unknown kind still collides, as a 10 x 10 block";
 }
@@ -166,11 +166,11 @@ TEST(Scenery, WallsOfRowsAndColumnsArePlacedByTheirEdge) {
 TEST(Scenery, InvisibleRoadStillCountsForTheGroundProbe) {
   RaceGame race(gridOnly());
   TForm1& form = race.form;
-  new TRoadPart(&form.OmegaSprite1, 100, 100, 5);
-  auto* inside = new TGroundPoint(&form.OmegaSprite1, 0, 0, 90);
+  new TRoadPart(form.Race, 100, 100, 5);
+  auto* inside = new TGroundPoint(form.Race, 0, 0, 90);
   inside->X = 105;
   inside->Y = 105;
-  auto* outside = new TGroundPoint(&form.OmegaSprite1, 0, 0, 90);
+  auto* outside = new TGroundPoint(form.Race, 0, 0, 90);
   outside->X = 130;
   outside->Y = 105;
   inside->Move();
@@ -185,12 +185,12 @@ class RockResponse : public ::testing::Test {
   void SetUp() override {
     race = std::make_unique<RaceGame>(gridOnly());
     form = &race->form;
-    player = new TPlayer(&form->OmegaSprite1, 396, 321, 0, "player", 0);
-    form->PlayerCar = player;
+    player = new TPlayer(form->Race, 396, 321, 0, "player", 0);
+    form->Race.PlayerCar = player;
   }
   // A 60 x 60 block ("bigblocks") centred at (x, y), not turned.
   TRoadRock* rock(double x, double y) {
-    auto* r = new TRoadRock(&form->OmegaSprite1, static_cast<float>(x), static_cast<float>(y), 1);
+    auto* r = new TRoadRock(form->Race, static_cast<float>(x), static_cast<float>(y), 1);
     r->Angle = 0;
     return r;
   }
@@ -200,9 +200,7 @@ class RockResponse : public ::testing::Test {
 };
 
 TEST_F(RockResponse, AnOpponentHeadOnIsPushedBackAndKeepsSpeedAndHeading) {
-  auto* opponent = new TEnemyCar(&form->OmegaSprite1, 1000, 1000, 0, "enemy", 0, 0);
-  form->OpponentCars[0] = opponent;
-  form->OpponentCount = 1;
+  auto* opponent = new TEnemyCar(form->Race, 1000, 1000, 0, "enemy", 0, 0);
   opponent->UpdateCorners();
   opponent->Speed = 3;
   TRoadRock* r = rock(opponent->CentreX() + 40, opponent->CentreY());
@@ -242,9 +240,7 @@ TEST_F(RockResponse, ARockAheadTurnsTheCarAwayAndSlowsIt) {
   const Case cases[] = {{1, -(2 + 2 * 0.70710678) * 4, (0.5 - 0.70710678) / 2 + 0.7},
                         {-1, (2 - 2 * 0.70710678) * 4, (0.5 - 0.70710678) / 2 + 0.7}};
   for (const Case& c : cases) {
-    auto* opponent = new TEnemyCar(&form->OmegaSprite1, 1000, 1000, 0, "enemy", 0, 0);
-    form->OpponentCars[0] = opponent;
-    form->OpponentCount = 1;
+    auto* opponent = new TEnemyCar(form->Race, 1000, 1000, 0, "enemy", 0, 0);
     opponent->Heading = opponent->MotionHeading = 0;
     opponent->Angle = -90;
     opponent->UpdateCorners();
@@ -258,13 +254,13 @@ TEST_F(RockResponse, ARockAheadTurnsTheCarAwayAndSlowsIt) {
     opponent->Dead();
     r->Dead();
     form->OmegaSprite1.Dead();
+    // The next case's opponent takes the first slot again.
+    form->Race.OpponentCount = 0;
   }
 }
 
 TEST_F(RockResponse, ARockNearAnEyeWarnsTheOpponent) {
-  auto* opponent = new TEnemyCar(&form->OmegaSprite1, 1000, 1000, 0, "enemy", 90, 0);
-  form->OpponentCars[0] = opponent;
-  form->OpponentCount = 1;
+  auto* opponent = new TEnemyCar(form->Race, 1000, 1000, 0, "enemy", 90, 0);
   opponent->Eyes[0].X = 1100;
   opponent->Eyes[0].Y = 1100;
   opponent->Eyes[1].X = 900;

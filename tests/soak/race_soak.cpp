@@ -225,10 +225,10 @@ class Soak {
     form.CurrentCar = (figures.races + track) % static_cast<int>(form.Cars.size());
     tapUntil(SDLK_RETURN, gsChooseCar, figures);
     tapUntil(SDLK_RETURN, gsRace, figures);
-    if (form.OpponentCount != std::clamp(info.Opponents, 0, 7))
-      fail("the race has " + std::to_string(form.OpponentCount) + " opponents instead of " +
+    if (form.Race.OpponentCount != std::clamp(info.Opponents, 0, 7))
+      fail("the race has " + std::to_string(form.Race.OpponentCount) + " opponents instead of " +
            std::to_string(info.Opponents));
-    pilot_.emplace(form);
+    pilot_.emplace(form.Race);
   }
 
   // Fast-forwarded race frames until the race-over screen opens (true), or
@@ -236,9 +236,10 @@ class Soak {
   // opponent needs, or the soak's time is up (false).
   bool race(TrackFigures& figures, long soakFrames) {
     TForm1& form = game_.form();
-    const double lap = form.PathDistance[static_cast<std::size_t>(form.WaypointCount)] * 10.0;
+    const double lap =
+        form.Race.PathDistance[static_cast<std::size_t>(form.Race.WaypointCount)] * 10.0;
     const long limit =
-        kStartSignal + static_cast<long>(2 * (form.RaceLaps + 2) * (lap + 2000) / 1.5);
+        kStartSignal + static_cast<long>(2 * (form.Race.RaceLaps + 2) * (lap + 2000) / 1.5);
     for (long frame = 0; frame < limit; ++frame) {
       if (form.CurrentScreen == gsRaceOver)
         return true;
@@ -250,7 +251,7 @@ class Soak {
       if (form.RaceTimer.Enabled())
         form.RaceTimerTimer();
       ++figures.raceFrames;
-      if (figures.raceFrames >= soakFrames && !form.PlayerFinished)
+      if (figures.raceFrames >= soakFrames && !form.Race.PlayerFinished)
         return false;
     }
     return form.CurrentScreen == gsRaceOver;

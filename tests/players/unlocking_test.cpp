@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "cars/car_catalogue.h"
-#include "players/progress.h"
+#include "players/unlocking.h"
 #include "race/track_catalogue.h"
 
 namespace {

@@ -1,11 +1,8 @@
-// The four lines of race text in the lower right corner: lap, place, race
-// time and best lap.
-#include <algorithm>
-#include <string>
+#include "cars/race_texts.h"
 
-#include "app/form.h"
+#include <algorithm>
+
 #include "cars/player.h"
-#include "cars/progress.h"
 
 namespace {
 
@@ -27,12 +24,4 @@ std::array<TRaceTextLine, 6> raceTextLines(const TPlayer& player, std::int32_t R
       {692, 553, "Time:      " + FormatRaceTime(player.RaceTime)},
       {690, 571, "Best Lap: " + bestLap},
   }};
-}
-
-void TForm1::DrawRaceTexts() {
-  if (PlayerCar == nullptr)
-    return;
-  for (const TRaceTextLine& line : raceTextLines(*PlayerCar, RaceLaps, OpponentCount)) {
-    OmegaFont1.TextOut(line.Text, line.X, line.Y);
-  }
 }

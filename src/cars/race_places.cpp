@@ -1,12 +1,12 @@
-#include "cars/progress.h"
+#include "cars/race_places.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app/form.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
+#include "race/race_world.h"
 
 namespace {
 
@@ -20,16 +20,15 @@ bool between(double value, double a, double b) {
   return value >= std::min(a, b) && value <= std::max(a, b);
 }
 
-std::span<const double> opponentsInRace(const TForm1& form) {
-  const auto count = static_cast<std::size_t>(
-      std::clamp(form.OpponentCount, 0, static_cast<std::int32_t>(form.OpponentProgress.size())));
-  return std::span<const double>(form.OpponentProgress.data(), count);
+// The progress of each opponent in the race, by opponent number.
+std::span<const double> opponentsInRace(const TRaceWorld& world) {
+  return std::span<const double>(world.OpponentProgress.data(), world.Opponents().size());
 }
 
 // One lap along the path, without the closing leg back to waypoint 1.
-double lapLength(const TForm1& form) {
-  const std::int32_t count = std::clamp(form.WaypointCount, 0, MaxWaypoints);
-  return form.PathDistance[static_cast<std::size_t>(count)];
+double lapLength(const TRaceWorld& world) {
+  const std::int32_t count = std::clamp(world.WaypointCount, 0, MaxWaypoints);
+  return world.PathDistance[static_cast<std::size_t>(count)];
 }
 
 }  // namespace
@@ -124,34 +123,27 @@ std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> 
   return place;
 }
 
-void measurePlayerProgress(TForm1& form, TPlayer& player) {
-  player.TrackProgress = trackProgressAt(form.Waypoints, form.WaypointCount, form.PathDistance,
+void measurePlayerProgress(TRaceWorld& world, TPlayer& player) {
+  player.TrackProgress = trackProgressAt(world.Waypoints, world.WaypointCount, world.PathDistance,
                                          player.CentreX(), player.CentreY());
-  form.PlayerProgress = raceProgress(player.LapsDone, lapLength(form), player.TrackProgress);
+  world.PlayerProgress = raceProgress(player.LapsDone, lapLength(world), player.TrackProgress);
 }
 
-void placePlayer(TForm1& form, TPlayer& player) {
-  player.RacePlace = playerPlace(form.PlayerProgress, opponentsInRace(form));
+void placePlayer(const TRaceWorld& world, TPlayer& player) {
+  player.RacePlace = playerPlace(world.PlayerProgress, opponentsInRace(world));
 }
 
-void measureOpponentProgress(TForm1& form, TEnemyCar& opponent) {
-  opponent.TrackProgress = trackProgressAt(form.Waypoints, form.WaypointCount, form.PathDistance,
+void measureOpponentProgress(TRaceWorld& world, TEnemyCar& opponent) {
+  opponent.TrackProgress = trackProgressAt(world.Waypoints, world.WaypointCount, world.PathDistance,
                                            opponent.CentreX(), opponent.CentreY());
   const auto slot = static_cast<std::size_t>(opponent.OpponentNumber);
-  if (slot < form.OpponentProgress.size()) {
-    form.OpponentProgress[slot] =
-        raceProgress(opponent.LapsDone, lapLength(form), opponent.TrackProgress);
+  if (slot < world.OpponentProgress.size()) {
+    world.OpponentProgress[slot] =
+        raceProgress(opponent.LapsDone, lapLength(world), opponent.TrackProgress);
   }
 }
 
-void placeOpponent(TForm1& form, TEnemyCar& opponent) {
+void placeOpponent(const TRaceWorld& world, TEnemyCar& opponent) {
   opponent.RacePlace =
-      opponentPlace(opponent.OpponentNumber, opponentsInRace(form), form.PlayerProgress);
-}
-
-void TForm1::ShiftWaypointsWithWorld() {
-  if (PlayerCar == nullptr)
-    return;
-  shiftWaypoints(Waypoints, WaypointCount, PlayerCar->WorldShiftX + PlayerCar->PushX,
-                 PlayerCar->WorldShiftY + PlayerCar->PushY);
+      opponentPlace(opponent.OpponentNumber, opponentsInRace(world), world.PlayerProgress);
 }

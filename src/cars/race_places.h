@@ -1,16 +1,13 @@
 #pragma once
 // Race progress and places. Every car measures how far it has come along the
 // closed chain of waypoints, lap after lap, and ranks itself by counting the
-// cars that have come farther. The lines of text that show the player's lap,
-// place and times live here too.
-#include <array>
+// cars that have come farther.
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "race/race_tables.h"
 
-class TForm1;
+class TRaceWorld;
 class TPlayer;
 class TEnemyCar;
 
@@ -39,20 +36,8 @@ std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> 
                            double PlayerProgress);
 
 // The measures and places of the cars of the running race, written into the
-// car and the form.
-void measurePlayerProgress(TForm1& form, TPlayer& player);
-void placePlayer(TForm1& form, TPlayer& player);
-void measureOpponentProgress(TForm1& form, TEnemyCar& opponent);
-void placeOpponent(TForm1& form, TEnemyCar& opponent);
-
-// One line of the race texts, drawn with its top-left at (X, Y).
-struct TRaceTextLine {
-  int X = 0;
-  int Y = 0;
-  std::string Text;
-};
-
-// The lap, place, time and best-lap lines of the lower right corner, in
-// drawing order.
-std::array<TRaceTextLine, 6> raceTextLines(const TPlayer& player, std::int32_t RaceLaps,
-                                           std::int32_t OpponentCount);
+// car and the world's PlayerProgress and OpponentProgress.
+void measurePlayerProgress(TRaceWorld& world, TPlayer& player);
+void placePlayer(const TRaceWorld& world, TPlayer& player);
+void measureOpponentProgress(TRaceWorld& world, TEnemyCar& opponent);
+void placeOpponent(const TRaceWorld& world, TEnemyCar& opponent);

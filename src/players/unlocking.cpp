@@ -1,4 +1,4 @@
-#include "players/progress.h"
+#include "players/unlocking.h"
 
 #include <algorithm>
 #include <limits>

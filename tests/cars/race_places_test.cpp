@@ -1,4 +1,4 @@
-#include "cars/progress.h"
+#include "cars/race_places.h"
 
 #include <gtest/gtest.h>
 
@@ -105,18 +105,18 @@ TEST(RacePlaces, CarsMeasureThemselvesAndOnlyOpponentsInTheRaceCount) {
   TEnemyCar& first = world.addOpponent(400, 321);
   TEnemyCar& second = world.addOpponent(200, 321);
   // A leftover from an earlier race beyond the opponents in use.
-  world.form().OpponentProgress[5] = 1.0e9;
+  world.race().OpponentProgress[5] = 1.0e9;
   player.LapsDone = 1;
-  measurePlayerProgress(world.form(), player);
-  measureOpponentProgress(world.form(), first);
-  measureOpponentProgress(world.form(), second);
+  measurePlayerProgress(world.race(), player);
+  measureOpponentProgress(world.race(), first);
+  measureOpponentProgress(world.race(), second);
   EXPECT_DOUBLE_EQ(player.TrackProgress, 39.6);
-  EXPECT_DOUBLE_EQ(world.form().PlayerProgress, 2 * 100 + 39.6);
-  EXPECT_DOUBLE_EQ(world.form().OpponentProgress[0], 100 + 40);
-  EXPECT_DOUBLE_EQ(world.form().OpponentProgress[1], 100 + 20);
-  placePlayer(world.form(), player);
-  placeOpponent(world.form(), first);
-  placeOpponent(world.form(), second);
+  EXPECT_DOUBLE_EQ(world.race().PlayerProgress, 2 * 100 + 39.6);
+  EXPECT_DOUBLE_EQ(world.race().OpponentProgress[0], 100 + 40);
+  EXPECT_DOUBLE_EQ(world.race().OpponentProgress[1], 100 + 20);
+  placePlayer(world.race(), player);
+  placeOpponent(world.race(), first);
+  placeOpponent(world.race(), second);
   EXPECT_EQ(player.RacePlace, 1);
   EXPECT_EQ(first.RacePlace, 2);
   EXPECT_EQ(second.RacePlace, 3);
@@ -125,17 +125,17 @@ TEST(RacePlaces, CarsMeasureThemselvesAndOnlyOpponentsInTheRaceCount) {
 TEST(RacePlaces, WaypointsMoveWithTheWorldOncePerFrame) {
   CarWorld world;
   world.setWaypoints({{10, 20}, {30, 40}});
-  world.form().ShiftWaypointsWithWorld();
-  EXPECT_DOUBLE_EQ(world.form().Waypoints[1].X, 10) << "no race, no shift";
+  world.race().ShiftWaypointsWithWorld();
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[1].X, 10) << "no race, no shift";
   TPlayer& player = world.addPlayer();
   player.WorldShiftX = -3;
   player.WorldShiftY = 2;
   player.PushX = 0.5;
   player.PushY = 0.25;
-  world.form().ShiftWaypointsWithWorld();
-  EXPECT_DOUBLE_EQ(world.form().Waypoints[1].X, 7.5);
-  EXPECT_DOUBLE_EQ(world.form().Waypoints[1].Y, 22.25);
-  EXPECT_DOUBLE_EQ(world.form().Waypoints[2].X, 27.5);
-  EXPECT_DOUBLE_EQ(world.form().Waypoints[2].Y, 42.25);
-  EXPECT_DOUBLE_EQ(world.form().Waypoints[3].X, 0) << "past the count nothing moves";
+  world.race().ShiftWaypointsWithWorld();
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[1].X, 7.5);
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[1].Y, 22.25);
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[2].X, 27.5);
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[2].Y, 42.25);
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[3].X, 0) << "past the count nothing moves";
 }
