@@ -90,14 +90,7 @@ void TEnemyCar::SetLapState(const TOpponentLapState& state) {
 }
 
 void TEnemyCar::Move() {
-  // Fixed to the ground: the player's shift, then the pushes, each added on
-  // its own.
-  if (const TPlayer* player = World.PlayerCar) {
-    X = static_cast<float>(X + player->WorldShiftX);
-    Y = static_cast<float>(Y + player->WorldShiftY);
-    X = static_cast<float>(X + player->PushX);
-    Y = static_cast<float>(Y + player->PushY);
-  }
+  followWorld();
 
   watchCars();
   if (Racing) {

@@ -38,6 +38,10 @@ CarWorld::CarWorld()
   addPicture(pictures, "blank", 6, 80, 1);
   addPicture(pictures, "radararrow", 24, 40, 1);
   addPicture(pictures, "roadstr", kRoadTile, kRoadTile, 1);
+  addPicture(pictures, "grass", 256, 256, 1);
+  addPicture(pictures, "bigblocks", 60, 60, 8);
+  addPicture(pictures, "horwalls", 300, 40, 5);
+  addPicture(pictures, "vertwalls", 40, 300, 5);
   pictures_.LoadFromMemory(platform::serializeImageList(pictures), "car test pictures");
 }
 

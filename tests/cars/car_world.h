@@ -14,7 +14,9 @@
 
 namespace car_testing {
 
-// Every car picture is 40 x 60 in five frames; the road piece is 200 x 200.
+// Every car picture is 40 x 60 in five frames; the road piece is 200 x 200,
+// the grass 256 x 256, a block ("bigblocks") 60 x 60, a row of walls 300 x 40
+// and a column 40 x 300.
 inline constexpr int kCarWidth = 40;
 inline constexpr int kCarHeight = 60;
 inline constexpr int kRoadTile = 200;

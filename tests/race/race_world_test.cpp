@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/menu_sprites.h"
+#include "cars/car_world.h"
+#include "cars/dashboard.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "race/lines.h"
@@ -10,6 +13,7 @@
 #include "race/start_arrows.h"
 #include "support/race_fixture.h"
 
+using car_testing::CarWorld;
 using testing_support::RaceGame;
 using testing_support::TrackRecordSpec;
 
@@ -130,14 +134,12 @@ TEST(RaceSetUp, AMissingTrackFileReturnsToTheChoiceOfTrackNamingIt) {
 }
 
 TEST(Scenery, TheGroundTilesTheScreenAndScrollsSlower) {
-  RaceGame race(gridOnly());
-  TForm1& form = race.form;
-  auto* ground = new TBackground(form.Race);
+  CarWorld world;
+  auto* ground = new TBackground(world.race());
   EXPECT_EQ(ground->TilesX, 4);
   EXPECT_EQ(ground->TilesY, 3);
-  auto* player = new TPlayer(form.Race, 396, 321, 0, "player", 0);
-  form.Race.PlayerCar = player;
-  player->WorldShiftX = -10;
+  TPlayer& player = world.addPlayer();
+  player.WorldShiftX = -10;
   ground->Move();
   EXPECT_FLOAT_EQ(ground->X, -7.0f);
   const std::pair<float, float> wraps[] = {{5, 5 - 256}, {-300, -44}, {-100, -100}};
@@ -149,28 +151,26 @@ TEST(Scenery, TheGroundTilesTheScreenAndScrollsSlower) {
 }
 
 TEST(Scenery, WallsOfRowsAndColumnsArePlacedByTheirEdge) {
-  RaceGame race(gridOnly());
-  TForm1& form = race.form;
-  auto* row = new TRoadRock(form.Race, 100, 200, 12);
+  CarWorld world;
+  auto* row = new TRoadRock(world.race(), 100, 200, 12);
   EXPECT_FLOAT_EQ(row->X, 100.0f);
   EXPECT_FLOAT_EQ(row->Y, 180.0f);
   EXPECT_EQ(row->Y + row->Height, 220.0f);
-  auto* column = new TRoadRock(form.Race, 100, 200, 13);
+  auto* column = new TRoadRock(world.race(), 100, 200, 13);
   EXPECT_FLOAT_EQ(column->X, 80.0f);
   EXPECT_FLOAT_EQ(column->Y, 200.0f);
-  auto* unknown = new TRoadRock(form.Race, 100, 200, 42);
+  auto* unknown = new TRoadRock(world.race(), 100, 200, 42);
   EXPECT_EQ(unknown->Image(), nullptr);
   EXPECT_EQ(unknown->Width, 10) << "an unknown kind still collides, as a 10 x 10 block";
 }
 
 TEST(Scenery, InvisibleRoadStillCountsForTheGroundProbe) {
-  RaceGame race(gridOnly());
-  TForm1& form = race.form;
-  new TRoadPart(form.Race, 100, 100, 5);
-  auto* inside = new TGroundPoint(form.Race, 0, 0, 90);
+  CarWorld world;
+  new TRoadPart(world.race(), 100, 100, 5);
+  auto* inside = new TGroundPoint(world.race(), 0, 0, 90);
   inside->X = 105;
   inside->Y = 105;
-  auto* outside = new TGroundPoint(form.Race, 0, 0, 90);
+  auto* outside = new TGroundPoint(world.race(), 0, 0, 90);
   outside->X = 130;
   outside->Y = 105;
   inside->Move();
@@ -182,25 +182,19 @@ TEST(Scenery, InvisibleRoadStillCountsForTheGroundProbe) {
 
 class RockResponse : public ::testing::Test {
  protected:
-  void SetUp() override {
-    race = std::make_unique<RaceGame>(gridOnly());
-    form = &race->form;
-    player = new TPlayer(form->Race, 396, 321, 0, "player", 0);
-    form->Race.PlayerCar = player;
-  }
+  void SetUp() override { player = &world.addPlayer(); }
   // A 60 x 60 block ("bigblocks") centred at (x, y), not turned.
   TRoadRock* rock(double x, double y) {
-    auto* r = new TRoadRock(form->Race, static_cast<float>(x), static_cast<float>(y), 1);
+    auto* r = new TRoadRock(world.race(), static_cast<float>(x), static_cast<float>(y), 1);
     r->Angle = 0;
     return r;
   }
-  std::unique_ptr<RaceGame> race;
-  TForm1* form = nullptr;
+  CarWorld world;
   TPlayer* player = nullptr;
 };
 
 TEST_F(RockResponse, AnOpponentHeadOnIsPushedBackAndKeepsSpeedAndHeading) {
-  auto* opponent = new TEnemyCar(form->Race, 1000, 1000, 0, "enemy", 0, 0);
+  auto* opponent = new TEnemyCar(world.race(), 1000, 1000, 0, "enemy", 0, 0);
   opponent->UpdateCorners();
   opponent->Speed = 3;
   TRoadRock* r = rock(opponent->CentreX() + 40, opponent->CentreY());
@@ -240,7 +234,7 @@ TEST_F(RockResponse, ARockAheadTurnsTheCarAwayAndSlowsIt) {
   const Case cases[] = {{1, -(2 + 2 * 0.70710678) * 4, (0.5 - 0.70710678) / 2 + 0.7},
                         {-1, (2 - 2 * 0.70710678) * 4, (0.5 - 0.70710678) / 2 + 0.7}};
   for (const Case& c : cases) {
-    auto* opponent = new TEnemyCar(form->Race, 1000, 1000, 0, "enemy", 0, 0);
+    auto* opponent = new TEnemyCar(world.race(), 1000, 1000, 0, "enemy", 0, 0);
     opponent->Heading = opponent->MotionHeading = 0;
     opponent->Angle = -90;
     opponent->UpdateCorners();
@@ -253,14 +247,14 @@ TEST_F(RockResponse, ARockAheadTurnsTheCarAwayAndSlowsIt) {
     EXPECT_NEAR(opponent->Speed, 5 * c.speedFactor, 1e-6);
     opponent->Dead();
     r->Dead();
-    form->OmegaSprite1.Dead();
+    world.engine().Dead();
     // The next case's opponent takes the first slot again.
-    form->Race.OpponentCount = 0;
+    world.race().OpponentCount = 0;
   }
 }
 
 TEST_F(RockResponse, ARockNearAnEyeWarnsTheOpponent) {
-  auto* opponent = new TEnemyCar(form->Race, 1000, 1000, 0, "enemy", 90, 0);
+  auto* opponent = new TEnemyCar(world.race(), 1000, 1000, 0, "enemy", 90, 0);
   opponent->Eyes[0].X = 1100;
   opponent->Eyes[0].Y = 1100;
   opponent->Eyes[1].X = 900;
@@ -269,4 +263,73 @@ TEST_F(RockResponse, ARockNearAnEyeWarnsTheOpponent) {
   r->Move();
   EXPECT_TRUE(opponent->Eyes[0].Blocked);
   EXPECT_FALSE(opponent->Eyes[1].Blocked);
+}
+
+TEST(RaceWorld, ShiftWorldMovesTheGroundAndLeavesWhatStaysOnTheScreen) {
+  CarWorld world;
+  TPlayer& player = world.addPlayer();
+  TEnemyCar& opponent = world.addOpponent(1000, 1000);
+  auto* road = new TRoadPart(world.race(), 0, 0, 1);
+  auto* smoke = new TDim(world.race(), 500, 500);
+  auto* panel = new TPanel(world.race(), 0, 466, 0);
+  world.setWaypoints({{10, 20}});
+  struct Where {
+    const TSprite* sprite;
+    float x;
+    float y;
+  };
+  const auto where = [](const TSprite* s) { return Where{s, s->X, s->Y}; };
+  const Where moving[] = {where(&opponent), where(road), where(smoke)};
+  const Where staying[] = {where(&player), where(player.GroundProbes[0]),
+                           where(player.HeadingArrow), where(opponent.TargetArrow), where(panel)};
+  world.race().ShiftWorld(-30, 12.5);
+  for (const Where& w : moving) {
+    EXPECT_FLOAT_EQ(w.sprite->X, w.x - 30) << w.sprite->Name;
+    EXPECT_FLOAT_EQ(w.sprite->Y, w.y + 12.5f) << w.sprite->Name;
+  }
+  for (const Where& w : staying) {
+    EXPECT_FLOAT_EQ(w.sprite->X, w.x) << w.sprite->Name;
+    EXPECT_FLOAT_EQ(w.sprite->Y, w.y) << w.sprite->Name;
+  }
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[1].X, -20);
+  EXPECT_DOUBLE_EQ(world.race().Waypoints[1].Y, 32.5);
+}
+
+TEST(RaceWorld, AnOpponentEntersTheTableItselfUntilTheTableIsFull) {
+  CarWorld world;
+  EXPECT_TRUE(world.race().Opponents().empty());
+  std::vector<TEnemyCar*> made;
+  for (int i = 0; i < ResultPlaces + 1; ++i)
+    made.push_back(&world.addOpponent(100.0 * i, 0));
+  ASSERT_EQ(world.race().OpponentCount, ResultPlaces);
+  const auto opponents = world.race().Opponents();
+  ASSERT_EQ(opponents.size(), static_cast<std::size_t>(ResultPlaces));
+  for (int i = 0; i < ResultPlaces; ++i)
+    EXPECT_EQ(opponents[static_cast<std::size_t>(i)], made[static_cast<std::size_t>(i)]);
+  world.race().ForgetRace();
+  EXPECT_TRUE(world.race().Opponents().empty());
+  EXPECT_EQ(world.race().PlayerCar, nullptr);
+}
+
+TEST(RaceWorld, AnOpponentStartsWithTheLapStateOfTheGrid) {
+  CarWorld world;
+  world.setWaypoints({{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {1, 2, 3, 0});
+  TEnemyCar& opponent = world.addOpponent(0, 0);
+  const TOpponentLapState expected = startingOpponentLapState(0, 3);
+  const TOpponentLapState state = opponent.LapState();
+  EXPECT_EQ(state.KindSeen, expected.KindSeen);
+  EXPECT_TRUE(state.Armed);
+  EXPECT_FALSE(state.Racing);
+  EXPECT_EQ(state.LapsDone, 0);
+}
+
+TEST(RaceWorld, TheFormsRaceKnowsWhenAnOverlayCoversTheRace) {
+  RaceGame race(gridOnly());
+  TForm1& form = race.form;
+  form.Tracks[0].FileName = "Data\\data2.prd";
+  form.CurrentTrack = 0;
+  form.EnterScreen(gsRace);
+  EXPECT_TRUE(form.Race.RaceScreenShown());
+  form.EnterScreen(gsPause);
+  EXPECT_FALSE(form.Race.RaceScreenShown());
 }
