@@ -274,6 +274,10 @@ class TForm1 : public TForm {
   void NextTrack();
   void PreviousTrack();
   void RefreshTrackPicture();
+  // No race after all (its pictures or its track cannot be read): the menus
+  // come back as they were, the choice of track opens, and the fault goes on
+  // as a std::runtime_error for the message box.
+  [[noreturn]] void BackToTrackChoice(const std::string& fault);
   void ShowTrackInfo();
   void EnterChooseCarScreen();
   void FrameChooseCarScreen();

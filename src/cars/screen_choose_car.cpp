@@ -110,13 +110,7 @@ void TForm1::StartRace() {
     } catch (const std::exception& error) {
       // Without its pictures there is no race: back to the choice of track
       // with the menus as they were.
-      if (MusicOn) {
-        Sound3D.StopModule("gamemusic");
-        Sound3D.PlayModule("menumusic");
-      }
-      CreateMenuDecorations();
-      EnterScreen(gsChooseTrack);
-      throw std::runtime_error(error.what());
+      BackToTrackChoice(error.what());
     }
     RaceImagesPending = false;
   }

@@ -136,3 +136,13 @@ void TForm1::LeaveChooseTrackScreen() {
   MarkDead(TrackPicture);
   OmegaSprite1.Dead();
 }
+
+void TForm1::BackToTrackChoice(const std::string& fault) {
+  if (MusicOn) {
+    Sound3D.StopModule("gamemusic");
+    Sound3D.PlayModule("menumusic");
+  }
+  CreateMenuDecorations();
+  EnterScreen(gsChooseTrack);
+  throw std::runtime_error(fault);
+}

@@ -51,13 +51,7 @@ void TForm1::EnterRaceScreen() {
     // No race without its track: clear what was built and go back to the
     // choice of track with the menus as they were.
     LeaveScreen(gsRace);
-    if (MusicOn) {
-      Sound3D.StopModule("gamemusic");
-      Sound3D.PlayModule("menumusic");
-    }
-    CreateMenuDecorations();
-    EnterScreen(gsChooseTrack);
-    throw std::runtime_error(error.what());
+    BackToTrackChoice(error.what());
   }
   RaceReward = {};
   ScreenFrameCount = 0;
