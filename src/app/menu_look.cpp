@@ -24,6 +24,9 @@ void TForm1::FreeMenuDecorations() {
     MarkDead(light);
   for (auto*& planet : MenuPlanets)
     MarkDead(planet);
+  // The greeting goes with the rest: whoever makes the menus again makes a
+  // new one, and an old one left behind would keep running unseen.
+  MarkDead(RunningString);
   OmegaSprite1.Dead();
 }
 

@@ -20,6 +20,15 @@ TForm1& openChooseCar(HeadlessGame& game, int unlocked) {
   return form;
 }
 
+int runningStrings(TForm1& form) {
+  int count = 0;
+  for (int i = 0; i < form.OmegaSprite1.Count(); ++i) {
+    if (dynamic_cast<TRunningString*>(form.OmegaSprite1.Items(i)) != nullptr)
+      ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 TEST(ChooseCar, BrowsingWrapsAroundTheFiveCars) {
@@ -144,4 +153,28 @@ TEST(ChooseCar, WithoutRacePicturesTheGameGoesBackToTheChoiceOfTrack) {
   EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
   EXPECT_NE(form.RunningString, nullptr);
   game.frames(3);
+}
+
+TEST(ChooseCar, AFailedLoadOfTheRacePicturesLeavesOneGreetingLine) {
+  // No file at all, and a file that is not an image list.
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "broken data2.oil" : "no data2.oil");
+    HeadlessGame game;
+    TForm1& form = openChooseCar(game, 2);
+    ASSERT_EQ(runningStrings(form), 1);
+    const auto pictures = game.folder() / "Data" / "data2.oil";
+    std::filesystem::remove(pictures);
+    if (broken)
+      std::ofstream(pictures) << "not an image list";
+    EXPECT_FALSE(game.application().Guarded([&] { form.MenuButtons[3]->OnClick(); }));
+    ASSERT_EQ(form.CurrentScreen, gsChooseTrack);
+    game.frames(3);
+    EXPECT_EQ(runningStrings(form), 1);
+    // The one left is the one the menus draw.
+    for (int i = 0; i < form.OmegaSprite1.Count(); ++i) {
+      if (auto* line = dynamic_cast<TRunningString*>(form.OmegaSprite1.Items(i))) {
+        EXPECT_EQ(line, form.RunningString);
+      }
+    }
+  }
 }
