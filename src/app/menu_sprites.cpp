@@ -143,8 +143,8 @@ TRunningString::TRunningString(TOmegaSprite* engine) : TSprite(engine) {
   } else {
     Text += "           Target score is:  " + std::to_string(form.TargetScore);
   }
-  Text += "           Cars avaible: " + std::to_string(form.UnlockedCars) +
-          "           Tracks avaible: " + std::to_string(form.UnlockedTracks) + CreditLine;
+  Text += "           Cars available: " + std::to_string(form.UnlockedCars) +
+          "           Tracks available: " + std::to_string(form.UnlockedTracks) + CreditLine;
   VisibleText = Text.substr(0, 100);
   WideCharWidth = Form1->OmegaFont2.TextWidth("W");
   ShiftCharWidth = Form1->OmegaFont2.TextWidth(" ");

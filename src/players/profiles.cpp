@@ -42,8 +42,8 @@ void TForm1::RefreshRunningString() {
   RunningString->Text = std::string(100, ' ') + "Hello, " + profile.Name +
                         "!         Your score is  " + std::to_string(profile.Score) +
                         "           Target score is:  " + std::to_string(profile.TargetScore) +
-                        "           Cars avaible: " + std::to_string(profile.UnlockedCars) +
-                        "           Tracks avaible: " + std::to_string(profile.UnlockedTracks) +
+                        "           Cars available: " + std::to_string(profile.UnlockedCars) +
+                        "           Tracks available: " + std::to_string(profile.UnlockedTracks) +
                         CreditLine;
   RunningString->VisibleText = RunningString->Text.substr(0, 110);
 }

@@ -72,7 +72,7 @@ void TForm1::FrameRaceOverScreen() {
   if (RaceReward.NewTracksMessage || RaceReward.NewCarMessage) {
     const bool tracks = RaceReward.NewTracksMessage;
     DrawPicture(GameImageList, "scr_av", 196, tracks ? 446 : 448);
-    const std::string text = tracks ? "New tracks are avaible!" : "New car is avaible!";
+    const std::string text = tracks ? "New tracks are available!" : "New car is available!";
     OmegaFont1.TextOut(text, 400 - OmegaFont1.TextWidth(text) / 2, 451);
   }
   if (GameCursor != nullptr)

@@ -76,6 +76,22 @@ TEST(EnterName, BackspaceShortensTheName) {
   EXPECT_EQ(game.form().NameEdit->Text, "Bobb");
 }
 
+TEST(Greeting, NamesTheCarsAndTracksAvailable) {
+  HeadlessGame game;
+  TForm1& form = withProfiles(game, {"Ann"});
+  // As the menus first make it, from a new player's figures...
+  std::string text = form.RunningString->Text;
+  EXPECT_NE(text.find("Cars available: 2 "), std::string::npos) << text;
+  EXPECT_NE(text.find("Tracks available: 3 "), std::string::npos) << text;
+  // ...and as a change of player writes it again.
+  form.Profiles[0].UnlockedCars = 4;
+  form.Profiles[0].UnlockedTracks = 7;
+  form.RefreshRunningString();
+  text = form.RunningString->Text;
+  EXPECT_NE(text.find("Cars available: 4 "), std::string::npos) << text;
+  EXPECT_NE(text.find("Tracks available: 7 "), std::string::npos) << text;
+}
+
 TEST(ChangePlayer, SelectingMakesTheHighlightedProfileCurrent) {
   HeadlessGame game;
   TForm1& form = withProfiles(game, {"Ann", "Bob", "Cy"});

@@ -72,7 +72,7 @@ menu_look() {
     pic "$(frame "$menu/$1.png" $2 $3 $k)" "$x" "$y"; k=$((k + 1))
   done
   pic "$menu/light1.png" 147 310
-  text "$bold" 8 white 70 8 "                    Hello, Player!         Your score is  120           Target score is:  300           Cars avaible: 2"
+  text "$bold" 8 white 70 8 "                    Hello, Player!         Your score is  120           Target score is:  300           Cars available: 2"
 }
 button() { pic "$(frame "$menu/$1.png" "$2" "$3" "${6:-0}")" "$4" "$5"; }
 cursor() { pic "$(frame "$menu/mousecursor.png" 24 24 3)" "$1" "$2"; }
@@ -214,7 +214,7 @@ text "$bold" 11 'rgb(250,250,250)' 487 239 "1" center; text "$bold" 11 'rgb(250,
 text "$bold" 11 'rgb(250,250,250)' 487 304 "100" center; text "$bold" 11 'rgb(250,250,250)' 487 334 "300" center
 pic "$race/newrecord.png" 337 275
 pic "$(frame "$race/bro_next.png" 92 32 1)" 354 372
-pic "$race/scr_av.png" 196 446; text "$bold" 11 'rgb(250,250,250)' 400 451 "New tracks are avaible!" center
+pic "$race/scr_av.png" 196 446; text "$bold" 11 'rgb(250,250,250)' 400 451 "New tracks are available!" center
 render race_over
 race_world; dashboard; pic "$race/scr_send.png" 187 153
 pic "$(frame "$race/b_yes1.png" 84 32 1)" 307 347; pic "$(frame "$race/b_no1.png" 84 32 0)" 418 347
