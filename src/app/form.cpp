@@ -129,11 +129,29 @@ void TForm1::FormCreate() {
 
 void TForm1::FormShow() {
   OmegaScreen1.Show();
+  PlacePointerAtStart();
   OmegaTimer1.Enabled = true;
   Sound3D.PlayModule("menumusic");
   if (!MusicOn)
     Sound3D.StopModule("menumusic");
   EnterScreen(gsLogo);
+}
+
+void TForm1::PlacePointerAtStart() {
+  // Headless there is no pointer: it stays off the surface until a test
+  // moves it.
+  if (OmegaScreen1.Headless())
+    return;
+  // A window that opens under a pointer standing still gets no motion event,
+  // and the pointer would sit in the top-left corner until the mouse moved.
+  // Where the pointer is not over the window, the middle of the screen is
+  // where a player looks for it; the GUI takes the same point, so what is
+  // drawn is still what is clicked.
+  const SDL_Point p = OmegaScreen1.PointerOnSurface().value_or(
+      SDL_Point{TOmegaScreen::Width / 2, TOmegaScreen::Height / 2});
+  OmegaGUI1.MouseMove(p.x, p.y);
+  if (GameCursor != nullptr)
+    GameCursor->FollowPointer();
 }
 
 void TForm1::FormDestroy() {

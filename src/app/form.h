@@ -330,6 +330,8 @@ class TForm1 : public TForm {
   // Changes screen the common way: the old screen's leave routine, then the
   // new one's enter routine.
   void SwitchScreen(TGameScreen from, TGameScreen to);
+  // The pointer's first place, as the window opens.
+  void PlacePointerAtStart();
 
   struct TSlide {
     std::variant<int*, float*> coordinate;

@@ -35,8 +35,7 @@ TCursor::TCursor(TOmegaSprite* engine) : TSprite(engine) {
   SetImage(Form1->OmegaImageList1.Find("mousecursor"));
   Name = "cursor";
   PatternIndex = 0;
-  X = static_cast<float>(Form1->OmegaGUI1.MouseX());
-  Y = static_cast<float>(Form1->OmegaGUI1.MouseY());
+  FollowPointer();
   SetZ(90000);
   Counter = 1;
 }
@@ -47,6 +46,10 @@ void TCursor::Move() {
     Counter = 0;
   }
   ++Counter;
+  FollowPointer();
+}
+
+void TCursor::FollowPointer() {
   X = static_cast<float>(Form1->OmegaGUI1.MouseX());
   Y = static_cast<float>(Form1->OmegaGUI1.MouseY());
 }

@@ -31,6 +31,8 @@ class TCursor : public TSprite {
  public:
   explicit TCursor(TOmegaSprite* engine);
   void Move() override;
+  // Takes the GUI's pointer position now, without a step of the animation.
+  void FollowPointer();
   int Counter = 1;
 };
 

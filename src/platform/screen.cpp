@@ -219,6 +219,19 @@ SDL_Point TOmegaScreen::WindowToLogical(int x, int y) const {
   return platform::windowToSurface(x, y, window, outputSize());
 }
 
+std::optional<SDL_Point> TOmegaScreen::PointerOnSurface() const {
+  if (!window_)
+    return std::nullopt;
+  // The windowing system's waiting events may be the ones that say the
+  // pointer is over the window; they stay queued for the form.
+  SDL_PumpEvents();
+  if (SDL_GetMouseFocus() != window_.get())
+    return std::nullopt;
+  SDL_Point p{0, 0};
+  SDL_GetMouseState(&p.x, &p.y);
+  return WindowToLogical(p.x, p.y);
+}
+
 std::string TOmegaScreen::RendererName() const {
   SDL_RendererInfo info{};
   if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0)

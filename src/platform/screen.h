@@ -10,6 +10,7 @@
 // nothing.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class TOmegaScreen {
   // Maps a window position (as SDL reports it, in the client area) to the
   // logical 800 x 600 surface, for the window's size of the moment.
   SDL_Point WindowToLogical(int x, int y) const;
+  // The point of the surface under the pointer, when the pointer is over the
+  // window and the windowing system has said where; none headless or while
+  // the pointer is elsewhere.
+  std::optional<SDL_Point> PointerOnSurface() const;
   // Where the surface lies in the window's renderer output.
   SDL_Rect OutputRect() const;
 

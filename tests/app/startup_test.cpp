@@ -95,6 +95,43 @@ TEST(Startup, DefaultsOfAFirstStart) {
   EXPECT_EQ(form.GameCursor->Z(), 90000);
 }
 
+TEST(Startup, InAWindowTheCursorStartsInTheMiddleWhileThePointerIsElsewhere) {
+  // A real window, on SDL's display-less driver, which never puts the pointer
+  // over it: as when the game opens beside a pointer standing still.
+  testing_support::GameSetup setup;
+  setup.windowed = true;
+  HeadlessGame game(setup);
+  TForm1& form = game.form();
+  game.start();
+  ASSERT_FALSE(form.OmegaScreen1.Headless());
+  const auto expectPointerAt = [&form](int x, int y) {
+    EXPECT_EQ(form.GameCursor->X, static_cast<float>(x));
+    EXPECT_EQ(form.GameCursor->Y, static_cast<float>(y));
+    // The GUI clicks where the cursor is drawn.
+    EXPECT_EQ(form.OmegaGUI1.MouseX(), x);
+    EXPECT_EQ(form.OmegaGUI1.MouseY(), y);
+  };
+  expectPointerAt(400, 300);
+  game.frames(2);
+  expectPointerAt(400, 300);
+  game.mouseMove(123, 456);
+  game.frame();
+  expectPointerAt(123, 456);
+}
+
+TEST(Startup, HeadlessThereIsNoPointerUntilTheMouseMoves) {
+  HeadlessGame game;
+  game.start();
+  TForm1& form = game.form();
+  game.frame();
+  EXPECT_LT(form.GameCursor->X, 0.0f);
+  EXPECT_LT(form.GameCursor->Y, 0.0f);
+  game.mouseMove(250, 180);
+  game.frame();
+  EXPECT_EQ(form.GameCursor->X, 250.0f);
+  EXPECT_EQ(form.GameCursor->Y, 180.0f);
+}
+
 TEST(Startup, MissingPictureFileIsAFatalErrorNamingTheFile) {
   HeadlessGame game(testing_support::GameSetup{12345, false});
   try {
