@@ -27,8 +27,11 @@ std::vector<std::uint8_t> trackFileBytes(const std::vector<TrackRecordSpec>& rec
 
 namespace {
 
-// The start lights in their own colours, everything else grey.
+// The start lights and the new record in their own colours, everything else
+// grey.
 std::uint32_t colourOf(const std::string& name) {
+  if (name == "newrecord")
+    return NewRecordColour;
   if (name == "redlight")
     return 0xFFFF0000u;
   if (name == "yellowlight")

@@ -29,8 +29,10 @@ std::vector<std::uint8_t> trackFileBytes(const std::vector<TrackRecordSpec>& rec
 // 100 x 100, "svetophor" 200 x 80, the three lights 60 x 60, "speeder" 2
 // frames, "upspeeder", "blank", "radararrow", "dim", "arrows" 3 frames,
 // "scr_pause", "scr_exitgame", "scr_raceover", "scr_send", "scr_av",
-// "newrecord", "b_no1", "b_yes1", "bro_next".
+// "newrecord", "b_no1", "b_yes1", "bro_next". The start lights and
+// "newrecord" have colours of their own, everything else is grey.
 void loadTestRacePictures(TForm1& form);
+inline constexpr std::uint32_t NewRecordColour = 0xFF00C0C0u;
 
 // A game past the logo with the test pictures loaded and the given track
 // written as the file of track index 0.
