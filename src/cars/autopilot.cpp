@@ -68,8 +68,9 @@ void TAutopilot::advanceTarget() {
   const TPlayer& car = *world_.PlayerCar;
   const double cx = car.CentreX();
   const double cy = car.CentreY();
-  for (std::int32_t tries = 0; tries < world_.WaypointCount; ++tries) {
-    const std::int32_t next = target_ >= world_.WaypointCount ? 1 : target_ + 1;
+  const std::int32_t count = boundedWaypointCount(world_.WaypointCount);
+  for (std::int32_t tries = 0; tries < count; ++tries) {
+    const std::int32_t next = nextWaypoint(target_, count);
     const TWaypoint& t = world_.Waypoints[static_cast<std::size_t>(target_)];
     const TWaypoint& n = world_.Waypoints[static_cast<std::size_t>(next)];
     const bool reached = std::abs(t.X - cx) < kReached && std::abs(t.Y - cy) < kReached;
@@ -86,21 +87,22 @@ void TAutopilot::Step() {
   TPlayer* car = world_.PlayerCar;
   if (car == nullptr)
     return;
-  if (!car->ControlsEnabled || world_.WaypointCount < 1) {
+  // A count past the table drives the waypoints the table holds.
+  const std::int32_t count = boundedWaypointCount(world_.WaypointCount);
+  if (!car->ControlsEnabled || count < 1) {
     releaseAll();
     stuckFrames_ = 0;
     reverseFrames_ = 0;
     return;
   }
-  if (target_ < 1 || target_ > world_.WaypointCount)
+  if (target_ < 1 || target_ > count)
     target_ = 1;
   advanceTarget();
 
   const double cx = car->CentreX();
   const double cy = car->CentreY();
   const TWaypoint& t = world_.Waypoints[static_cast<std::size_t>(target_)];
-  const TWaypoint& n =
-      world_.Waypoints[static_cast<std::size_t>(target_ >= world_.WaypointCount ? 1 : target_ + 1)];
+  const TWaypoint& n = world_.Waypoints[static_cast<std::size_t>(nextWaypoint(target_, count))];
   const double wanted = directionTo(cx, cy, t.X, t.Y);
   const double error = angleBetween(wanted, car->Heading);
   // Positive while the direction of travel lies clockwise of the body.

@@ -93,7 +93,9 @@ void TEnemyCar::Move() {
   followWorld();
 
   watchCars();
-  if (Racing) {
+  // A path of no waypoints leaves nothing to drive to: the car coasts as it
+  // does after the finish.
+  if (Racing && boundedWaypointCount(World.WaypointCount) > 0) {
     decide();
   } else {
     rollOut();
@@ -157,7 +159,12 @@ void TEnemyCar::decide() {
   TargetArrow->X = static_cast<float>(X + Width / 2);
   TargetArrow->Y = static_cast<float>(Y + Height / 2 - kMarkerUp);
 
-  const TWaypoint target = World.Waypoints.at(static_cast<std::size_t>(TargetWaypoint));
+  // A target off the path (the track changed under the car) starts it again
+  // from waypoint 1.
+  const std::int32_t count = boundedWaypointCount(World.WaypointCount);
+  if (TargetWaypoint < 1 || TargetWaypoint > count)
+    TargetWaypoint = 1;
+  const TWaypoint target = World.Waypoints[static_cast<std::size_t>(TargetWaypoint)];
   const double cx = CentreX();
   const double cy = CentreY();
   const double d = std::hypot(cx - target.X, cy - target.Y);
@@ -187,9 +194,9 @@ void TEnemyCar::decide() {
   }
 
   if (std::abs(target.X - cx) < kWaypointReached && std::abs(target.Y - cy) < kWaypointReached) {
-    TargetWaypoint = TargetWaypoint == World.WaypointCount ? 1 : TargetWaypoint + 1;
+    TargetWaypoint = nextWaypoint(TargetWaypoint, count);
     TOpponentLapState lap = LapState();
-    reachWaypointKind(lap, World.Waypoints.at(static_cast<std::size_t>(TargetWaypoint)).Kind);
+    reachWaypointKind(lap, World.Waypoints[static_cast<std::size_t>(TargetWaypoint)].Kind);
     SetLapState(lap);
   }
 
@@ -265,7 +272,9 @@ void TEnemyCar::decide() {
 void TEnemyCar::rollOut() {
   PatternIndex = 0;
   const TWaypoint& first = World.Waypoints[1];
-  if (std::hypot(X - first.X, Y - first.Y) > kCreepRadius) {
+  const bool farFromFirst = boundedWaypointCount(World.WaypointCount) == 0 ||
+                            std::hypot(X - first.X, Y - first.Y) > kCreepRadius;
+  if (farFromFirst) {
     if (Speed > CoastRate / 2) {
       Thrust = -CoastRate / 2;
     } else if (Speed < -CoastRate / 2) {

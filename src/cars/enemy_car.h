@@ -43,7 +43,8 @@ class TEnemyCar : public TCar {
   void watchCars();
   // Which controls to use this frame, toward the target waypoint.
   void decide();
-  // After the finish: coast, and creep on near the first waypoint.
+  // After the finish, or with no path: coast, and creep on near the first
+  // waypoint.
   void rollOut();
   void placeMarkers();
   void placeEyes();

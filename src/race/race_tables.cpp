@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-std::int32_t boundedCount(std::int32_t WaypointCount) {
+std::int32_t boundedWaypointCount(std::int32_t WaypointCount) {
   return std::clamp(WaypointCount, std::int32_t{0}, MaxWaypoints);
 }
 
-}  // namespace
+std::int32_t nextWaypoint(std::int32_t Current, std::int32_t WaypointCount) {
+  const std::int32_t count = boundedWaypointCount(WaypointCount);
+  if (count == 0)
+    return 0;
+  return Current >= 1 && Current < count ? Current + 1 : 1;
+}
 
 void PrepareWaypoints(TWaypointTable& Waypoints, std::int32_t WaypointCount,
                       TPathDistanceTable& PathDistance) {
-  const std::int32_t count = boundedCount(WaypointCount);
+  const std::int32_t count = boundedWaypointCount(WaypointCount);
   const auto first = Waypoints.begin() + 1;
   std::stable_sort(first, first + count,
                    [](const TWaypoint& a, const TWaypoint& b) { return a.Order < b.Order; });
@@ -29,7 +32,7 @@ void PrepareWaypoints(TWaypointTable& Waypoints, std::int32_t WaypointCount,
 }
 
 void shiftWaypoints(TWaypointTable& Waypoints, std::int32_t WaypointCount, double DX, double DY) {
-  const std::int32_t count = boundedCount(WaypointCount);
+  const std::int32_t count = boundedWaypointCount(WaypointCount);
   for (std::int32_t i = 1; i <= count; ++i) {
     TWaypoint& waypoint = Waypoints[static_cast<std::size_t>(i)];
     waypoint.X += DX;

@@ -29,12 +29,21 @@ using TWaypointTable = std::array<TWaypoint, MaxWaypoints + 1>;
 using TPathDistanceTable = std::array<double, MaxWaypoints + 1>;
 using TGridSlotTable = std::array<TGridSlot, GridSlotCount + 1>;
 
+// The waypoints of a path of WaypointCount that the table holds: a count
+// outside 0..255 is taken as the nearest bound, so whatever a track file or a
+// hand-made world holds, no index runs past the table.
+std::int32_t boundedWaypointCount(std::int32_t WaypointCount);
+
+// The waypoint after Current on a path of WaypointCount waypoints (bounded as
+// above): back to 1 after the last, and 1 for a Current off the path. 0 when
+// there is no path.
+std::int32_t nextWaypoint(std::int32_t Current, std::int32_t WaypointCount);
+
 // Sorts Waypoints[1..WaypointCount] by ascending Order, moving whole records;
 // waypoints of equal Order keep their file order. Then PathDistance[i] is the
 // distance along the path from waypoint 1 to waypoint i in units of ten
 // pixels, so PathDistance[WaypointCount] is one lap without the closing leg.
-// Entries past WaypointCount are 0. A count outside 0..255 is taken as the
-// nearest bound.
+// Entries past WaypointCount are 0. The count is bounded as above.
 void PrepareWaypoints(TWaypointTable& Waypoints, std::int32_t WaypointCount,
                       TPathDistanceTable& PathDistance);
 

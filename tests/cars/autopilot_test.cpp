@@ -154,3 +154,19 @@ TEST(Autopilot, ItDrivesALoopOfWaypointsWithTheKeys) {
   EXPECT_EQ(wraps, 2);
   EXPECT_GT(player.Speed, 1.0);
 }
+
+TEST(Autopilot, AWaypointCountPastTheTableKeepsItsTargetInTheTable) {
+  CarWorld world;
+  TPlayer& player = startedPlayer(world);
+  player.Speed = 2;
+  // Every entry of the table under the car: each target is reached at once.
+  for (TWaypoint& waypoint : world.race().Waypoints)
+    waypoint = {player.CentreX(), player.CentreY(), 0, 0};
+  world.race().WaypointCount = 300;
+  TAutopilot pilot(world.race());
+  for (int frame = 0; frame < 3; ++frame) {
+    pilot.Step();
+    EXPECT_GE(pilot.TargetWaypoint(), 1);
+    EXPECT_LE(pilot.TargetWaypoint(), MaxWaypoints);
+  }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -211,6 +212,38 @@ TEST(OpponentDriver, AFinishedOpponentRollsOutAndCreepsNearTheFirstWaypoint) {
     car.Move();
     EXPECT_DOUBLE_EQ(car.Thrust, c.thrust) << c.first.first << " at " << c.speed;
     EXPECT_EQ(car.PatternIndex, 0);
+  }
+}
+
+TEST(OpponentDriver, OddWaypointTablesNeverSendItPastTheTable) {
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    std::int32_t target;
+  };
+  const Case cases[] = {{"no waypoints", 0, 1},
+                        {"a negative count", -4, 1},
+                        {"a count past the table", 300, 1},
+                        {"a target past the path", 3, 200},
+                        {"a target below the path", 3, 0}};
+  for (const Case& c : cases) {
+    CarWorld world;
+    TEnemyCar& car = racingOpponent(world, 0, 3);
+    world.race().WaypointCount = c.count;
+    car.TargetWaypoint = c.target;
+    const std::int32_t path = std::clamp(c.count, 0, MaxWaypoints);
+    for (int frame = 0; frame < 300; ++frame) {
+      // Every entry of the table under the car: whatever it aims at is reached at once.
+      for (TWaypoint& waypoint : world.race().Waypoints)
+        waypoint = {car.CentreX(), car.CentreY(), 0, 0};
+      ASSERT_NO_THROW(car.Move()) << c.what << ", frame " << frame;
+      ASSERT_GE(car.TargetWaypoint, 1) << c.what;
+      ASSERT_LE(car.TargetWaypoint, std::max(path, 1)) << c.what;
+    }
+    // Without a path there is nothing to drive to: the car coasts.
+    if (path == 0) {
+      EXPECT_LT(car.Speed, 3.0) << c.what;
+    }
   }
 }
 
