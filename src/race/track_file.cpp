@@ -42,6 +42,7 @@ void setGridSlot(TRaceTables& tables, const TTrackRecord& record) {
   tables.GridSlots[static_cast<std::size_t>(record.Number)] = {static_cast<double>(record.X),
                                                                static_cast<double>(record.Y),
                                                                static_cast<double>(record.Param)};
+  tables.GridSlotNamed[static_cast<std::size_t>(record.Number)] = true;
 }
 
 }  // namespace
@@ -50,6 +51,18 @@ TTrackFileError::TTrackFileError(const std::filesystem::path& file, const std::s
     : std::runtime_error("The track file \"" + file.string() + "\" cannot be read (" + reason +
                          ")."),
       file_(file) {}
+
+TTrackFileError::TTrackFileError(WholeMessage, const std::filesystem::path& file,
+                                 const std::string& message)
+    : std::runtime_error(message), file_(file) {}
+
+TTrackFileError TTrackFileError::unraceable(const std::filesystem::path& file,
+                                            const std::vector<std::string>& problems) {
+  std::string message = "The track file \"" + file.string() + "\" cannot be raced:";
+  for (const std::string& problem : problems)
+    message += "\n" + problem;
+  return TTrackFileError(WholeMessage{}, file, message);
+}
 
 std::vector<TTrackRecord> parseTrackRecords(std::span<const std::uint8_t> bytes) {
   std::vector<TTrackRecord> records;

@@ -3,11 +3,13 @@
 // record places one object of the track, one waypoint of the opponents' path
 // or one slot of the starting grid. All integers are signed 32-bit
 // little-endian; note that y comes before x.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "race/race_tables.h"
@@ -35,14 +37,21 @@ inline constexpr std::int32_t RecordCheckLine = 101;
 inline constexpr std::int32_t RecordFinishLine = 105;
 inline constexpr std::int32_t RecordInPlaceMark = 160;
 
-// A track file that cannot be opened or read. The race cannot be set up
-// without its track, so the message names the file for the player.
+// A track file that cannot be opened or read, or a track that cannot be
+// raced. The race cannot be set up without its track, so the message names
+// the file for the player.
 class TTrackFileError : public std::runtime_error {
  public:
   TTrackFileError(const std::filesystem::path& file, const std::string& reason);
+  // A track read whole that lacks what a race needs: one sentence a fault.
+  static TTrackFileError unraceable(const std::filesystem::path& file,
+                                    const std::vector<std::string>& problems);
   const std::filesystem::path& FileName() const { return file_; }
 
  private:
+  struct WholeMessage {};
+  TTrackFileError(WholeMessage, const std::filesystem::path& file, const std::string& message);
+
   std::filesystem::path file_;
 };
 
@@ -87,6 +96,8 @@ struct TRaceTables {
   // Every slot starts cleared, so a slot the track does not name puts a car
   // at (0, 0) heading 0 rather than where the previous race left it.
   TGridSlotTable GridSlots{};
+  // The slots the track names: a slot may well lie at (0, 0) heading 0.
+  std::array<bool, GridSlotCount + 1> GridSlotNamed{};
   // Filled by PrepareWaypoints once the waypoints are in driving order.
   TPathDistanceTable PathDistance{};
   // The track's sprites, in file order, which decides the drawing order of

@@ -1,6 +1,7 @@
 // The twelve tracks the game ships, as the build compiled them: each passes
 // every check a race relies on for the opponents its catalogue row races
-// with, and its lap is as long as the choose-track screen says.
+// with, the game takes it for a race, and its lap is as long as the
+// choose-track screen says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "race/raceability.h"
 #include "race/track_catalogue.h"
 #include "race/track_validator.h"
 #include "support/headless_game.h"
@@ -57,6 +59,13 @@ TEST_P(ShippedTrack, ItsLapIsAsLongAsTheScreenSays) {
   const double shown = std::stod(info().LengthText) * kPixelsPerMetre;
   EXPECT_NEAR(report.LapLength, shown, shown * 0.03)
       << info().Name << " shows " << info().LengthText;
+}
+
+TEST_P(ShippedTrack, CanBeRacedWithItsOpponents) {
+  const std::vector<std::uint8_t> data = bytes();
+  const TRaceTables tables = buildRaceTables(parseTrackRecords(data));
+  EXPECT_EQ(raceabilityProblems(tables, info().Opponents), std::vector<std::string>{})
+      << info().FileName;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::Range(0, 12));
