@@ -3,6 +3,7 @@
 // script, the fields of the score record in the order they are sent, and the
 // defaults both sides start from when nothing is configured.
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // Both addresses are paths and queries on the score server; the game puts
@@ -23,6 +24,9 @@ inline constexpr std::size_t ScoreRecordBlock = 5;
 // The version reply is "OK" and "|"-separated pieces; this piece (counted from
 // 1, the one that begins with "OK") is the one-time token the game sends back.
 inline constexpr int TokenPiece = 5;
+// The token goes into the record, and the record eight times over into the
+// address: a longer one is no token the server handed out.
+inline constexpr std::size_t MaxTokenLength = 64;
 
 // The local score server: where the game sends scores unless told otherwise,
 // and where the server listens unless told otherwise. The build reads these

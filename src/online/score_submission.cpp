@@ -2,6 +2,7 @@
 // one-time token, then the encoded score record with that token.
 #include "app/form.h"
 #include "online/online_settings.h"
+#include "online/score_protocol.h"
 #include "online/score_record.h"
 #include "players/text_encoding.h"
 
@@ -10,15 +11,16 @@ void TForm1::SubmitScore() {
 
   // IdHTTP1 gives up after its connect and total time-outs, so a server that
   // stalls costs the player a few seconds, never the game. An error reply
-  // counts as no reply at all, whatever its body says.
+  // counts as no reply at all, whatever its body says, and so does a reply
+  // past the client's cap or a token too long to be one the server gave.
   const THttpResult version = IdHTTP1.Get(versionRequestUrl(settings.Server));
   const std::string reply = version.Ok ? version.Body : std::string();
-  if (!versionReplyAccepted(reply)) {
+  const std::string token = versionReplyToken(reply);
+  if (!versionReplyAccepted(reply) || token.size() > MaxTokenLength) {
     Application.Messages().ShowInfo(Application.Title, "Can't connect to server!");
     return;
   }
 
-  const std::string token = versionReplyToken(reply);
   const std::string record = buildScoreRecord({PlayerName, Score, settings.Key, token, ExtraInfo});
   // The player's progress is already saved; a lost submission is not worth
   // interrupting the game for.

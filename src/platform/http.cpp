@@ -6,9 +6,24 @@
 
 namespace {
 
+// Where the body goes, and how much of it may come.
+struct BodySink {
+  std::string* body = nullptr;
+  std::size_t limit = 0;
+  bool overflowed = false;
+};
+
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(target);
+  const std::size_t bytes = size * count;
+  if (bytes > sink->limit - sink->body->size()) {
+    // Taking less than was handed over makes libcurl stop the transfer: the
+    // rest of a flood is never read.
+    sink->overflowed = true;
+    return 0;
+  }
+  sink->body->append(data, bytes);
+  return bytes;
 }
 
 struct CurlDeleter {
@@ -18,6 +33,14 @@ struct CurlDeleter {
 }  // namespace
 
 THttpResult THttpClient::Get(const std::string& url) const {
+  return request(url, false);
+}
+
+THttpResult THttpClient::Head(const std::string& url) const {
+  return request(url, true);
+}
+
+THttpResult THttpClient::request(const std::string& url, bool head) const {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   THttpResult result;
   if (!initialised) {
@@ -30,22 +53,32 @@ THttpResult THttpClient::Get(const std::string& url) const {
     return result;
   }
   CURL* handle = curl.get();
+  BodySink sink{&result.Body, MaxBodyBytes};
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  if (head)
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(ConnectTimeoutSeconds * 1000));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(TotalTimeoutSeconds * 1000));
+  // A length announced past the cap fails before any of the body is read. A
+  // HEAD reads no body, whatever length its page has.
+  if (!head)
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodyBytes));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.Body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   const CURLcode code = curl_easy_perform(handle);
+  // The status is known once the head has come, even when the body fails.
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.Status);
   if (code != CURLE_OK) {
-    result.Error = curl_easy_strerror(code);
+    result.Error = sink.overflowed || code == CURLE_FILESIZE_EXCEEDED
+                       ? "the reply is longer than " + std::to_string(MaxBodyBytes) + " bytes"
+                       : curl_easy_strerror(code);
     result.Body.clear();
     return result;
   }
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.Status);
   // libcurl calls a 404 a success: only a 200 is one.
   result.Ok = result.Status == 200;
   if (!result.Ok)

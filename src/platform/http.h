@@ -1,9 +1,12 @@
 #pragma once
-// A blocking HTTP GET that answers the body as text.
+// Blocking HTTP requests: a GET that answers the body as text, and a HEAD.
+// Every reply the game reads is a line or two: a body longer than the cap
+// fails the request, and the rest of it is never read.
+#include <cstddef>
 #include <string>
 
 struct THttpResult {
-  bool Ok = false;  // a response with status 200 arrived
+  bool Ok = false;  // a response with status 200 arrived, within the cap
   long Status = 0;  // the HTTP status, 0 when none arrived
   std::string Body;
   std::string Error;  // why it failed, for a message or a note
@@ -13,6 +16,12 @@ class THttpClient {
  public:
   double ConnectTimeoutSeconds = 3.0;
   double TotalTimeoutSeconds = 5.0;
+  std::size_t MaxBodyBytes = 4096;
 
   THttpResult Get(const std::string& url) const;
+  // The status alone; Ok for a 200 as with Get.
+  THttpResult Head(const std::string& url) const;
+
+ private:
+  THttpResult request(const std::string& url, bool head) const;
 };

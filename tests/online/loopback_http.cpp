@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace online_testing {
 
@@ -39,6 +43,17 @@ bool waitReadable(int socket, const std::atomic<bool>& stop) {
   return false;
 }
 
+bool waitWritable(int socket, const std::atomic<bool>& stop) {
+  while (!stop) {
+    pollfd entry{socket, POLLOUT, 0};
+    if (poll(&entry, 1, 20) > 0)
+      return (entry.revents & (POLLERR | POLLHUP)) == 0;
+  }
+  return false;
+}
+
+constexpr std::string_view FloodMark = "<flood ";
+
 }  // namespace
 
 ScriptedHttpServer::ScriptedHttpServer(std::vector<std::string> replies)
@@ -68,6 +83,30 @@ std::string ScriptedHttpServer::reply(const std::string& status, const std::stri
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
+std::string ScriptedHttpServer::flood(std::size_t bodyBytes, bool announced) {
+  return std::string(FloodMark) + std::to_string(bodyBytes) + (announced ? " announced>" : ">");
+}
+
+void ScriptedHttpServer::pour(int client, std::size_t bodyBytes, bool announced) {
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+  if (announced)
+    head += "Content-Length: " + std::to_string(bodyBytes) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  send(client, head.data(), head.size(), MSG_NOSIGNAL);
+  const std::vector<char> piece(16384, 'x');
+  std::size_t left = bodyBytes;
+  while (left > 0 && waitWritable(client, stop_)) {
+    const ssize_t sent =
+        send(client, piece.data(), std::min(left, piece.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      continue;
+    if (sent <= 0)
+      break;
+    floodedBytes_ += static_cast<std::size_t>(sent);
+    left -= static_cast<std::size_t>(sent);
+  }
+}
+
 void ScriptedHttpServer::serve() {
   std::vector<int> held;
   for (std::size_t next = 0; waitReadable(listener_, stop_); ++next) {
@@ -90,6 +129,12 @@ void ScriptedHttpServer::serve() {
     const std::string reply = next < replies_.size() ? replies_[next] : std::string();
     if (reply == Stall) {
       held.push_back(client);
+      continue;
+    }
+    if (reply.rfind(FloodMark, 0) == 0) {
+      const std::size_t bodyBytes = std::stoull(reply.substr(FloodMark.size()));
+      pour(client, bodyBytes, reply.find("announced") != std::string::npos);
+      close(client);
       continue;
     }
     send(client, reply.data(), reply.size(), MSG_NOSIGNAL);

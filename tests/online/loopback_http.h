@@ -1,8 +1,10 @@
 #pragma once
 // Stand-in web servers on a free loopback port for the game's online tests:
 // one answers each connection with the next of a list of scripted replies (or
-// holds it open without a word), and remembers what was asked.
+// holds it open without a word, or pours out a body too long to read), and
+// remembers what was asked.
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,15 +32,24 @@ class ScriptedHttpServer {
   static std::string reply(const std::string& status, const std::string& body);
   // "200 OK" and the body.
   static std::string ok(const std::string& body) { return reply("200 OK", body); }
+  // "200 OK" and a body of `bodyBytes` "x" characters, sent piece by piece
+  // for as long as the client keeps reading; its length is announced in the
+  // head or not.
+  static std::string flood(std::size_t bodyBytes, bool announced);
+  // The body bytes of floods that the client took off the connection, or
+  // that were on their way when it hung up.
+  std::size_t floodedBytes() const { return floodedBytes_; }
 
  private:
   void serve();
+  void pour(int client, std::size_t bodyBytes, bool announced);
 
   std::vector<std::string> replies_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::atomic<std::size_t> floodedBytes_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> requestLines_;
   std::thread thread_;

@@ -103,6 +103,45 @@ TEST_F(ScoreSubmissionTest, NoServerSaysSoAndGoesOn) {
   EXPECT_EQ(form.Score, 1250);
 }
 
+// The token goes eight times into the record once encoded: a token of more
+// than 64 characters, or a reply past the client's cap, is no answer at all.
+TEST_F(ScoreSubmissionTest, AnOverlongTokenOrReplySendsNothing) {
+  struct Case {
+    const char* what;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"a token of 65 characters",
+       ScriptedHttpServer::ok("OK|a|b|c|" + std::string(65, 'T') + "|")},
+      {"a token of 4000 characters",
+       ScriptedHttpServer::ok("OK|a|b|c|" + std::string(4000, 'T') + "|")},
+      {"a reply one byte over the cap",
+       ScriptedHttpServer::ok("OK|a|b|c|T|" + std::string(form.IdHTTP1.MaxBodyBytes - 10, 'z'))},
+      {"a flood", ScriptedHttpServer::flood(64U << 20, false)},
+  };
+  for (const Case& c : cases) {
+    testing_support::HeadlessGame own({.withData = false});
+    ScriptedHttpServer server({c.reply, ScriptedHttpServer::ok("")});
+    std::ofstream(own.folder() / "Online.cfg") << "server=" << server.address() << "\n";
+    own.form().SubmitScore();
+    EXPECT_EQ(server.connections(), 1) << c.what;
+    ASSERT_EQ(own.application().Messages().Shown().size(), 1U) << c.what;
+    EXPECT_EQ(own.application().Messages().Shown()[0], CannotConnect) << c.what;
+  }
+}
+
+TEST_F(ScoreSubmissionTest, ATokenOf64CharactersIsSent) {
+  const std::string token(64, 'T');
+  ScriptedHttpServer server(
+      {ScriptedHttpServer::ok("OK|a|b|c|" + token + "|"), ScriptedHttpServer::ok("")});
+  useServer(server.address());
+  form.SubmitScore();
+  const auto lines = server.requestLines();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(recordOf(lines[1]), "type=0|name=Ann|score=1250|key=7|p=" + token + "|add=hello|z=000");
+  EXPECT_TRUE(shown().empty());
+}
+
 // The game's own time-outs, as shipped, end the wait for a server that takes
 // the connection and never answers.
 TEST_F(ScoreSubmissionTest, AStalledVersionRequestGivesUp) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "online/loopback_http.h"
+
 namespace {
 
 // A one-connection HTTP server on a free local port that answers with a
@@ -115,4 +117,41 @@ TEST(Http, OnlyHttpSchemesAreFetched) {
   const THttpResult result = THttpClient().Get("file:///etc/passwd");
   EXPECT_FALSE(result.Ok);
   EXPECT_TRUE(result.Body.empty());
+}
+
+// A reply is a line or two; anything past the cap is a broken or hostile
+// server, and the request fails as soon as the cap is passed, whether the
+// length was announced or the body just keeps coming.
+TEST(Http, AReplyLongerThanTheCapFailsWithoutBeingReadToTheEnd) {
+  using online_testing::ScriptedHttpServer;
+  constexpr std::size_t Huge = 64U << 20;
+  struct Case {
+    const char* what;
+    std::size_t bodyBytes;
+    bool announced;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exactly the cap, announced", THttpClient().MaxBodyBytes, true, true},
+      {"exactly the cap, not announced", THttpClient().MaxBodyBytes, false, true},
+      {"one byte over, announced", THttpClient().MaxBodyBytes + 1, true, false},
+      {"one byte over, not announced", THttpClient().MaxBodyBytes + 1, false, false},
+      {"a flood, announced", Huge, true, false},
+      {"a flood, not announced", Huge, false, false},
+  };
+  EXPECT_EQ(THttpClient().MaxBodyBytes, 4096U);
+  for (const Case& c : cases) {
+    ScriptedHttpServer server({ScriptedHttpServer::flood(c.bodyBytes, c.announced)});
+    const THttpResult result = THttpClient().Get("http://" + server.address() + "/");
+    EXPECT_EQ(result.Ok, c.ok) << c.what << ": " << result.Error;
+    if (c.ok) {
+      EXPECT_EQ(result.Body, std::string(c.bodyBytes, 'x')) << c.what;
+    } else {
+      EXPECT_TRUE(result.Body.empty()) << c.what;
+      EXPECT_NE(result.Error.find("4096"), std::string::npos) << c.what << ": " << result.Error;
+      // What the loopback's buffers hold is sent before the client hangs up;
+      // the rest never leaves the server.
+      EXPECT_LT(server.floodedBytes(), Huge / 4) << c.what;
+    }
+  }
 }
