@@ -162,7 +162,7 @@ void TForm1::FormDestroy() {
   Sound3D.Shutdown();
   OmegaTimer1.Enabled = false;
   RaceTimer.SetEnabled(false);
-  OpenPlayLink();
+  OpenPlayLinkAtExit();
 }
 
 void TForm1::FormKeyDown(std::uint16_t Key) {

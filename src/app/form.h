@@ -109,6 +109,9 @@ class TForm1 : public TForm {
 
   // Opens the link file beside the program in the user's browser.
   void OpenPlayLink();
+  // The same as the game ends, as "Online.cfg" says: by default only when
+  // the page answers within about a second.
+  void OpenPlayLinkAtExit();
   // Sends the player's name and score to the score server, after asking it
   // for a one-time token; says "Can't connect to server!" when it cannot.
   void SubmitScore();

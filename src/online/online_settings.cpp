@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 
 #include "online/score_protocol.h"
 #include "platform/files.h"
@@ -72,6 +74,19 @@ bool isRecordKey(std::string_view value) {
   return c > ' ' && c < 127 && c != '|' && c != '=';
 }
 
+std::optional<TLinkAtExit> linkAtExit(std::string_view value) {
+  std::string lower(value);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "auto")
+    return TLinkAtExit::Auto;
+  if (lower == "yes")
+    return TLinkAtExit::Yes;
+  if (lower == "no")
+    return TLinkAtExit::No;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool isServerAddress(std::string_view server) {
@@ -120,6 +135,9 @@ TOnlineSettings parseOnlineSettings(std::string_view text) {
     } else if (name == "key") {
       if (isRecordKey(value))
         settings.Key = value.front();
+    } else if (name == "open_link_at_exit") {
+      if (const auto link = linkAtExit(value))
+        settings.LinkAtExit = *link;
     }
   }
   return settings;

@@ -1,9 +1,11 @@
 #pragma once
-// "Online.cfg" beside the game: where scores are sent and the key they carry.
-// A plain text file of "name=value" lines, for example
+// "Online.cfg" beside the game: where scores are sent, the key they carry,
+// and whether the game's web page opens when the game ends. A plain text file
+// of "name=value" lines, for example
 //
 //   server=scores.example.org:8470
 //   key=7
+//   open_link_at_exit=auto
 //
 // A missing file, a missing line or a value that cannot be used leaves the
 // default: the local score server and its key. Lines starting with "#" are
@@ -12,10 +14,15 @@
 #include <string>
 #include <string_view>
 
+// "open_link_at_exit": auto opens the page of "play.url" only when it
+// answers, yes always, no never. The words are read in any case.
+enum class TLinkAtExit { Auto, Yes, No };
+
 struct TOnlineSettings {
   // "host" or "host:port"; requests always go out over http.
   std::string Server;
   char Key;
+  TLinkAtExit LinkAtExit = TLinkAtExit::Auto;
 };
 
 TOnlineSettings defaultOnlineSettings();

@@ -82,4 +82,37 @@ TEST(OnlineSettings, TheFileBesideTheGame) {
   EXPECT_EQ(settings.Key, 'K');
 }
 
+TEST(OnlineSettings, WhetherTheLinkOpensAtExit) {
+  struct Case {
+    std::string text;
+    TLinkAtExit link;
+  };
+  const Case cases[] = {
+      {"", TLinkAtExit::Auto},
+      {"open_link_at_exit=auto\n", TLinkAtExit::Auto},
+      {"open_link_at_exit=yes\n", TLinkAtExit::Yes},
+      {"open_link_at_exit=no\n", TLinkAtExit::No},
+      {" open_link_at_exit =  No \r\n", TLinkAtExit::No},
+      {"open_link_at_exit=YES", TLinkAtExit::Yes},
+      {"open_link_at_exit=no\nopen_link_at_exit=yes\n", TLinkAtExit::Yes},
+      {"# open_link_at_exit=no\n", TLinkAtExit::Auto},
+      // Values that mean nothing leave the default.
+      {"open_link_at_exit=\n", TLinkAtExit::Auto},
+      {"open_link_at_exit=never\n", TLinkAtExit::Auto},
+      {"open_link_at_exit=yes please\n", TLinkAtExit::Auto},
+      {"open_link_at_exit=1\n", TLinkAtExit::Auto},
+      {"open_link_at_exit=no\nopen_link_at_exit=bogus\n", TLinkAtExit::No},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parseOnlineSettings(c.text).LinkAtExit, c.link) << c.text;
+  EXPECT_EQ(defaultOnlineSettings().LinkAtExit, TLinkAtExit::Auto);
+
+  // The other lines keep working beside it.
+  const TOnlineSettings all =
+      parseOnlineSettings("server=scores.example.org:81\nopen_link_at_exit=no\nkey=Q\n");
+  EXPECT_EQ(all.Server, "scores.example.org:81");
+  EXPECT_EQ(all.Key, 'Q');
+  EXPECT_EQ(all.LinkAtExit, TLinkAtExit::No);
+}
+
 }  // namespace
