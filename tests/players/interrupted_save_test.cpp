@@ -10,7 +10,8 @@
 // left at its default, ends the child there; and, traced, it is killed at every
 // system call of the save, which includes the moment between the written
 // temporary file and its rename. The parent then reads the files with the
-// game's readers.
+// game's readers. Each write's temporary file has a name of its own; here
+// it is whatever else the folder holds beside the two files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -23,11 +24,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "players/save_files.h"
@@ -87,8 +91,8 @@ class InterruptedSave : public ::testing::Test {
   void putGoodPair() {
     std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << good.settingsText;
     std::ofstream(timesFile, std::ios::binary | std::ios::trunc) << good.timesText;
-    fs::remove(temporaryOf(settingsFile));
-    fs::remove(temporaryOf(timesFile));
+    for (const fs::path& temporary : temporaries())
+      fs::remove(temporary);
   }
 
   // The game's save of both files; a file that cannot be written is left to
@@ -103,10 +107,26 @@ class InterruptedSave : public ::testing::Test {
     }
   }
 
-  static fs::path temporaryOf(const fs::path& file) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    return temporary;
+  // Everything in the folder but the two files, in name order.
+  std::vector<fs::path> temporaries() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      if (entry.path() != settingsFile && entry.path() != timesFile)
+        found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // The one temporary file there is, which must be one of `file`'s.
+  std::optional<std::string> textOfTheTemporaryOf(const fs::path& file) const {
+    const std::vector<fs::path> found = temporaries();
+    EXPECT_EQ(found.size(), 1U);
+    if (found.size() != 1)
+      return std::nullopt;
+    EXPECT_EQ(found[0].filename().string().rfind(file.filename().string() + ".", 0), 0U)
+        << found[0] << " is not a temporary file of " << file;
+    return platform::readTextFile(found[0]);
   }
 
   // Both files read back with the game's readers: whole, sound, and the
@@ -165,8 +185,7 @@ TEST_F(InterruptedSave, AFullDiskAtAnyByteKeepsTheLastGoodFiles) {
     // with the next file.
     expectFiles(n >= settingsSize ? Expect::New : Expect::Old,
                 n >= timesSize ? Expect::New : Expect::Old, "limit " + std::to_string(n));
-    EXPECT_FALSE(fs::exists(temporaryOf(settingsFile))) << "limit " << n;
-    EXPECT_FALSE(fs::exists(temporaryOf(timesFile))) << "limit " << n;
+    EXPECT_TRUE(temporaries().empty()) << "limit " << n;
   }
 }
 
@@ -185,9 +204,10 @@ TEST_F(InterruptedSave, AnEndAtAnyByteKeepsTheLastGoodFiles) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << when;
       // The child ended inside the write, with exactly n bytes of the new
       // text in the temporary file.
-      const fs::path cut = temporaryOf(settingsDone ? timesFile : settingsFile);
       const std::string& text = settingsDone ? fresh.timesText : fresh.settingsText;
-      EXPECT_EQ(platform::readTextFile(cut), std::optional<std::string>(text.substr(0, n))) << when;
+      EXPECT_EQ(textOfTheTemporaryOf(settingsDone ? timesFile : settingsFile),
+                std::optional<std::string>(text.substr(0, n)))
+          << when;
     }
     expectFiles(settingsDone ? Expect::New : Expect::Old, timesDone ? Expect::New : Expect::Old,
                 when);
@@ -196,11 +216,20 @@ TEST_F(InterruptedSave, AnEndAtAnyByteKeepsTheLastGoodFiles) {
 
 TEST_F(InterruptedSave, TheNextSaveAfterAnEndedOneWritesTheNewFiles) {
   putGoodPair();
-  ASSERT_TRUE(WIFSIGNALED(saveWithFileLimit(fresh.settingsText.size() / 2, true)));
-  ASSERT_TRUE(fs::exists(temporaryOf(settingsFile)));
+  const std::size_t cut = fresh.settingsText.size() / 2;
+  ASSERT_TRUE(WIFSIGNALED(saveWithFileLimit(cut, true)));
+  const std::vector<fs::path> left = temporaries();
+  ASSERT_EQ(left.size(), 1U);
+  // The next save neither trips over the cut temporary file nor uses it.
   saveNewPair();
   expectFiles(Expect::New, Expect::New, "the save after");
-  EXPECT_FALSE(fs::exists(temporaryOf(settingsFile)));
+  EXPECT_EQ(temporaries(), left);
+  EXPECT_EQ(platform::readTextFile(left[0]), fresh.settingsText.substr(0, cut));
+  // The game's start-up clears what a cut save left.
+  platform::removeLeftoverTemporaries(settingsFile);
+  platform::removeLeftoverTemporaries(timesFile);
+  EXPECT_TRUE(temporaries().empty());
+  expectFiles(Expect::New, Expect::New, "after the clearing");
 }
 
 #if defined(__x86_64__)
@@ -209,40 +238,56 @@ bool isRename(long long number) {
   return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2;
 }
 
+// The save in a child that the test traces, stopped before the save begins.
+pid_t startTracedSave(const std::function<void()>& save) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    raise(SIGSTOP);
+    save();
+    _exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL),
+            0);
+  return child;
+}
+
+// Runs the traced child to its next system call entry or exit, handing on
+// any signal it gets on the way. False once the child has ended.
+bool nextSystemCall(pid_t child, user_regs_struct& regs, bool& entry) {
+  int signalToPass = 0;
+  while (true) {
+    if (ptrace(PTRACE_SYSCALL, child, nullptr, signalToPass) != 0) {
+      ADD_FAILURE() << "ptrace: " << std::strerror(errno);
+      return false;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status))
+      return false;
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80))
+      break;
+    signalToPass = WSTOPSIG(status);
+  }
+  EXPECT_EQ(ptrace(PTRACE_GETREGS, child, nullptr, &regs), 0);
+  entry = static_cast<long long>(regs.rax) == -ENOSYS;
+  return true;
+}
+
 TEST_F(InterruptedSave, AKillAtAnySystemCallKeepsWholeFiles) {
   int killsAtARename = 0;
   for (int killAt = 0;; ++killAt) {
     putGoodPair();
-    const pid_t child = fork();
-    if (child == 0) {
-      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-      raise(SIGSTOP);
-      saveNewPair();
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL),
-              0);
+    const pid_t child = startTracedSave([this] { saveNewPair(); });
     // Stop at every system call; at the entry numbered killAt, kill.
     int entries = 0;
     int renamesDone = 0;
     bool killed = false;
-    int signalToPass = 0;
-    while (true) {
-      ASSERT_EQ(ptrace(PTRACE_SYSCALL, child, nullptr, signalToPass), 0);
-      signalToPass = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      if (WIFEXITED(status) || WIFSIGNALED(status))
-        break;
-      if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-        signalToPass = WSTOPSIG(status);
-        continue;
-      }
-      user_regs_struct regs{};
-      ASSERT_EQ(ptrace(PTRACE_GETREGS, child, nullptr, &regs), 0);
-      const bool entry = static_cast<long long>(regs.rax) == -ENOSYS;
+    user_regs_struct regs{};
+    bool entry = false;
+    while (nextSystemCall(child, regs, entry)) {
       if (!entry) {
         if (isRename(static_cast<long long>(regs.orig_rax)) && regs.rax == 0)
           ++renamesDone;
@@ -255,10 +300,11 @@ TEST_F(InterruptedSave, AKillAtAnySystemCallKeepsWholeFiles) {
         // file.
         ++killsAtARename;
         const bool second = renamesDone == 1;
-        EXPECT_EQ(platform::readTextFile(temporaryOf(second ? timesFile : settingsFile)),
+        EXPECT_EQ(textOfTheTemporaryOf(second ? timesFile : settingsFile),
                   std::optional<std::string>(second ? fresh.timesText : fresh.settingsText));
       }
       kill(child, SIGKILL);
+      int status = 0;
       waitpid(child, &status, 0);
       killed = true;
       break;
@@ -274,6 +320,41 @@ TEST_F(InterruptedSave, AKillAtAnySystemCallKeepsWholeFiles) {
     }
   }
   EXPECT_EQ(killsAtARename, 2);
+}
+
+// A rename is only on the disk once the folder that holds the name is synced:
+// each save syncs the folder after its rename, before anything else is
+// written.
+TEST_F(InterruptedSave, EachRenameIsFollowedByASyncOfTheFolder) {
+  putGoodPair();
+  const fs::path folderPath = fs::canonical(folder.path());
+  const pid_t child = startTracedSave([this] { saveNewPair(); });
+  int renames = 0;
+  int syncedRenames = 0;
+  bool syncDue = false;
+  user_regs_struct regs{};
+  bool entry = false;
+  while (nextSystemCall(child, regs, entry)) {
+    const auto number = static_cast<long long>(regs.orig_rax);
+    if (!entry && isRename(number) && regs.rax == 0) {
+      EXPECT_FALSE(syncDue) << "a rename before the last one was synced";
+      syncDue = true;
+      ++renames;
+    }
+    // The descriptor is still open at the call's exit, so it can be looked up.
+    if (!entry && (number == SYS_fsync || number == SYS_fdatasync) && regs.rax == 0) {
+      std::error_code error;
+      const fs::path synced = fs::read_symlink(
+          "/proc/" + std::to_string(child) + "/fd/" + std::to_string(regs.rdi), error);
+      if (!error && synced == folderPath && syncDue) {
+        syncDue = false;
+        ++syncedRenames;
+      }
+    }
+  }
+  EXPECT_EQ(renames, 2);
+  EXPECT_EQ(syncedRenames, 2);
+  expectFiles(Expect::New, Expect::New, "the traced save");
 }
 
 #endif
