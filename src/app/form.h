@@ -226,6 +226,8 @@ class TForm1 : public TForm {
   void SetLiveProgress(const TProgress& progress);
   // Copies the live progress into the current profile.
   void StoreProgress();
+  // Each save writes its file at once; a file that could not be read at
+  // start-up is never written over in the run.
   void SaveSettingsFile();
   void SaveBestTimesFile();
   void LoadSettingsFile();
@@ -343,8 +345,13 @@ class TForm1 : public TForm {
   };
   std::vector<TSlide> slides_;
 
+  // The values "Config.cfg" would hold now.
+  TSettingsFile SettingsNow() const;
+
   TFormOptions options_;
   std::filesystem::path gameFolder_;
+  TSaveFileState settingsFile_;
+  TSaveFileState bestTimesFile_;
 };
 
 // The one main form of the running game; tests build their own, and it is

@@ -372,11 +372,41 @@ std::string damageMessage(std::string_view fileName, const std::vector<TFileProb
   for (std::size_t i = 0; i < problems.size() && i < Listed; ++i) {
     if (i > 0)
       message += "; ";
-    message += "line " + std::to_string(problems[i].Line) + ": " + problems[i].What;
+    if (problems[i].Line > 0)
+      message += "line " + std::to_string(problems[i].Line) + ": ";
+    message += problems[i].What;
   }
   if (problems.size() > Listed) {
     message += "; and " + std::to_string(problems.size() - Listed) + " more";
   }
   message += "). The game goes on with what could be read and the defaults for the rest.";
   return message;
+}
+
+TFileProblem oversizeProblem() {
+  static_assert(SaveFileSizeLimit == 1024 * 1024, "the text names the limit");
+  return {0, "larger than 1 MiB, far more than the game writes: only its first 1 MiB was read"};
+}
+
+std::string damagedCopyNote(std::string_view copyName, TDamagedCopy copy, std::string_view reason) {
+  const std::string name = "\"" + std::string(copyName) + "\"";
+  switch (copy) {
+    case TDamagedCopy::Kept:
+      return "The file as it was found is kept as " + name + " in the game folder.";
+    case TDamagedCopy::EarlierKept:
+      return name +
+             " already keeps an earlier damaged file and is left as it is; this one is not "
+             "kept, and the next save writes over it.";
+    case TDamagedCopy::NotKept:
+      break;
+  }
+  return "It could not be kept as " + name + " (" + std::string(reason) +
+         "), so your progress will not be saved until this is fixed and the game started "
+         "again.";
+}
+
+std::string unreadableMessage(std::string_view file, std::string_view reason) {
+  return "The file \"" + std::string(file) + "\" cannot be read (" + std::string(reason) +
+         "). The game goes on, but your progress will not be saved until the file is fixed and "
+         "the game started again.";
 }

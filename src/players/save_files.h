@@ -100,4 +100,37 @@ TSettingsRead parseSettingsFile(std::string_view text);
 TBestTimesRead parseBestTimesFile(std::string_view text, const TBestTimes& defaults);
 
 // A message for the player about a damaged file; empty when nothing was wrong.
+// A problem of line 0 is one of the whole file.
 std::string damageMessage(std::string_view fileName, const std::vector<TFileProblem>& problems);
+
+// The game never writes a save file of more than a few kilobytes: only this
+// much of one is read, and a file that goes on past it is damaged.
+inline constexpr std::size_t SaveFileSizeLimit = 1024 * 1024;
+TFileProblem oversizeProblem();
+
+// A damaged file is kept under its name and this ending before the game
+// first writes over it; one copy, never written over itself.
+inline constexpr std::string_view DamagedCopySuffix = ".damaged";
+
+enum class TDamagedCopy {
+  Kept,
+  // The name of the copy already holds an earlier damaged file.
+  EarlierKept,
+  // No copy could be made: the game does not write over the file.
+  NotKept,
+};
+
+// The sentence that follows damageMessage: what became of the copy.
+std::string damagedCopyNote(std::string_view copyName, TDamagedCopy copy,
+                            std::string_view reason = {});
+
+// A message for the player about a file that is there but cannot be read.
+std::string unreadableMessage(std::string_view file, std::string_view reason);
+
+// What the game knows of one of its save files during a run.
+struct TSaveFileState {
+  // False until the file has been read or found missing, and for the whole
+  // run once it could not be read or a damaged one could not be copied: the
+  // game does not write over what it could not keep.
+  bool Writable = false;
+};

@@ -1,5 +1,13 @@
 // The form's side of the save files: what it stores, when it writes, and what
-// it does with a damaged file (keep what was read, default the rest, say so).
+// it does with a file it cannot trust. A damaged file: keep what was read,
+// default the rest, keep a copy of the file as it was, say so. A file that is
+// there but cannot be read: say so, and never write over it in this run.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/form.h"
 #include "platform/files.h"
 
@@ -10,9 +18,71 @@ void stripPercent(std::string& text) {
     text.pop_back();
 }
 
+struct TLoadedText {
+  std::string Text;
+  bool Oversized = false;
+};
+
+// The text of a save file to parse; nothing when there is none: the file is
+// missing, or it cannot be read, which the player is told, and then the file
+// is held for the run.
+std::optional<TLoadedText> readSaveFile(const std::filesystem::path& file, TSaveFileState& state,
+                                        TApplication& application) {
+  platform::removeLeftoverTemporaries(file);
+  platform::FileRead read = platform::readFileAtMost(file, SaveFileSizeLimit);
+  state.Writable = read.outcome != platform::ReadOutcome::Failed;
+  switch (read.outcome) {
+    case platform::ReadOutcome::Missing:
+      return std::nullopt;
+    case platform::ReadOutcome::Failed:
+      application.ShowError(unreadableMessage(file.string(), read.reason));
+      return std::nullopt;
+    case platform::ReadOutcome::Read:
+    case platform::ReadOutcome::TooLarge:
+      break;
+  }
+  return TLoadedText{std::move(read.text), read.outcome == platform::ReadOutcome::TooLarge};
+}
+
+// Tells the player what is wrong with a file just read, once a copy of it as
+// it was is kept beside it: the next save writes over it. Without a copy it
+// is held for the run.
+void reportDamage(const std::filesystem::path& file, std::string_view name,
+                  const std::vector<TFileProblem>& problems, TSaveFileState& state,
+                  TApplication& application) {
+  if (problems.empty())
+    return;
+  const std::string copyName = std::string(name) + std::string(DamagedCopySuffix);
+  std::filesystem::path copyPath = file;
+  copyPath += DamagedCopySuffix;
+  const platform::CopyResult copy = platform::keepCopy(file, copyPath);
+  TDamagedCopy kept = TDamagedCopy::Kept;
+  if (copy.outcome == platform::CopyOutcome::AlreadyThere)
+    kept = TDamagedCopy::EarlierKept;
+  if (copy.outcome == platform::CopyOutcome::Failed) {
+    kept = TDamagedCopy::NotKept;
+    state.Writable = false;
+  }
+  application.ShowError(damageMessage(name, problems) + " " +
+                        damagedCopyNote(copyName, kept, copy.reason));
+}
+
+// Writes a save file unless it is held; a failure is shown and the game goes
+// on with the last good file on disk.
+void writeSaveFile(const std::filesystem::path& file, const std::string& text,
+                   TSaveFileState& state, TApplication& application) {
+  if (!state.Writable)
+    return;
+  try {
+    platform::writeFileAtomically(file, text);
+  } catch (const std::exception& error) {
+    application.ShowError(error.what());
+  }
+}
+
 }  // namespace
 
-void TForm1::SaveSettingsFile() {
+TSettingsFile TForm1::SettingsNow() const {
   TSettingsFile settings;
   settings.FullScreenChoice = FullScreenChoice;
   settings.MusicOn = MusicOn;
@@ -23,32 +93,31 @@ void TForm1::SaveSettingsFile() {
   settings.ProfileCount = ProfileCount;
   settings.CurrentProfile = CurrentProfile;
   settings.Profiles = Profiles;
+  return settings;
+}
+
+void TForm1::SaveSettingsFile() {
+  const TSettingsFile settings = SettingsNow();
   // The padding "%" of a stored text is taken off again, so a text that ends
   // in "%" loses those characters once the file is written.
   stripPercent(ExtraInfo);
   stripPercent(PlayerName);
-  try {
-    platform::writeFileAtomically(GamePath(SettingsFileName), settingsFileText(settings));
-  } catch (const std::exception& error) {
-    // The last good file stays whole; the game goes on.
-    Application.ShowError(error.what());
-  }
+  writeSaveFile(GamePath(SettingsFileName), settingsFileText(settings), settingsFile_, Application);
 }
 
 void TForm1::SaveBestTimesFile() {
-  try {
-    platform::writeFileAtomically(GamePath(BestTimesFileName),
-                                  bestTimesFileText(bestTimesOf(Tracks)));
-  } catch (const std::exception& error) {
-    Application.ShowError(error.what());
-  }
+  writeSaveFile(GamePath(BestTimesFileName), bestTimesFileText(bestTimesOf(Tracks)), bestTimesFile_,
+                Application);
 }
 
 void TForm1::LoadSettingsFile() {
-  const auto text = platform::readTextFile(GamePath(SettingsFileName));
-  if (!text)
+  const auto file = GamePath(SettingsFileName);
+  const auto loaded = readSaveFile(file, settingsFile_, Application);
+  if (!loaded)
     return;
-  const TSettingsRead read = parseSettingsFile(*text);
+  TSettingsRead read = parseSettingsFile(loaded->Text);
+  if (loaded->Oversized)
+    read.Problems.insert(read.Problems.begin(), oversizeProblem());
   const TSettingsFile& settings = read.Settings;
   if (settings.FullScreenChoice) {
     FullScreenChoice = true;
@@ -64,16 +133,17 @@ void TForm1::LoadSettingsFile() {
   ProfileCount = settings.ProfileCount;
   CurrentProfile = settings.CurrentProfile;
   Profiles = settings.Profiles;
-  if (!read.Problems.empty())
-    Application.ShowError(damageMessage(SettingsFileName, read.Problems));
+  reportDamage(file, SettingsFileName, read.Problems, settingsFile_, Application);
 }
 
 void TForm1::LoadBestTimesFile() {
-  const auto text = platform::readTextFile(GamePath(BestTimesFileName));
-  if (!text)
+  const auto file = GamePath(BestTimesFileName);
+  const auto loaded = readSaveFile(file, bestTimesFile_, Application);
+  if (!loaded)
     return;
-  const TBestTimesRead read = parseBestTimesFile(*text, bestTimesOf(Tracks));
+  TBestTimesRead read = parseBestTimesFile(loaded->Text, bestTimesOf(Tracks));
+  if (loaded->Oversized)
+    read.Problems.insert(read.Problems.begin(), oversizeProblem());
   storeBestTimes(read.BestTimes, Tracks);
-  if (!read.Problems.empty())
-    Application.ShowError(damageMessage(BestTimesFileName, read.Problems));
+  reportDamage(file, BestTimesFileName, read.Problems, bestTimesFile_, Application);
 }

@@ -528,4 +528,9 @@ TEST(SaveFiles, DamageMessageNamesTheFileAndTheLines) {
   EXPECT_EQ(damageMessage(BestTimesFileName, {{8, EndsEarly}}),
             "The file \"Configdat.cfg\" is damaged (line 8: the file ends before this line). "
             "The game goes on with what could be read and the defaults for the rest.");
+  // A fault of the whole file comes first and has no line.
+  EXPECT_EQ(damageMessage(SettingsFileName, {oversizeProblem(), {30, NotANumber}}),
+            "The file \"Config.cfg\" is damaged (larger than 1 MiB, far more than the game "
+            "writes: only its first 1 MiB was read; line 30: not a number). The game goes on with "
+            "what could be read and the defaults for the rest.");
 }

@@ -67,6 +67,11 @@ void HeadlessGame::start() {
   started_ = true;
 }
 
+void HeadlessGame::finish() {
+  form_->FormDestroy();
+  started_ = false;
+}
+
 void HeadlessGame::openRace(int track, int car, const std::function<void(TTrackInfo&)>& prepare) {
   TForm1& form = *form_;
   form.LeaveScreen(form.CurrentScreen);

@@ -44,6 +44,9 @@ class HeadlessGame {
 
   // FormCreate, then FormShow.
   void start();
+  // FormDestroy, as the program runs it once the message loop has ended; the
+  // fixture does not run it again.
+  void finish();
   // Starts a race on catalogue track `track` in car `car`, as the choose-car
   // screen's race button does: the menu screen and its planets and lights
   // go, the race pictures come, every car is unlocked, and the race screen
