@@ -125,6 +125,7 @@ void TForm1::FormCreate() {
   Sound3D.Initialize(gameFolder_, options_.Headless);
   RaceImagesPending = true;
   PlayerName = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
+  NoteLoadedSaveFiles();
 }
 
 void TForm1::FormShow() {
@@ -154,7 +155,10 @@ void TForm1::PlacePointerAtStart() {
     GameCursor->FollowPointer();
 }
 
+// However the run ends, by the exit question or the window's close box, what
+// changed since the last save is written before anything else goes.
 void TForm1::FormDestroy() {
+  SaveChangedFiles();
   for (const char* module : {"losemusic", "gamemusic", "menumusic"}) {
     Sound3D.StopModule(module);
     Sound3D.ReleaseModule(module);

@@ -230,6 +230,8 @@ class TForm1 : public TForm {
   // start-up is never written over in the run.
   void SaveSettingsFile();
   void SaveBestTimesFile();
+  // Writes each file whose values changed since it was read or last written.
+  void SaveChangedFiles();
   void LoadSettingsFile();
   void LoadBestTimesFile();
   // Makes the profile in slot CurrentProfile the live one.
@@ -347,6 +349,8 @@ class TForm1 : public TForm {
 
   // The values "Config.cfg" would hold now.
   TSettingsFile SettingsNow() const;
+  // The files as start-up leaves them: what the end of the run compares with.
+  void NoteLoadedSaveFiles();
 
   TFormOptions options_;
   std::filesystem::path gameFolder_;

@@ -133,4 +133,7 @@ struct TSaveFileState {
   // run once it could not be read or a damaged one could not be copied: the
   // game does not write over what it could not keep.
   bool Writable = false;
+  // The file text of the values as last read or written: the end of a run
+  // writes only what changed since.
+  std::string LastText;
 };

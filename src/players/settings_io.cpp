@@ -75,6 +75,7 @@ void writeSaveFile(const std::filesystem::path& file, const std::string& text,
     return;
   try {
     platform::writeFileAtomically(file, text);
+    state.LastText = text;
   } catch (const std::exception& error) {
     application.ShowError(error.what());
   }
@@ -108,6 +109,18 @@ void TForm1::SaveSettingsFile() {
 void TForm1::SaveBestTimesFile() {
   writeSaveFile(GamePath(BestTimesFileName), bestTimesFileText(bestTimesOf(Tracks)), bestTimesFile_,
                 Application);
+}
+
+void TForm1::SaveChangedFiles() {
+  if (settingsFileText(SettingsNow()) != settingsFile_.LastText)
+    SaveSettingsFile();
+  if (bestTimesFileText(bestTimesOf(Tracks)) != bestTimesFile_.LastText)
+    SaveBestTimesFile();
+}
+
+void TForm1::NoteLoadedSaveFiles() {
+  settingsFile_.LastText = settingsFileText(SettingsNow());
+  bestTimesFile_.LastText = bestTimesFileText(bestTimesOf(Tracks));
 }
 
 void TForm1::LoadSettingsFile() {

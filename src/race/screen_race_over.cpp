@@ -103,17 +103,24 @@ void TForm1::DrawResultRows() {
 
 void TForm1::RaceOverNext() {
   PlaySound("check1");
+  bool newBest = false;
   if (Race.PlayerCar != nullptr) {
     const int place = Race.PlayerCar->FinishPlace;
     TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
     if (place >= 1 && place <= ResultPlaces) {
       const TRaceTime time = Race.Results[static_cast<std::size_t>(place)].Time;
-      if (!IsNotFaster(time, track.BestTime))
+      if (!IsNotFaster(time, track.BestTime)) {
         track.BestTime = time;
+        newBest = true;
+      }
     }
   }
   StoreProgress();
   SaveSettingsFile();
+  // A record goes to disk at once: a crash or a power cut later in the
+  // session cannot take it.
+  if (newBest)
+    SaveBestTimesFile();
   ResultStage = 0;
   if (GameMenuBackground != nullptr)
     GameMenuBackground->SetImage(GameImageList.Find("scr_send"));

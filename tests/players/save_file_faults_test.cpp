@@ -1,8 +1,10 @@
 // The save files of a whole game against what a player's folder can hold: a
 // file that is there but cannot be read, a damaged one, one far larger than
-// the game writes.
+// the game writes; and the best times of a session that ends without the exit
+// question, or with a record just set.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "cars/player.h"
 #include "platform/files.h"
 #include "players/player_profile.h"
 #include "players/save_files.h"
 #include "support/headless_game.h"
+#include "support/race_fixture.h"
 
 namespace {
 
@@ -30,6 +34,12 @@ void writeText(const fs::path& file, const std::string& text) {
 
 std::string textOf(const fs::path& file) {
   return platform::readTextFile(file).value_or("(cannot be read)");
+}
+
+// A file replaced by a write gets a new inode; one left alone keeps its own.
+ino_t inodeOf(const fs::path& file) {
+  struct stat status {};
+  return ::lstat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 TSettingsFile settingsWith(const std::vector<std::string>& names) {
@@ -247,6 +257,103 @@ TEST(DamagedSaveFile, AFileFarLargerThanTheGameWritesIsReadOnlyInPartAndKept) {
     }
     EXPECT_EQ(fs::file_size(game.folder() / (*name + ".damaged")), size);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The end of a session and a new record save what changed, and only that.
+
+TEST(SessionEnd, ClosingTheWindowSavesTheBestTimesAndChangedSettings) {
+  HeadlessGame game;
+  writeText(game.folder() / Settings, settingsFileText(settingsWith({"Ann"})));
+  writeText(game.folder() / BestTimes, bestTimesFileText(catalogueTimes()));
+  game.start();
+  TForm1& form = game.form();
+  form.Tracks[2].BestTime = TRaceTime{3, 45, 0};
+  form.MusicOn = false;
+  // The close box, as the message loop of the program gets it.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  game.application().Run(form);
+  ASSERT_TRUE(form.Closing());
+  game.finish();
+  EXPECT_EQ(timeText(bestTimesIn(game.folder() / BestTimes)[2]), "0:45:03");
+  const TSettingsRead settings = parseSettingsFile(textOf(game.folder() / Settings));
+  EXPECT_TRUE(settings.Problems.empty());
+  EXPECT_FALSE(settings.Settings.MusicOn);
+  EXPECT_EQ(settings.Settings.Profiles[0].Name, "Ann");
+  EXPECT_TRUE(game.application().Messages().Shown().empty());
+}
+
+TEST(SessionEnd, FilesThatDidNotChangeAreNotWrittenAgain) {
+  for (const bool filesThere : {true, false}) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(filesThere ? "files there" : "no files") +
+                   (yes ? ", ended by Yes" : ", window closed"));
+      HeadlessGame game;
+      const fs::path settings = game.folder() / Settings;
+      const fs::path times = game.folder() / BestTimes;
+      if (filesThere) {
+        writeText(settings, settingsFileText(settingsWith({"Ann"})));
+        writeText(times, bestTimesFileText(catalogueTimes()));
+      }
+      game.start();
+      // "Yes" saves both files as it always has; the end after it has no
+      // more to write.
+      if (yes)
+        quitWithYes(game);
+      const ino_t settingsBefore = inodeOf(settings);
+      const ino_t timesBefore = inodeOf(times);
+      game.finish();
+      EXPECT_EQ(inodeOf(settings), settingsBefore);
+      EXPECT_EQ(inodeOf(times), timesBefore);
+      EXPECT_EQ(fs::exists(settings), filesThere || yes);
+    }
+  }
+}
+
+// A race won in the given time on track 0, its race-over screen counted up
+// to "Next", and "Next" pressed.
+class RecordAfterARace : public ::testing::Test {
+ protected:
+  RecordAfterARace() : race(testing_support::rectangleTrack()), form(race.form) {}
+
+  void finishAndPressNext(const TRaceTime& time) {
+    addProfile(form.Profiles, form.ProfileCount, form.CurrentProfile, "Ann");
+    form.EnterScreen(gsRace);
+    ASSERT_EQ(form.CurrentTrack, 0);
+    form.Race.PlayerCar->FinishPlace = 1;
+    form.Race.Results[1].CarId = 100;
+    form.Race.Results[1].Time = time;
+    form.Race.PlayerFinished = true;
+    form.EnterScreen(gsRaceOver);
+    for (int frame = 0; frame < 3000 && !form.MenuButtons[0]->Visible; ++frame)
+      race.game.frame();
+    ASSERT_TRUE(form.MenuButtons[0]->Visible);
+    race.game.click(354 + 45, 372 + 15);
+    race.game.frame();
+    ASSERT_TRUE(form.MenuButtons[1]->Visible) << "Next was pressed";
+  }
+
+  testing_support::RaceGame race;
+  TForm1& form;
+};
+
+TEST_F(RecordAfterARace, ANewBestTimeIsSavedAtOnce) {
+  const fs::path times = race.game.folder() / BestTimes;
+  ASSERT_FALSE(fs::exists(times));
+  finishAndPressNext({40, 50, 1});
+  EXPECT_EQ(timeText(bestTimesIn(times)[0]), "1:50:40");
+}
+
+TEST_F(RecordAfterARace, ASlowerRaceLeavesTheBestTimesFileAlone) {
+  const fs::path times = race.game.folder() / BestTimes;
+  form.Tracks[0].BestTime = {0, 30, 1};
+  platform::writeFileAtomically(times, bestTimesFileText(bestTimesOf(form.Tracks)));
+  const ino_t before = inodeOf(times);
+  finishAndPressNext({40, 50, 1});
+  EXPECT_EQ(inodeOf(times), before);
+  EXPECT_EQ(timeText(form.Tracks[0].BestTime), "1:30:00");
 }
 
 }  // namespace
