@@ -1,10 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_faults.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -31,28 +29,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 void writeText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
-
-// Files in this process cannot grow past `bytes` while it lives; a write
-// that would is refused (EFBIG), as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t oldHandler_ = SIG_DFL;
-};
 
 }  // namespace
 
@@ -76,7 +52,7 @@ TEST(GameFiles, AFailedWriteKeepsTheOldFileAndSaysWhichFile) {
   const auto file = folder.path() / "Config.cfg";
   platform::writeFileAtomically(file, "good\n");
   try {
-    const FileSizeLimit fullDisk(3);
+    const testing_support::FileSizeLimit fullDisk(3);
     platform::writeFileAtomically(file, "new, and longer\n");
     ADD_FAILURE() << "the write should fail";
   } catch (const std::runtime_error& error) {
@@ -175,21 +151,12 @@ TEST(GameFiles, AFileOnAnotherDiskIsCopiedByItsBytes) {
   // The game folder's file is a link to a file on another file system, where
   // the folder cannot give it a second name.
   testing_support::TempFolder folder;
-  char otherPattern[] = "/dev/shm/vantorix-test-XXXXXX";
-  if (!fs::is_directory("/dev/shm") || mkdtemp(otherPattern) == nullptr)
+  const testing_support::FolderOnAnotherDisk other(folder.path());
+  if (other.path().empty())
     GTEST_SKIP() << "no second file system at /dev/shm";
-  const fs::path other = otherPattern;
-  struct stat here {};
-  struct stat there {};
-  stat(folder.path().c_str(), &here);
-  stat(other.c_str(), &there);
-  if (here.st_dev == there.st_dev) {
-    fs::remove_all(other);
-    GTEST_SKIP() << "/dev/shm is on the same file system";
-  }
-  writeText(other / "Config.cfg", "damaged, far away\n");
+  writeText(other.path() / "Config.cfg", "damaged, far away\n");
   const fs::path file = folder.path() / "Config.cfg";
-  fs::create_symlink(other / "Config.cfg", file);
+  fs::create_symlink(other.path() / "Config.cfg", file);
   const platform::CopyResult copy = platform::keepCopy(file, folder.path() / "Config.cfg.damaged");
   EXPECT_EQ(copy.outcome, platform::CopyOutcome::Made) << copy.reason;
   EXPECT_EQ(platform::readTextFile(folder.path() / "Config.cfg.damaged"),
@@ -197,7 +164,6 @@ TEST(GameFiles, AFileOnAnotherDiskIsCopiedByItsBytes) {
   EXPECT_FALSE(fs::is_symlink(folder.path() / "Config.cfg.damaged"));
   EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"Config.cfg", "Config.cfg.damaged"}))
       << "no temporary file is left";
-  fs::remove_all(other);
 }
 
 TEST(GameFiles, ACopyThatCannotBeMadeSaysWhy) {

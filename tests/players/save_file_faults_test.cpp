@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "players/player_profile.h"
 #include "players/save_files.h"
+#include "support/file_faults.h"
 #include "support/headless_game.h"
 #include "support/race_fixture.h"
 
@@ -230,6 +231,40 @@ TEST(DamagedSaveFile, AnEarlierCopyIsNeverWrittenOver) {
     game.finish();
     EXPECT_EQ(textOf(copy), c.damaged);
   }
+}
+
+TEST(DamagedSaveFile, OneThatCannotBeKeptIsNeverWrittenOver) {
+  HeadlessGame game;
+  // The file is a link into another disk, so its bytes must be copied; and
+  // the game folder's disk is full.
+  const testing_support::FolderOnAnotherDisk other(game.folder());
+  if (other.path().empty())
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string damaged = damagedCases()[0].damaged;
+  const fs::path target = other.path() / Settings;
+  const fs::path file = game.folder() / Settings;
+  writeText(target, damaged);
+  fs::create_symlink(target, file);
+  {
+    const testing_support::FileSizeLimit fullDisk(16);
+    game.start();
+  }
+  const auto& shown = game.application().Messages().Shown();
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_NE(shown[0].find("is damaged"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("could not be kept as \"Config.cfg.damaged\" (" +
+                          std::string(std::strerror(EFBIG)) + ")"),
+            std::string::npos)
+      << shown[0];
+  EXPECT_NE(shown[0].find("will not be saved"), std::string::npos) << shown[0];
+
+  game.form().MusicOn = false;
+  quitWithYes(game);
+  game.finish();
+  EXPECT_EQ(shown.size(), 1U);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(textOf(target), damaged);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game.folder() / (Settings + ".damaged"))));
 }
 
 TEST(DamagedSaveFile, AFileFarLargerThanTheGameWritesIsReadOnlyInPartAndKept) {
