@@ -6,6 +6,7 @@
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/image_list.h"
+#include "race/raceability.h"
 
 TRaceWorld::TRaceWorld(TRaceServices services) : services_(std::move(services)) {}
 
@@ -23,15 +24,19 @@ bool TRaceWorld::RaceScreenShown() const {
 
 void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   ForgetRace();
+  const std::int32_t opponents = std::clamp(setup.Opponents, 0, MostOpponents);
+  // A track the race cannot run on is refused before the first sprite or
+  // random draw, so a refusal leaves nothing of the race behind.
+  const TRaceTables tables = readRaceableTrack(setup.TrackFile, opponents);
   PlayerProgress = 0;
   OpponentProgress.fill(0);
   // The order of creation is also the engine's order among sprites of equal
   // Z, and the order of the random draws; both are part of the race.
   new TPanel(*this, 0, 466, 0);
   new TPanel(*this, 0, 472, 1);
-  RaceOpponents = std::clamp(setup.Opponents, 0, MostOpponents);
+  RaceOpponents = opponents;
   WallPattern = Random(5);
-  LoadTrackFile(setup.TrackFile);
+  LoadTrack(tables);
   RaceLaps = setup.Laps;
   // The player takes the slot after the opponents' slots.
   const TGridSlot slot = GridSlots[static_cast<std::size_t>(RaceOpponents + 1)];

@@ -27,6 +27,7 @@ class TOmegaImageList;
 class TPlayer;
 class TEnemyCar;
 class TBegArrows;
+struct TRaceTables;
 
 // The player and at most seven opponents.
 inline constexpr std::int32_t MostOpponents = ResultPlaces - 1;
@@ -104,11 +105,13 @@ class TRaceWorld : public TFinishOrder {
   // Building a race: the dashboard, the track, the player's car on the slot
   // after the opponents' slots, the opponents, one shift of the whole world
   // that brings the player's slot under the fixed car, and the waypoint path.
-  // Throws TTrackFileError when the track file cannot be read.
+  // Throws TTrackFileError when the track file cannot be read or the track
+  // cannot be raced (raceability.h); the track is read and checked first, so
+  // nothing of the race is built then.
   void SetUpRace(const TRaceSetup& setup);
   // The grass, then the track's sprites in file order, and the waypoint,
   // grid and line tables.
-  void LoadTrackFile(const std::filesystem::path& file);
+  void LoadTrack(const TRaceTables& tables);
   // Moves everything fixed to the ground, and the waypoints, by (DX, DY) at
   // once: the set-up brings the grid under the player's car with it, and an
   // obstacle pushes the player's car back with it.

@@ -48,8 +48,9 @@ void TForm1::EnterRaceScreen() {
   try {
     SetUpRace();
   } catch (const TTrackFileError& error) {
-    // No race without its track: clear what was built and go back to the
-    // choice of track with the menus as they were.
+    // No race without a track it can run on: the track was refused before
+    // any of the race was built. Back to the choice of track with the menus
+    // as they were; the message box shows why, once.
     LeaveScreen(gsRace);
     BackToTrackChoice(error.what());
   }

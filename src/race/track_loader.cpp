@@ -1,14 +1,12 @@
-// Reading a track into the race: the ground first, then the track's sprites
-// in file order, and the waypoint, grid and line tables.
+// Laying a read track into the race: the ground first, then the track's
+// sprites in file order, and the waypoint, grid and line tables.
 #include "race/lines.h"
 #include "race/race_world.h"
 #include "race/scenery.h"
 #include "race/track_file.h"
 
-void TRaceWorld::LoadTrackFile(const std::filesystem::path& file) {
+void TRaceWorld::LoadTrack(const TRaceTables& tables) {
   new TBackground(*this);
-  const std::vector<TTrackRecord> records = readTrackFile(file);
-  const TRaceTables tables = buildRaceTables(records);
   Waypoints = tables.Waypoints;
   WaypointCount = tables.WaypointCount;
   MarkedWaypointCount = tables.MarkedWaypointCount;

@@ -113,11 +113,8 @@ TEST(ChooseCar, BackAndEscapeReturnToTheChoiceOfTrack) {
 TEST(ChooseCar, TheRaceButtonSwitchesMusicAndLoadsTheRacePicturesOnce) {
   HeadlessGame game;
   TForm1& form = openChooseCar(game, 2);
-  // A small track of the grid alone, in place of the real one.
-  std::vector<testing_support::TrackRecordSpec> grid;
-  for (int slot = 1; slot <= 9; ++slot)
-    grid.push_back({88, 100 * slot, 50, 0, slot});
-  const auto bytes = testing_support::trackFileBytes(grid);
+  // The small test track in place of the real one.
+  const auto bytes = testing_support::trackFileBytes(testing_support::rectangleTrack());
   const auto track = game.folder() / "Data" / "data2.prd";
   std::filesystem::remove(track);
   std::ofstream(track, std::ios::binary)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/menu_sprites.h"
@@ -37,12 +38,28 @@ std::vector<TrackRecordSpec> gridOnly() {
   return track;
 }
 
+// Checkpoint lines 0 to 2 and a finish line, far from all a test looks at.
+void addLines(std::vector<TrackRecordSpec>& track) {
+  for (int line = 0; line < 3; ++line)
+    track.push_back({101, 20000 + 1000 * line, 20000, 0, line});
+  track.push_back({105, 24000, 20000, 90, 0});
+}
+
+// The track with what a race needs beside it: the lines, and a path of three
+// waypoints marked 1 to 3 after its own.
+std::vector<TrackRecordSpec> raceable(std::vector<TrackRecordSpec> track) {
+  addLines(track);
+  for (int i = 1; i <= 3; ++i)
+    track.push_back({0, 20000 + 1000 * i, 21000, i, 100 + i});
+  return track;
+}
+
 }  // namespace
 
 TEST(RaceSetUp, OpponentsTakeTheFirstSlotsAndThePlayerTheNext) {
   const std::pair<int, int> cases[] = {{0, 4}, {6, 7}};  // track index, opponents
   for (auto [trackIndex, opponents] : cases) {
-    RaceGame race(gridOnly());
+    RaceGame race(raceable(gridOnly()));
     TForm1& form = race.form;
     form.Tracks[static_cast<std::size_t>(trackIndex)].FileName = "Data\\data2.prd";
     form.CurrentTrack = trackIndex;
@@ -70,7 +87,14 @@ TEST(RaceSetUp, TheShiftMovesEveryWorldSprite) {
   // The player's slot (5, after four opponents) at (1000, 2000).
   std::vector<TrackRecordSpec> track = {
       {88, 1000, 2000, 0, 5}, {1, 0, 0, 0, 0},     {20, 500, 500, 0, 10}, {101, 300, 300, 0, 0},
-      {105, 700, 700, 0, 0},  {160, 50, 60, 0, 0}, {0, 10, 20, 0, 1}};
+      {105, 700, 700, 0, 0},  {160, 50, 60, 0, 0}, {0, 10, 20, 1, 1}};
+  // The rest a race needs: the opponents' slots, lines 1 and 2, marks 2 and 3.
+  for (int slot = 1; slot <= 4; ++slot)
+    track.push_back({88, 100 * slot, 50, 0, slot});
+  track.push_back({101, 5000, 300, 0, 1});
+  track.push_back({101, 6000, 300, 0, 2});
+  track.push_back({0, 5000, 20, 2, 2});
+  track.push_back({0, 6000, 20, 3, 3});
   RaceGame race(track);
   TForm1& form = race.form;
   form.EnterScreen(gsRace);
@@ -80,8 +104,10 @@ TEST(RaceSetUp, TheShiftMovesEveryWorldSprite) {
   EXPECT_FLOAT_EQ(spritesOf<TRoadPart>(form).at(0)->Y, static_cast<float>(dy));
   const TRoadRock* wall = spritesOf<TRoadRock>(form).at(0);
   EXPECT_FLOAT_EQ(wall->X + wall->Width / 2.0f, static_cast<float>(500 + dx));
-  const TCheckLine* line = spritesOf<TCheckLine>(form).at(0);
-  EXPECT_FLOAT_EQ(line->X + line->Width / 2.0f, static_cast<float>(300 + dx));
+  for (const TCheckLine* line : spritesOf<TCheckLine>(form)) {
+    const float x = line->CheckNumber == 0 ? 300 : line->CheckNumber == 1 ? 5000 : 6000;
+    EXPECT_FLOAT_EQ(line->X + line->Width / 2.0f, static_cast<float>(x + dx)) << line->CheckNumber;
+  }
   EXPECT_FLOAT_EQ(spritesOf<TFinishLine>(form).at(0)->X, static_cast<float>(700 + dx));
   EXPECT_DOUBLE_EQ(form.Race.Waypoints[1].X, 10 + dx);
   EXPECT_DOUBLE_EQ(form.Race.Waypoints[1].Y, 20 + dy);
@@ -90,14 +116,15 @@ TEST(RaceSetUp, TheShiftMovesEveryWorldSprite) {
 
 TEST(RaceSetUp, WaypointsAreSortedWithTheirPathDistances) {
   std::vector<TrackRecordSpec> track = gridOnly();
-  track.push_back({0, 30, 100, 0, 3});
-  track.push_back({0, 0, 0, 0, 1});
+  addLines(track);
+  track.push_back({0, 30, 100, 3, 3});
+  track.push_back({0, 0, 0, 1, 1});
   track.push_back({0, 30, 40, 2, 2});
   RaceGame race(track);
   race.form.EnterScreen(gsRace);
   TForm1& form = race.form;
   ASSERT_EQ(form.Race.WaypointCount, 3);
-  EXPECT_EQ(form.Race.MarkedWaypointCount, 1);
+  EXPECT_EQ(form.Race.MarkedWaypointCount, 3);
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(form.Race.Waypoints[static_cast<std::size_t>(i)].Order, i);
   EXPECT_DOUBLE_EQ(form.Race.PathDistance[1], 0);
@@ -109,7 +136,7 @@ TEST(RaceSetUp, SpritesAreCreatedInFileOrderAfterTheGround) {
   std::vector<TrackRecordSpec> track = gridOnly();
   track.push_back({1, 0, 0});
   track.push_back({2, 0, 0});  // same layer: inserted later, drawn first
-  RaceGame race(track);
+  RaceGame race(raceable(track));
   race.form.EnterScreen(gsRace);
   const auto parts = spritesOf<TRoadPart>(race.form);
   ASSERT_EQ(parts.size(), 2u);
@@ -131,6 +158,32 @@ TEST(RaceSetUp, AMissingTrackFileReturnsToTheChoiceOfTrackNamingIt) {
   EXPECT_EQ(form.Race.PlayerCar, nullptr);
   EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
   race.game.frames(3);
+}
+
+TEST(RaceSetUp, ATrackThatCannotBeRacedIsRefusedOnceAndLeavesNoRaceBehind) {
+  // A grid and nothing else: no path, no checkpoint lines, no finish line.
+  RaceGame race(gridOnly());
+  TForm1& form = race.form;
+  form.Sound3D.PlayModule("gamemusic");
+  const bool ok = race.game.application().Guarded([&] { form.EnterScreen(gsRace); });
+  EXPECT_FALSE(ok);
+  const std::vector<std::string>& shown = race.game.application().Messages().Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("data2.prd"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("finish line"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("waypoints"), std::string::npos) << shown[0];
+  EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
+  EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
+  EXPECT_FALSE(form.Sound3D.ModulePlaying("gamemusic"));
+  EXPECT_EQ(form.Race.PlayerCar, nullptr);
+  EXPECT_TRUE(form.Race.Opponents().empty());
+  EXPECT_EQ(form.Race.StartArrows, nullptr);
+  EXPECT_TRUE(spritesOf<TRaceSprite>(form).empty());
+  // The choice of track runs on, and the refusal is not shown again.
+  race.game.frames(60);
+  EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(spritesOf<TRaceSprite>(form).empty());
 }
 
 TEST(Scenery, TheGroundTilesTheScreenAndScrollsSlower) {
@@ -324,7 +377,7 @@ TEST(RaceWorld, AnOpponentStartsWithTheLapStateOfTheGrid) {
 }
 
 TEST(RaceWorld, TheFormsRaceKnowsWhenAnOverlayCoversTheRace) {
-  RaceGame race(gridOnly());
+  RaceGame race(raceable(gridOnly()));
   TForm1& form = race.form;
   form.Tracks[0].FileName = "Data\\data2.prd";
   form.CurrentTrack = 0;
