@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses into libFuzzer programs with clang, AddressSanitizer
 # and UndefinedBehaviorSanitizer (build-fuzz/), and runs each one for a while:
-#   track_file_fuzzer    the track-file parser, the race tables, the validator
+#   track_file_fuzzer    the track-file parser, the race tables, what a race
+#                        needs, the validator
 #   save_files_fuzzer    the settings and best-times readers, DecodeText
 #   score_record_fuzzer  the score server's inf and score record parsers
 # Each starts from its seed corpus in the repository and from what earlier runs

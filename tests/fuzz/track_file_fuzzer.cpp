@@ -1,8 +1,8 @@
 // Fuzzing of the track files: the record parser, the race tables the loader
-// fills from the records, the race rules that index those tables, and the
-// track validator, all fed the same bytes. A track file comes from the game
-// folder, where anything may have replaced it; whatever it holds, nothing may
-// be written outside a table and nothing may crash.
+// fills from the records, the race rules that index those tables, the rule
+// of what a race needs and the track validator, all fed the same bytes. A track file comes from the
+// game folder, where anything may have replaced it; whatever it holds, nothing may be written
+// outside a table and nothing may crash.
 //
 // The rules compare the tables with what the records say, read here on their
 // own: every accepted waypoint and grid slot in its place, every entry the
@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_entry.h"
 #include "race/lap_rules.h"
 #include "race/race_tables.h"
+#include "race/raceability.h"
 #include "race/track_file.h"
 #include "race/track_road.h"
 #include "race/track_validator.h"
@@ -163,6 +164,8 @@ void checkTables(Violations& broken, const TRaceTables& tables, const Expected& 
   for (std::size_t slot = 0; slot < tables.GridSlots.size(); ++slot) {
     require(broken, sameSlot(tables.GridSlots[slot], e.grid[slot].value_or(TGridSlot{})),
             "grid slot " + std::to_string(slot) + " is not the file's last record for it");
+    require(broken, tables.GridSlotNamed[slot] == e.grid[slot].has_value(),
+            "grid slot " + std::to_string(slot) + " is marked named or not against the file");
   }
   for (const double distance : tables.PathDistance)
     require(broken, distance == 0.0, "the loader wrote path distances");
@@ -202,6 +205,17 @@ void checkRaceUse(Violations& broken, const TRaceTables& tables, const Expected&
             "shifted waypoint entry " + std::to_string(i));
   }
 
+  // An opponent's target, from anywhere on or off the path, stays on it.
+  const std::int32_t path = boundedWaypointCount(count);
+  for (const std::int32_t start : {-1, 0, 1, count, count + 1}) {
+    std::int32_t at = start;
+    for (std::int32_t step = 0; step <= path; ++step) {
+      at = nextWaypoint(at, count);
+      require(broken, path == 0 ? at == 0 : at >= 1 && at <= path,
+              "the waypoint after " + std::to_string(start) + " is off the path");
+    }
+  }
+
   // An opponent on the grid, then one lap of its waypoints and the line.
   TOpponentLapState opponent = startingOpponentLapState(0, tables.MarkedWaypointCount);
   for (std::size_t k = 0; k < opponent.KindSeen.size(); ++k) {
@@ -229,7 +243,28 @@ void checkRaceUse(Violations& broken, const TRaceTables& tables, const Expected&
   }
 }
 
-void checkValidator(Violations& broken, Bytes bytes, const Expected& e) {
+// A track the game takes for a race has what every race needs; each refusal
+// is said in sentences.
+void checkRaceability(Violations& broken, const TRaceTables& tables, const Expected& e) {
+  for (const std::int32_t opponents : {0, MostOpponents}) {
+    const std::vector<std::string> problems = raceabilityProblems(tables, opponents);
+    for (const std::string& problem : problems) {
+      require(broken, problem.size() > 1 && problem.size() < 400 && problem.back() == '.',
+              "a refusal is not one short sentence: " + problem);
+    }
+    if (!problems.empty())
+      continue;
+    require(broken, e.waypoints.size() >= 3 && e.marked >= 3 && e.checkLines >= 3,
+            "a raceable track lacks waypoints, marks or lines");
+    require(broken, e.finishLines == 1, "a raceable track has no single finish line");
+    for (std::int32_t slot = 1; slot <= opponents + 1; ++slot) {
+      require(broken, e.slotNamed[static_cast<std::size_t>(slot)] > 0,
+              "a raceable track does not name grid slot " + std::to_string(slot));
+    }
+  }
+}
+
+void checkValidator(Violations& broken, Bytes bytes, const TRaceTables& tables, const Expected& e) {
   const TrackReport report = validateTrack(bytes, MostOpponents);
   require(broken, report.Waypoints == static_cast<std::int32_t>(e.waypoints.size()),
           "the validator counts other waypoints");
@@ -252,6 +287,8 @@ void checkValidator(Violations& broken, Bytes bytes, const Expected& e) {
             "a passed track does not name grid slot " + std::to_string(slot) + " once");
   }
   require(broken, report.LapLength > 0.0, "a passed track has no lap");
+  require(broken, raceabilityProblems(tables, MostOpponents).empty(),
+          "the game refuses a track the validator passed");
 }
 
 Violations violationsOf(Bytes bytes) {
@@ -262,7 +299,8 @@ Violations violationsOf(Bytes bytes) {
   const TRaceTables tables = buildRaceTables(records);
   checkTables(broken, tables, expected);
   checkRaceUse(broken, tables, expected);
-  checkValidator(broken, bytes, expected);
+  checkRaceability(broken, tables, expected);
+  checkValidator(broken, bytes, tables, expected);
   return broken;
 }
 
