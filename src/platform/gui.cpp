@@ -99,28 +99,42 @@ void TOmegaGUI::FreePage(TOmegaGUIList* page) {
     if (control.get() == focused_)
       focused_ = nullptr;
   }
+  if (page == modal_)
+    modal_ = nullptr;
   pages_.erase(std::remove_if(pages_.begin(), pages_.end(),
                               [page](const auto& p) { return p.get() == page; }),
                pages_.end());
 }
 
+void TOmegaGUI::drawControls(const TOmegaGUIList& page, const TOmegaControl* over) const {
+  for (const auto& control : page.controls_) {
+    if (!control->Visible)
+      continue;
+    const bool pointerOver = control.get() == over;
+    control->draw(*this, pointerOver, pointerOver && buttonDown_ && pressed_ == control.get());
+  }
+}
+
 void TOmegaGUI::Draw() const {
   const TOmegaControl* over = controlAt(mouseX_, mouseY_);
   for (const auto& page : pages_) {
-    if (!page->Visible)
-      continue;
-    for (const auto& control : page->controls_) {
-      if (!control->Visible)
-        continue;
-      const bool pointerOver = control.get() == over;
-      control->draw(*this, pointerOver, pointerOver && buttonDown_ && pressed_ == control.get());
-    }
+    if (page->Visible)
+      drawControls(*page, over);
   }
+}
+
+void TOmegaGUI::DrawPage(const TOmegaGUIList* page) const {
+  if (page != nullptr)
+    drawControls(*page, controlAt(mouseX_, mouseY_));
+}
+
+bool TOmegaGUI::takesInput(const TOmegaGUIList& page) const {
+  return modal_ == nullptr || modal_ == &page;
 }
 
 TOmegaControl* TOmegaGUI::controlAt(int x, int y) const {
   for (auto page = pages_.rbegin(); page != pages_.rend(); ++page) {
-    if (!(*page)->Visible)
+    if (!(*page)->Visible || !takesInput(**page))
       continue;
     const auto& controls = (*page)->controls_;
     for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
@@ -131,8 +145,11 @@ TOmegaControl* TOmegaGUI::controlAt(int x, int y) const {
   return nullptr;
 }
 
+// Whether a page that takes input holds the control.
 bool TOmegaGUI::owns(const TOmegaControl* control) const {
   for (const auto& page : pages_) {
+    if (!takesInput(*page))
+      continue;
     for (const auto& c : page->controls_) {
       if (c.get() == control)
         return true;
@@ -174,7 +191,7 @@ bool TOmegaGUI::TextInput(const std::string& text) {
 }
 
 bool TOmegaGUI::DeleteKey() {
-  if (focused_ == nullptr)
+  if (focused_ == nullptr || !owns(focused_))
     return false;
   focused_->DeleteAtCaret();
   return true;

@@ -107,6 +107,15 @@ class TOmegaGUI {
   int PageCount() const { return static_cast<int>(pages_.size()); }
 
   void Draw() const;
+  // One page alone, whether visible or not: a modal page drawn over a
+  // picture of the screen below it.
+  void DrawPage(const TOmegaGUIList* page) const;
+
+  // While a page is modal, it alone takes the mouse, typed text and the
+  // Delete key: the pages below are shown but not worked. Freeing the page
+  // ends it; null ends it too.
+  void SetModal(const TOmegaGUIList* page) { modal_ = page; }
+  const TOmegaGUIList* Modal() const { return modal_; }
 
   // Mouse positions are on the 800 x 600 surface. A click fires when the left
   // button is released over the control it was pressed on.
@@ -128,11 +137,14 @@ class TOmegaGUI {
  private:
   TOmegaControl* controlAt(int x, int y) const;
   bool owns(const TOmegaControl* control) const;
+  bool takesInput(const TOmegaGUIList& page) const;
+  void drawControls(const TOmegaGUIList& page, const TOmegaControl* over) const;
 
   TOmegaBitmapFont* font_ = nullptr;
   std::vector<std::unique_ptr<TOmegaGUIList>> pages_;  // back to front
   TOmegaControl* pressed_ = nullptr;
   TOmegaEdit* focused_ = nullptr;
+  const TOmegaGUIList* modal_ = nullptr;
   int mouseX_ = -1;
   int mouseY_ = -1;
   bool buttonDown_ = false;

@@ -159,6 +159,10 @@ SDL_Rect TOmegaScreen::OutputRect() const {
 
 void TOmegaScreen::Present() {
   ++presentedFrames_;
+  if (keepNext_) {
+    keepNext_ = false;
+    keepFrame();
+  }
   if (!canvas_)
     return;
   SDL_Renderer* renderer = renderer_.get();
@@ -187,6 +191,34 @@ void TOmegaScreen::Present() {
     std::fputs("vantorix: first frame presented\n", stdout);
     std::fflush(stdout);
   }
+}
+
+// Read back while the frame is still on its target: once presented, a window's
+// own buffer holds nothing that can be relied on.
+void TOmegaScreen::keepFrame() {
+  const std::vector<std::uint32_t> pixels = ReadPixels();
+  kept_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                Width, Height));
+  if (!kept_)
+    return;
+  SDL_UpdateTexture(kept_.get(), nullptr, pixels.data(), Width * 4);
+  SDL_SetTextureBlendMode(kept_.get(), SDL_BLENDMODE_NONE);
+}
+
+void TOmegaScreen::DrawKeptFrame() {
+  if (!kept_ || !renderer_)
+    return;
+  const SDL_Rect whole{0, 0, Width, Height};
+  SDL_RenderCopy(renderer_.get(), kept_.get(), nullptr, &whole);
+}
+
+void TOmegaScreen::FillRect(int x, int y, int w, int h, int red, int green, int blue, int alpha) {
+  if (!renderer_)
+    return;
+  SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(red), static_cast<Uint8>(green),
+                         static_cast<Uint8>(blue), static_cast<Uint8>(alpha));
+  const SDL_Rect rect{x, y, w, h};
+  SDL_RenderFillRect(renderer_.get(), &rect);
 }
 
 void TOmegaScreen::PlotPoint(int x, int y, int red, int green, int blue, int alpha) {

@@ -61,6 +61,18 @@ class TOmegaScreen {
   void EndScene();
   void Present();
   void PlotPoint(int x, int y, int red, int green, int blue, int alpha);
+  // Blended over what is drawn.
+  void FillRect(int x, int y, int w, int h, int red, int green, int blue, int alpha);
+
+  // A picture of one frame kept to draw again later, as the background of
+  // something shown over a screen that stands still: the next frame handed
+  // to Present is kept (false: not after all). A frame that is never
+  // presented keeps nothing.
+  void KeepNextFrame(bool keep = true) { keepNext_ = keep; }
+  bool HasKeptFrame() const { return kept_ != nullptr; }
+  // The kept frame over the whole surface, replacing what lies under it.
+  void DrawKeptFrame();
+  void ForgetKeptFrame() { kept_.reset(); }
 
   // Switches between the window and full screen on the desktop's own
   // resolution; the logical surface stays 800 x 600.
@@ -96,6 +108,7 @@ class TOmegaScreen {
 
  private:
   void createCanvas();
+  void keepFrame();
   void chooseFrameTarget();
   platform::PixelSize outputSize() const;
 
@@ -103,6 +116,8 @@ class TOmegaScreen {
   platform::SurfacePtr surface_;  // headless target
   platform::RendererPtr renderer_;
   platform::TexturePtr canvas_;  // windowed target when the window is not 800 x 600
+  platform::TexturePtr kept_;
+  bool keepNext_ = false;
   // This frame is drawn straight into the window (it is 800 x 600).
   bool direct_ = false;
   // Set by the frame's first Clear or BeginScene, until Present.

@@ -133,3 +133,46 @@ TEST_F(GuiFixture, DeleteRemovesTheCharacterAtTheCaretOnly) {
   gui.DeleteKey();
   EXPECT_EQ(edit->Text, "ac");
 }
+
+// A modal page takes the mouse and the keyboard alone, even when a page added
+// later lies over it; freeing it gives them back.
+TEST_F(GuiFixture, AModalPageAloneTakesInputUntilItIsFreed) {
+  int below = 0;
+  int modal = 0;
+  int later = 0;
+  button(gui.AddPage("screen"), 100, 100, &below);
+  TOmegaEdit* edit = gui.AddPage("name")->AddEdit();
+  edit->Left = 300;
+  edit->Top = 300;
+  edit->Width = 100;
+  edit->Height = 20;
+  edit->AllowedChars = "abc";
+  gui.SetFocus(edit);
+  edit->Type("ab", nullptr);
+  edit->CaretPos = 0;
+  TOmegaGUIList* message = gui.AddPage("message");
+  button(message, 200, 200, &modal);
+  gui.SetModal(message);
+  button(gui.AddPage("later"), 200, 200, &later);
+
+  gui.MouseDown(110, 110);
+  gui.MouseUp(110, 110);
+  gui.MouseDown(210, 210);
+  gui.MouseUp(210, 210);
+  EXPECT_FALSE(gui.TextInput("c"));
+  EXPECT_FALSE(gui.DeleteKey());
+  gui.MouseDown(310, 310);
+  gui.MouseUp(310, 310);
+  EXPECT_EQ(below, 0);
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(modal, 1);
+  EXPECT_EQ(edit->Text, "ab");
+
+  gui.FreePage(message);
+  EXPECT_EQ(gui.Modal(), nullptr);
+  EXPECT_TRUE(gui.TextInput("c"));
+  EXPECT_EQ(edit->Text, "cab");
+  gui.MouseDown(110, 110);
+  gui.MouseUp(110, 110);
+  EXPECT_EQ(below, 1);
+}
