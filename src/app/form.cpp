@@ -47,12 +47,14 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   LoopGui = &OmegaGUI1;
   LoopFrameTimer = &OmegaTimer1;
   LoopTimers = {&RaceTimer};
-  LoopDriving = [this] { return CurrentScreen == gsRace; };
+  // Over a race, the message panel wants a gamepad's A as Enter.
+  LoopDriving = [this] { return CurrentScreen == gsRace && !MessagePanel.Up(); };
 }
 
 // The members go in reverse order of declaration: sprites, fonts and pictures
 // release their textures before the screen releases its renderer.
 TForm1::~TForm1() {
+  Application.Messages().SetPanel({});
   if (Form1 == this)
     Form1 = nullptr;
 }
@@ -93,6 +95,11 @@ void TForm1::FormCreate() {
   } catch (const std::exception& error) {
     throw TFatalStartupError(error.what());
   }
+  // From here on the game draws its messages itself, over its screens; the
+  // ones of the rest of the start-up come up with the first frame.
+  MessagePanel.Initialize();
+  Application.Messages().SetPanel(
+      [this](const platform::Message& message) { MessagePanel.Add(message); });
   if (TOmegaImage* icon = OmegaImageList1.Find("icon")) {
     platform::SurfacePtr surface = icon->DecodeSurface();
     OmegaScreen1.SetIcon(surface.get());
@@ -166,18 +173,39 @@ void TForm1::FormDestroy() {
   Sound3D.Shutdown();
   OmegaTimer1.Enabled = false;
   RaceTimer.SetEnabled(false);
+  // The window will not draw another frame: what it never showed (a save that
+  // failed as the player quit) goes to system boxes.
+  Application.Messages().SetPanel({});
+  for (const platform::Message& message : MessagePanel.TakeUnseen())
+    Application.Messages().ShowSystemBox(message);
   OpenPlayLinkAtExit();
 }
 
+// While a message is up its panel takes the keys. A key let go meanwhile is
+// no longer held, but the screen below never sees it released.
 void TForm1::FormKeyDown(std::uint16_t Key) {
+  if (MessagePanel.Up()) {
+    MessagePanel.KeyDown(Key);
+    return;
+  }
   platform::pressKey(KeysDown, Key);
 }
 
 void TForm1::FormKeyUp(std::uint16_t Key) {
+  if (MessagePanel.Up()) {
+    if (Key < KeysDown.size())
+      KeysDown[Key] = false;
+    MessagePanel.KeyUp(Key);
+    return;
+  }
   platform::releaseKey(KeysDown, KeysReleased, Key);
 }
 
 void TForm1::OmegaTimer1Timer() {
+  if (MessagePanel.Up()) {
+    MessagePanel.Frame();
+    return;
+  }
   FrameScreen(CurrentScreen);
 }
 

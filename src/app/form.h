@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/game_screen.h"
+#include "app/message_panel.h"
 #include "cars/car_catalogue.h"
 #include "platform/application.h"
 #include "platform/font.h"
@@ -154,6 +155,8 @@ class TForm1 : public TForm {
   TOmegaSound3D Sound3D;
   THttpClient IdHTTP1;
   TShell Shell;
+  // The game's own message box over the current screen.
+  TMessagePanel MessagePanel{*this};
 
   // Shell state.
   TGameScreen CurrentScreen = gsLogo;

@@ -77,7 +77,8 @@ void TForm1::DrawRaceTexts() {
 
 void TForm1::RaceTimerTimer() {
   TPlayer* player = Race.PlayerCar;
-  if (player == nullptr)
+  // A message over the race holds its clock: the ticks pass uncounted.
+  if (player == nullptr || MessagePanel.Up())
     return;
   if (player->LapTiming)
     AdvanceHundredth(player->LapTime);

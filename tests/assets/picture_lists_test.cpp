@@ -79,7 +79,7 @@ const std::map<std::string, int>& menuFrames() {
           "loading",    "scr_help",   "scr_help2",     "scr_help3",     "scr_ExitTheGame",
           "scr_opt",    "scr_choose", "scr_choosecar", "scr_entername", "scr_change",
           "scr_delete", "Edit",       "e_name",        "chooseline",    "bar",
-          "tr_notav"}) {
+          "tr_notav",   "scr_message"}) {
       f[name] = 1;
     }
     f["mousecursor"] = 8;
@@ -195,6 +195,8 @@ TEST(PictureLists, PanelsAndButtonsRestOnTheScreen) {
       {&menuList(), "tr_notav", 400, 360},
       {&menuList(), "c_car1", 413, 363},
       {&menuList(), "bar", 572, 476},
+      {&menuList(), "scr_message", 140, 150},
+      {&menuList(), "b_ok", 363, 406},
       {&raceList(), "scr_exitgame", 187, 153},
       {&raceList(), "scr_raceover", 187, 153},
       {&raceList(), "scr_send", 187, 153},

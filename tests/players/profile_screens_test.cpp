@@ -267,6 +267,8 @@ TEST(SaveFiles, ADamagedSettingsFileStartsTheGameWithDefaultsAndSaysSo) {
   TForm1& form = game.form();
   EXPECT_EQ(form.ProfileCount, 0);
   EXPECT_FALSE(game.application().Messages().Shown().empty());
-  game.frames(550);
+  // The logo waits under the message until the player has read it.
+  game.tapKey(SDLK_RETURN);
+  game.frames(551);
   EXPECT_EQ(form.CurrentScreen, gsEnterName);
 }
