@@ -77,6 +77,13 @@ std::string timeText(const TRaceTime& time) {
 // The exit question answered "Yes" from wherever the game is.
 void quitWithYes(HeadlessGame& game) {
   TForm1& form = game.form();
+  // The messages of the start-up are read and closed first, as a player
+  // closes them: the panel holds every key from the screen below.
+  for (int i = 0; i < 10 && form.MessagePanel.Up(); ++i) {
+    game.tapKey(SDLK_RETURN);
+    game.frame();
+  }
+  ASSERT_FALSE(form.MessagePanel.Up());
   form.LeaveScreen(form.CurrentScreen);
   form.EnterScreen(gsExitGame);
   game.tapKey(SDLK_RETURN);
