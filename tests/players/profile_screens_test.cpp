@@ -188,10 +188,10 @@ TEST(DeletePlayer, DeletingTheCurrentLastProfileMakesThePreviousCurrent) {
   form.ApplyCurrentProfile();
   form.EnterScreen(gsChangePlayer);
   EXPECT_EQ(form.HighlightedProfile, 2);
-  form.MenuButtons[3]->OnClick();
+  testing_support::press(*form.MenuButtons[3]);
   ASSERT_EQ(form.CurrentScreen, gsDeletePlayer);
   game.frames(30);
-  form.MenuButtons[0]->OnClick();
+  testing_support::press(*form.MenuButtons[0]);
   EXPECT_EQ(form.CurrentScreen, gsChangePlayer);
   EXPECT_EQ(form.ProfileCount, 2);
   EXPECT_EQ(form.CurrentProfile, 1);
@@ -204,7 +204,7 @@ TEST(DeletePlayer, NoAndEscapeKeepTheProfile) {
   HeadlessGame game;
   TForm1& form = withProfiles(game, {"Ann", "Bob"});
   form.EnterScreen(gsDeletePlayer);
-  form.MenuButtons[1]->OnClick();
+  testing_support::press(*form.MenuButtons[1]);
   EXPECT_EQ(form.CurrentScreen, gsChangePlayer);
   EXPECT_EQ(form.ProfileCount, 2);
   form.LeaveScreen(gsChangePlayer);

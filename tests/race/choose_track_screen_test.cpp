@@ -116,7 +116,7 @@ TEST(ChooseTrack, BackAndEscapeReturnToTheMainMenu) {
   {
     HeadlessGame game;
     TForm1& form = openChooseTrack(game, 3);
-    form.MenuButtons[2]->OnClick();
+    testing_support::press(*form.MenuButtons[2]);
     EXPECT_EQ(form.CurrentScreen, gsMainMenu);
     EXPECT_EQ(form.TrackPicture, nullptr);
   }

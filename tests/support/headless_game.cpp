@@ -154,4 +154,9 @@ void HeadlessGame::click(int x, int y) {
   }
 }
 
+void press(const TOmegaControl& control) {
+  const std::function<void()> handler = control.OnClick;
+  handler();
+}
+
 }  // namespace testing_support

@@ -78,6 +78,11 @@ class HeadlessGame {
   bool started_ = false;
 };
 
+// Presses a control as the GUI does when it is clicked: through a copy of its
+// handler. A handler that changes screen frees the page the control lives on,
+// and the handler with it, while it still runs.
+void press(const TOmegaControl& control);
+
 // The built game folder's copy of a game path.
 std::filesystem::path builtGameFile(const std::string& relative);
 
