@@ -150,11 +150,11 @@ void TForm1::PlacePointerAtStart() {
   // moves it.
   if (OmegaScreen1.Headless())
     return;
-  // A window that opens under a pointer standing still gets no motion event,
-  // and the pointer would sit in the top-left corner until the mouse moved.
-  // Where the pointer is not over the window, the middle of the screen is
-  // where a player looks for it; the GUI takes the same point, so what is
-  // drawn is still what is clicked.
+  // Until the mouse moves, the GUI knows no pointer and the cursor would sit
+  // in the top-left corner. Where the windowing system already says the
+  // pointer is over the window, the cursor starts there; while the pointer is
+  // elsewhere, in the middle of the screen, where a player looks for it. The
+  // GUI takes the same point, so what is drawn is still what is clicked.
   const SDL_Point p = OmegaScreen1.PointerOnSurface().value_or(
       SDL_Point{TOmegaScreen::Width / 2, TOmegaScreen::Height / 2});
   OmegaGUI1.MouseMove(p.x, p.y);
