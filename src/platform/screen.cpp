@@ -7,11 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/renderer_choice.h"
 
 namespace {
 
 [[noreturn]] void sdlFailure(const std::string& what) {
   throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+// OpenGL's name for the rasterizer behind the renderer just made, read
+// through the renderer's own context; empty when it is not OpenGL.
+std::string openGlRendererOf(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0)
+    return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int GlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(GlRenderer) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : std::string();
 }
 
 }  // namespace
@@ -50,15 +66,47 @@ void TOmegaScreen::CreateWindowed(const std::string& caption) {
     sdlFailure("Cannot open the game window");
   // Below half size the menus' text is no longer readable.
   SDL_SetWindowMinimumSize(window_.get(), Width / 2, Height / 2);
-  renderer_.reset(
-      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
-  if (!renderer_) {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  }
-  if (!renderer_)
-    sdlFailure("Cannot create the game's renderer");
+  createRenderer();
   createCanvas();
   announceFirstFrame_ = std::getenv("VANTORIX_ANNOUNCE_FIRST_FRAME") != nullptr;
+}
+
+void TOmegaScreen::createRenderer() {
+  const char* requested = std::getenv(platform::RendererVariable);
+  std::optional<platform::TRendererRequest> request = platform::parseRendererRequest(requested);
+  if (!request) {
+    std::fprintf(stderr,
+                 "Vantorix: %s=%s is not understood (auto, accelerated or software); the game "
+                 "chooses itself.\n",
+                 platform::RendererVariable, requested);
+    request = platform::TRendererRequest::Automatic;
+  }
+  if (*request != platform::TRendererRequest::Software) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+  }
+  if (renderer_) {
+    openGlRenderer_ = openGlRendererOf(renderer_.get());
+    if (!platform::drawInSoftware(*request, RendererName(), openGlRenderer_))
+      return;
+    renderer_.reset();
+  }
+  // The software renderer's pixels go to the window as they are; through
+  // a texture of the same software rasterizer (SDL's default on X11) they
+  // would cost as much again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_)
+    sdlFailure("Cannot create the game's renderer");
+}
+
+std::string TOmegaScreen::RendererDescription() const {
+  const std::string name = RendererName();
+  if (openGlRenderer_.empty())
+    return name;
+  if (name == "software")
+    return "software, chosen over OpenGL on " + openGlRenderer_;
+  return name + " on " + openGlRenderer_;
 }
 
 void TOmegaScreen::CreateHeadless() {

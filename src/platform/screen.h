@@ -96,7 +96,11 @@ class TOmegaScreen {
 
   SDL_Renderer* Renderer() const { return renderer_.get(); }
   SDL_Window* Window() const { return window_.get(); }
+  // SDL's name for the renderer ("opengl", "software", ...).
   std::string RendererName() const;
+  // The same, with the OpenGL rasterizer the game found, and whether the
+  // software renderer was chosen over it (see platform/renderer_choice.h).
+  std::string RendererDescription() const;
   std::uint64_t PresentedFrames() const { return presentedFrames_; }
 
   // The frame on the drawing surface as 800 x 600 pixels, 0xAARRGGBB:
@@ -107,6 +111,8 @@ class TOmegaScreen {
   bool SavePng(const std::filesystem::path& file) const;
 
  private:
+  // The window's renderer, as platform/renderer_choice.h decides.
+  void createRenderer();
   void createCanvas();
   void keepFrame();
   void chooseFrameTarget();
@@ -117,6 +123,8 @@ class TOmegaScreen {
   platform::RendererPtr renderer_;
   platform::TexturePtr canvas_;  // windowed target when the window is not 800 x 600
   platform::TexturePtr kept_;
+  // GL_RENDERER of the OpenGL renderer tried for the window, if any.
+  std::string openGlRenderer_;
   bool keepNext_ = false;
   // This frame is drawn straight into the window (it is 800 x 600).
   bool direct_ = false;

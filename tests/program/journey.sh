@@ -11,14 +11,13 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
   { echo "Xvfb, xdotool or ImageMagick missing"; exit 77; }
 rm -rf "$shots" && mkdir -p "$shots"
 folder=$(mktemp -d)
-number_file=$(mktemp)
+source "$(dirname "$0")/xvfb.sh"
 game=
-xvfb=
 cleanup() {
   [[ -n "$game" ]] && kill "$game" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$folder" "$number_file"
+  [[ -n "$game" ]] && wait "$game" 2>/dev/null
+  stop_xvfb
+  rm -rf "$folder"
 }
 trap cleanup EXIT
 fail() { echo "FAILED at $1"; exit 1; }
@@ -27,10 +26,7 @@ fail() { echo "FAILED at $1"; exit 1; }
 cp -r "$(dirname "$program")"/. "$folder"/
 rm -f "$folder/Config.cfg" "$folder/Configdat.cfg"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do [[ -s "$number_file" ]] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$number_file")
+start_xvfb || fail "Xvfb did not start"
 # The game opens its web page in a browser when it ends; not in a test.
 mkdir -p "$folder/.bin"
 printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"

@@ -1,0 +1,24 @@
+# Sourced by the scripts of this folder: a virtual display of the script's own.
+# start_xvfb starts Xvfb, which picks a free display itself and tells its
+# number once it is ready, and exports DISPLAY; it fails when no display came.
+# stop_xvfb ends it (callers run it from their EXIT trap).
+xvfb=
+xvfb_number_file=
+start_xvfb() {
+  xvfb_number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_number_file" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do [[ -s "$xvfb_number_file" ]] && break; sleep 0.1; done
+  [[ -s "$xvfb_number_file" ]] || return 1
+  DISPLAY=:$(head -n1 "$xvfb_number_file")
+  export DISPLAY
+}
+stop_xvfb() {
+  if [[ -n "$xvfb" ]]; then
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+  fi
+  [[ -n "$xvfb_number_file" ]] && rm -f "$xvfb_number_file"
+  xvfb=
+  xvfb_number_file=
+}
