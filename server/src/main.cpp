@@ -2,6 +2,7 @@
 // and shows the leaderboard. See server/README.md.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,9 +38,20 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // Every connection is a descriptor: take all the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  ServingLimits limits;
+  limits.requestTimeout = std::chrono::seconds(options.requestTimeoutSeconds);
+  limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
+  limits.maxConnectionsPerAddress = static_cast<std::size_t>(options.maxConnectionsPerAddress);
+
   try {
     ScoreStore store(options.database, options.tokenLifetimeSeconds);
-    ScoreHttpServer server(store, options.key);
+    ScoreHttpServer server(store, options.key, limits);
     const int port = server.bind(options.address, options.port);
     std::printf("Score server listening on http://%s:%d/ (scores in %s)\n", options.address.c_str(),
                 port, options.database.c_str());

@@ -1,5 +1,6 @@
 #include "score_http_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -30,17 +31,67 @@ void setNoCache(httplib::Response& response) {
   response.set_header("Cache-Control", "no-store");
 }
 
+// One whole request in, the answer's bytes out, for the HTTP library's
+// parser and writer.
+class BufferedStream : public httplib::Stream {
+ public:
+  BufferedStream(std::string_view request, const ClientAddress& client)
+      : request_(request), client_(client) {}
+
+  bool is_readable() const override { return read_ < request_.size(); }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* data, size_t size) override {
+    const std::size_t count = std::min(size, request_.size() - read_);
+    std::copy_n(request_.data() + read_, count, data);
+    read_ += count;
+    return static_cast<ssize_t>(count);
+  }
+  ssize_t write(const char* data, size_t size) override {
+    output_.append(data, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = client_.ip;
+    port = client_.port;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip.clear();
+    port = 0;
+  }
+  // No socket of its own: the library then leaves the descriptor alone.
+  socket_t socket() const override { return INVALID_SOCKET; }
+
+  std::string& output() { return output_; }
+
+ private:
+  std::string_view request_;
+  std::size_t read_ = 0;
+  const ClientAddress& client_;
+  std::string output_;
+};
+
 }  // namespace
 
-ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key) : store_(store), key_(key) {
-  // A client that stalls holds one worker for a few seconds at most.
-  server_.set_read_timeout(5, 0);
-  server_.set_write_timeout(5, 0);
-  server_.set_keep_alive_timeout(5);
-  server_.set_payload_max_length(4096);
-  server_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimits& limits)
+    : store_(store),
+      key_(key),
+      connections_(
+          limits,
+          [this](std::string_view request, const ClientAddress& client, bool last) {
+            return answer(request, client, last);
+          },
+          [](const ClientAddress& client, int status, const std::string& reason) {
+            std::fprintf(stderr, "refused %d from %s: %s\n", status, client.ip.c_str(),
+                         reason.c_str());
+          }) {
+  const auto idleSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(limits.requestTimeout).count();
+  router_.set_keep_alive_timeout(std::max<std::int64_t>(idleSeconds, 1));
+  router_.set_keep_alive_max_count(limits.maxRequestsPerConnection);
+  router_.set_payload_max_length(limits.head.maxBodyBytes);
+  router_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
-  server_.Get(std::string(ScoreScriptRoute), [this](const httplib::Request& request,
+  router_.Get(std::string(ScoreScriptRoute), [this](const httplib::Request& request,
                                                     httplib::Response& response) {
     const ScriptAnswer answer = answerScript(rawQuery(request), store_, key_, secondsNow());
     response.status = answer.status;
@@ -51,7 +102,7 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key) : store_(store), k
                    answer.body.c_str());
     }
   });
-  server_.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+  router_.Get("/", [this](const httplib::Request&, httplib::Response& response) {
     setNoCache(response);
     // The page runs no script and loads nothing: say so to the browser.
     response.set_header("Content-Security-Policy",
@@ -59,12 +110,12 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key) : store_(store), k
     response.set_content(leaderboardHtml(store_.leaderboard(LeaderboardSize)),
                          "text/html; charset=utf-8");
   });
-  server_.Get("/scores.json", [this](const httplib::Request&, httplib::Response& response) {
+  router_.Get("/scores.json", [this](const httplib::Request&, httplib::Response& response) {
     setNoCache(response);
     response.set_content(leaderboardJson(store_.leaderboard(LeaderboardSize)), "application/json");
   });
 
-  server_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  router_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty())
       return;
     const std::string reason = response.status == 404   ? "nothing here"
@@ -72,7 +123,7 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key) : store_(store), k
                                                         : "the request cannot be answered";
     response.set_content(std::to_string(response.status) + " " + reason + "\n", PlainText);
   });
-  server_.set_exception_handler(
+  router_.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
         std::string what = "unknown error";
         try {
@@ -88,20 +139,23 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key) : store_(store), k
 }
 
 int ScoreHttpServer::bind(const std::string& address, int port) {
-  const int bound = port == 0 ? server_.bind_to_any_port(address)
-                              : (server_.bind_to_port(address, port) ? port : -1);
-  if (bound <= 0) {
-    throw std::runtime_error("cannot listen on " + address + " port " + std::to_string(port));
-  }
-  return bound;
+  return connections_.bind(address, port);
 }
 
 bool ScoreHttpServer::run() {
-  return server_.listen_after_bind();
+  return connections_.run();
 }
 
 void ScoreHttpServer::stop() {
-  server_.stop();
+  connections_.stop();
+}
+
+ConnectionAnswer ScoreHttpServer::answer(std::string_view request, const ClientAddress& client,
+                                         bool last) {
+  BufferedStream stream(request, client);
+  bool clientCloses = false;
+  const bool written = router_.process_request(stream, last, clientCloses, nullptr);
+  return {std::move(stream.output()), !written || clientCloses || last};
 }
 
 }  // namespace scoreserver

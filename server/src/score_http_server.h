@@ -6,14 +6,16 @@
 #include <httplib.h>
 
 #include <string>
+#include <string_view>
 
+#include "http_connections.h"
 #include "score_store.h"
 
 namespace scoreserver {
 
 class ScoreHttpServer {
  public:
-  ScoreHttpServer(ScoreStore& store, char key);
+  ScoreHttpServer(ScoreStore& store, char key, const ServingLimits& limits = {});
   ScoreHttpServer(const ScoreHttpServer&) = delete;
   ScoreHttpServer& operator=(const ScoreHttpServer&) = delete;
 
@@ -23,12 +25,22 @@ class ScoreHttpServer {
   // Serves until stop(); answers false when it could not serve at all.
   bool run();
   void stop();
-  bool running() const { return server_.is_running(); }
+  bool running() const { return connections_.running(); }
 
  private:
+  // The HTTP library parses a request and routes it to the handlers; the
+  // connections themselves are this server's own (http_connections.h).
+  class Router : public httplib::Server {
+   public:
+    using httplib::Server::process_request;
+  };
+
+  ConnectionAnswer answer(std::string_view request, const ClientAddress& client, bool last);
+
   ScoreStore& store_;
   char key_;
-  httplib::Server server_;
+  Router router_;
+  HttpConnections connections_;
 };
 
 }  // namespace scoreserver

@@ -18,6 +18,33 @@ std::optional<long long> wholeNumber(const std::string& text) {
   return value;
 }
 
+// The options that take a whole number, with the smallest and largest value
+// they accept.
+struct NumberOption {
+  const char* name;
+  std::int64_t ServerOptions::*field;
+  long long smallest;
+  long long largest;
+  const char* meaning;
+};
+
+constexpr NumberOption NumberOptions[] = {
+    {"--token-lifetime", &ServerOptions::tokenLifetimeSeconds, 1, 10LL * 365 * 24 * 3600,
+     "a number of seconds"},
+    {"--request-timeout", &ServerOptions::requestTimeoutSeconds, 1, 3600, "a number of seconds"},
+    {"--max-connections", &ServerOptions::maxConnections, 1, 1'000'000, "a number from 1"},
+    {"--max-connections-per-address", &ServerOptions::maxConnectionsPerAddress, 1, 1'000'000,
+     "a number from 1"},
+};
+
+const NumberOption* numberOption(const std::string& name) {
+  for (const NumberOption& option : NumberOptions) {
+    if (name == option.name)
+      return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ServerOptions defaultServerOptions() {
@@ -43,8 +70,9 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       options.help = true;
       continue;
     }
-    if (name != "--address" && name != "--port" && name != "--database" && name != "--key" &&
-        name != "--token-lifetime") {
+    const NumberOption* number = numberOption(name);
+    if (number == nullptr && name != "--address" && name != "--port" && name != "--database" &&
+        name != "--key") {
       return OptionError{"unknown option " + name};
     }
     if (!value) {
@@ -52,7 +80,12 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
         return OptionError{name + " needs a value"};
       value = arguments[++i];
     }
-    if (name == "--address") {
+    if (number != nullptr) {
+      const auto parsed = wholeNumber(*value);
+      if (!parsed || *parsed < number->smallest || *parsed > number->largest)
+        return OptionError{name + " needs " + number->meaning};
+      options.*(number->field) = *parsed;
+    } else if (name == "--address") {
       if (value->empty())
         return OptionError{"--address needs an address"};
       options.address = *value;
@@ -71,11 +104,6 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
         return OptionError{"--key needs one printable character other than \"|\" and \"=\""};
       }
       options.key = key;
-    } else {
-      const auto seconds = wholeNumber(*value);
-      if (!seconds || *seconds < 1)
-        return OptionError{"--token-lifetime needs a number of seconds"};
-      options.tokenLifetimeSeconds = *seconds;
     }
   }
   return options;
@@ -102,6 +130,17 @@ std::string serverUsage(const std::string& program) {
          "  --token-lifetime SECONDS\n"
          "                        how long a version request's token stays good (" +
          std::to_string(defaults.tokenLifetimeSeconds) +
+         ")\n"
+         "  --request-timeout SECONDS\n"
+         "                        how long a connection may take to send a whole request (" +
+         std::to_string(defaults.requestTimeoutSeconds) +
+         ")\n"
+         "  --max-connections N   connections open at once, in all (" +
+         std::to_string(defaults.maxConnections) +
+         ")\n"
+         "  --max-connections-per-address N\n"
+         "                        connections open at once from one address (" +
+         std::to_string(defaults.maxConnectionsPerAddress) +
          ")\n"
          "  --help                this text\n";
 }

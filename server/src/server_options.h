@@ -14,6 +14,10 @@ struct ServerOptions {
   std::filesystem::path database;
   char key = '\0';
   std::int64_t tokenLifetimeSeconds = 3600;
+  // Serving (see ServingLimits).
+  std::int64_t requestTimeoutSeconds = 10;
+  std::int64_t maxConnections = 512;
+  std::int64_t maxConnectionsPerAddress = 32;
   bool help = false;
 };
 

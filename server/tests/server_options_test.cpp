@@ -23,8 +23,10 @@ TEST(ServerOptions, DefaultsAreTheLocalServerOfTheGame) {
 }
 
 TEST(ServerOptions, EveryOptionInBothSpellings) {
-  const auto parsed = parseServerOptions({"--address", "0.0.0.0", "--port=9000", "--database",
-                                          "/tmp/x.db", "--key=Q", "--token-lifetime", "60"});
+  const auto parsed =
+      parseServerOptions({"--address", "0.0.0.0", "--port=9000", "--database", "/tmp/x.db",
+                          "--key=Q", "--token-lifetime", "60", "--request-timeout=3",
+                          "--max-connections", "40", "--max-connections-per-address", "4"});
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
       << std::get<OptionError>(parsed).message;
   const ServerOptions& options = std::get<ServerOptions>(parsed);
@@ -33,16 +35,32 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.database, "/tmp/x.db");
   EXPECT_EQ(options.key, 'Q');
   EXPECT_EQ(options.tokenLifetimeSeconds, 60);
+  EXPECT_EQ(options.requestTimeoutSeconds, 3);
+  EXPECT_EQ(options.maxConnections, 40);
+  EXPECT_EQ(options.maxConnectionsPerAddress, 4);
   EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
   EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
 }
 
 TEST(ServerOptions, MistakesAreExplained) {
-  const std::vector<std::vector<std::string>> cases{
-      {"--port"},        {"--port", "http"}, {"--port", "70000"},   {"--port", "-1"},
-      {"--port", "80x"}, {"--key", "ab"},    {"--key", "|"},        {"--key", "="},
-      {"--key", " "},    {"--key="},         {"--database="},       {"--address="},
-      {"--verbose"},     {"serve"},          {"--token-lifetime=0"}};
+  const std::vector<std::vector<std::string>> cases{{"--port"},
+                                                    {"--port", "http"},
+                                                    {"--port", "70000"},
+                                                    {"--port", "-1"},
+                                                    {"--port", "80x"},
+                                                    {"--key", "ab"},
+                                                    {"--key", "|"},
+                                                    {"--key", "="},
+                                                    {"--key", " "},
+                                                    {"--key="},
+                                                    {"--database="},
+                                                    {"--address="},
+                                                    {"--verbose"},
+                                                    {"serve"},
+                                                    {"--token-lifetime=0"},
+                                                    {"--request-timeout", "0"},
+                                                    {"--max-connections", "0"},
+                                                    {"--max-connections-per-address", "x"}};
   for (const auto& arguments : cases) {
     const auto parsed = parseServerOptions(arguments);
     ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << arguments.front();

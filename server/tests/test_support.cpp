@@ -1,12 +1,17 @@
 #include "test_support.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -136,8 +141,9 @@ ServerProcess::ServerProcess(const std::filesystem::path& database,
   address_ = line.substr(start + 7, end - start - 7);
 }
 
-InProcessServer::InProcessServer(const std::filesystem::path& database, char key)
-    : store_(database, 3600), server_(store_, key) {
+InProcessServer::InProcessServer(const std::filesystem::path& database, char key,
+                                 const ServingLimits& limits)
+    : store_(database, 3600), server_(store_, key, limits) {
   port_ = server_.bind("127.0.0.1", 0);
   thread_ = std::thread([this] {
     server_.run();
@@ -151,6 +157,91 @@ InProcessServer::~InProcessServer() {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server_.stop();
   thread_.join();
+}
+
+RawConnection::RawConnection(const std::string& fromAddress, int port) {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, fromAddress.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd_ >= 0)
+      close(fd_);
+    throw std::runtime_error("cannot connect from " + fromAddress);
+  }
+}
+
+RawConnection::~RawConnection() {
+  close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t count = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (count <= 0)
+      return false;
+    sent += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool RawConnection::readAvailable() {
+  char buffer[8192];
+  while (true) {
+    const ssize_t count = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count > 0) {
+      received_.append(buffer, static_cast<std::size_t>(count));
+      continue;
+    }
+    return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+std::string RawConnection::readAnswer(double seconds) {
+  const auto deadline = Clock::now() + toDuration(seconds);
+  while (true) {
+    const std::size_t headEnd = received_.find("\r\n\r\n");
+    if (headEnd != std::string::npos) {
+      std::size_t length = 0;
+      const std::size_t field = received_.find("Content-Length: ");
+      if (field != std::string::npos && field < headEnd)
+        length = std::stoul(received_.substr(field + 16));
+      if (received_.size() >= headEnd + 4 + length) {
+        std::string answer = received_.substr(0, headEnd + 4 + length);
+        received_.erase(0, answer.size());
+        return answer;
+      }
+    }
+    const bool open = readAvailable();
+    if (Clock::now() > deadline)
+      return {};
+    if (!open && received_.find("\r\n\r\n") == std::string::npos)
+      return {};
+    pollfd wait{fd_, POLLIN, 0};
+    poll(&wait, 1, 20);
+  }
+}
+
+int statusOf(const std::string& answer) {
+  if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12)
+    return 0;
+  return std::atoi(answer.c_str() + 9);
+}
+
+std::size_t residentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
 }
 
 std::string gameInf(const std::string& name, std::int32_t score, const std::string& token, char key,

@@ -71,7 +71,8 @@ class ServerProcess {
 // The server in this process, serving on its own thread.
 class InProcessServer {
  public:
-  explicit InProcessServer(const std::filesystem::path& database, char key = '7');
+  explicit InProcessServer(const std::filesystem::path& database, char key = '7',
+                           const ServingLimits& limits = {});
   ~InProcessServer();
   InProcessServer(const InProcessServer&) = delete;
   InProcessServer& operator=(const InProcessServer&) = delete;
@@ -87,6 +88,35 @@ class InProcessServer {
   std::atomic<bool> finished_{false};
   std::thread thread_;
 };
+
+// A plain TCP connection to a server on the loopback, from a chosen loopback
+// address of its own (127.0.0.2 looks like another machine to the server).
+class RawConnection {
+ public:
+  RawConnection(const std::string& fromAddress, int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // Answers false once the server no longer takes bytes.
+  bool send(const std::string& bytes);
+  // Reads what has arrived without waiting; false when the server has closed.
+  bool readAvailable();
+  // Waits up to `seconds` for one whole answer (head and Content-Length
+  // body) and takes it from what was received; empty when none came.
+  std::string readAnswer(double seconds);
+  const std::string& received() const { return received_; }
+
+ private:
+  int fd_ = -1;
+  std::string received_;
+};
+
+// The status of an answer ("HTTP/1.1 431 ..."), 0 when there is none.
+int statusOf(const std::string& answer);
+
+// The resident memory of this process, in bytes.
+std::size_t residentBytes();
 
 // The record the game builds, encoded as the game sends it.
 std::string gameInf(const std::string& name, std::int32_t score, const std::string& token,
