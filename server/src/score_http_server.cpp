@@ -31,6 +31,56 @@ void setNoCache(httplib::Response& response) {
   response.set_header("Cache-Control", "no-store");
 }
 
+// A strong entity tag of a board: a hash of its bytes, so it stays right
+// across restarts and between several servers on one database.
+std::string entityTag(std::string_view body) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : body) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  constexpr char digits[] = "0123456789abcdef";
+  std::string tag = "\"";
+  for (int shift = 60; shift >= 0; shift -= 4)
+    tag.push_back(digits[(hash >> shift) & 0xf]);
+  return tag + "\"";
+}
+
+bool tagMatches(const std::string& ifNoneMatch, const std::string& tag) {
+  std::size_t start = 0;
+  while (start < ifNoneMatch.size()) {
+    std::size_t end = ifNoneMatch.find(',', start);
+    if (end == std::string::npos)
+      end = ifNoneMatch.size();
+    std::string_view candidate(ifNoneMatch.data() + start, end - start);
+    while (!candidate.empty() && candidate.front() == ' ')
+      candidate.remove_prefix(1);
+    while (!candidate.empty() && candidate.back() == ' ')
+      candidate.remove_suffix(1);
+    if (candidate.rfind("W/", 0) == 0)
+      candidate.remove_prefix(2);
+    if (candidate == "*" || candidate == tag)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The board changes with every better score: a browser or a proxy may keep
+// it, but must ask each time whether it is still current, and an unchanged
+// board is answered 304 without its body.
+void answerBoard(const httplib::Request& request, httplib::Response& response,
+                 const std::string& body, const char* type) {
+  const std::string tag = entityTag(body);
+  response.set_header("Cache-Control", "no-cache");
+  response.set_header("ETag", tag);
+  if (tagMatches(request.get_header_value("If-None-Match"), tag)) {
+    response.status = 304;
+    return;
+  }
+  response.set_content(body, type);
+}
+
 // One whole request in, the answer's bytes out, for the HTTP library's
 // parser and writer.
 class BufferedStream : public httplib::Stream {
@@ -102,17 +152,16 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
                    answer.body.c_str());
     }
   });
-  router_.Get("/", [this](const httplib::Request&, httplib::Response& response) {
-    setNoCache(response);
+  router_.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
     // The page runs no script and loads nothing: say so to the browser.
     response.set_header("Content-Security-Policy",
                         "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'");
-    response.set_content(leaderboardHtml(store_.leaderboard(LeaderboardSize)),
-                         "text/html; charset=utf-8");
+    answerBoard(request, response, leaderboardHtml(store_.leaderboard(LeaderboardSize)),
+                "text/html; charset=utf-8");
   });
-  router_.Get("/scores.json", [this](const httplib::Request&, httplib::Response& response) {
-    setNoCache(response);
-    response.set_content(leaderboardJson(store_.leaderboard(LeaderboardSize)), "application/json");
+  router_.Get("/scores.json", [this](const httplib::Request& request, httplib::Response& response) {
+    answerBoard(request, response, leaderboardJson(store_.leaderboard(LeaderboardSize)),
+                "application/json");
   });
 
   router_.set_error_handler([](const httplib::Request&, httplib::Response& response) {

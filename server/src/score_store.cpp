@@ -107,19 +107,30 @@ std::string randomToken() {
 
 ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds)
     : tokenLifetime_(tokenLifetimeSeconds) {
+  db_ = open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // The write-ahead log lets the board be read while a score is written;
+  // FULL makes every commit durable before it is answered.
+  execute("PRAGMA journal_mode = WAL");
+  execute("PRAGMA synchronous = FULL");
+  createOrUpgrade();
+  reader_ = open(file, SQLITE_OPEN_READONLY);
+}
+
+std::unique_ptr<sqlite3, ScoreStore::Closer> ScoreStore::open(const std::filesystem::path& file,
+                                                              int flags) {
   sqlite3* raw = nullptr;
-  const int code =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  db_.reset(raw);
+  const int code = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  std::unique_ptr<sqlite3, Closer> db(raw);
   if (code != SQLITE_OK) {
     throw std::runtime_error("cannot open the database " + file.string() + ": " +
                              (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
   }
-  sqlite3_busy_timeout(db_.get(), 5000);
-  // The write-ahead log keeps readers of the leaderboard out of the writers'
-  // way; FULL makes every commit durable before it is answered.
-  execute("PRAGMA journal_mode = WAL");
-  execute("PRAGMA synchronous = FULL");
+  sqlite3_busy_timeout(db.get(), 5000);
+  return db;
+}
+
+void ScoreStore::createOrUpgrade() {
+  Transaction transaction(db_.get());
   execute(
       "CREATE TABLE IF NOT EXISTS scores ("
       " id INTEGER PRIMARY KEY,"
@@ -134,6 +145,36 @@ ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLife
       " issued_at INTEGER NOT NULL,"
       " used_at INTEGER)");
   execute("CREATE INDEX IF NOT EXISTS tokens_by_age ON tokens (issued_at)");
+  // Each player's best score, kept as scores are stored, so that the board
+  // reads a hundred rows of an index whatever the number of scores.
+  execute(
+      "CREATE TABLE IF NOT EXISTS best_scores ("
+      " name TEXT PRIMARY KEY,"
+      " score INTEGER NOT NULL,"
+      " score_id INTEGER NOT NULL,"
+      " submitted_at INTEGER NOT NULL)");
+  execute("CREATE INDEX IF NOT EXISTS best_scores_by_rank ON best_scores (score DESC, score_id)");
+
+  std::int64_t fileVersion = 0;
+  {
+    Statement version(db_.get(), "PRAGMA user_version");
+    version.step();
+    fileVersion = version.integer(0);
+  }
+  if (fileVersion < SchemaVersion) {
+    // A file from before the best scores were kept: they are worked out once
+    // from every stored score.
+    execute("DELETE FROM best_scores");
+    execute(
+        "INSERT INTO best_scores (name, score, score_id, submitted_at)"
+        " SELECT name, score, id, submitted_at FROM ("
+        "  SELECT name, score, id, submitted_at,"
+        "    ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, id) AS place"
+        "  FROM scores)"
+        " WHERE place = 1");
+    execute(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+  }
+  transaction.commit();
 }
 
 void ScoreStore::execute(const char* sql) {
@@ -182,18 +223,28 @@ SubmitOutcome ScoreStore::submit(const Submission& submission, std::int64_t now)
       .bind(3, submission.extra)
       .bind(4, now)
       .step();
+  // Only a better score replaces the player's best: of equal ones the first
+  // stays.
+  Statement(db_.get(),
+            "INSERT INTO best_scores (name, score, score_id, submitted_at)"
+            " VALUES (?1, ?2, ?3, ?4)"
+            " ON CONFLICT (name) DO UPDATE SET score = excluded.score,"
+            "  score_id = excluded.score_id, submitted_at = excluded.submitted_at"
+            " WHERE excluded.score > best_scores.score")
+      .bind(1, submission.name)
+      .bind(2, submission.score)
+      .bind(3, sqlite3_last_insert_rowid(db_.get()))
+      .bind(4, now)
+      .step();
   transaction.commit();
   return SubmitOutcome::Stored;
 }
 
 std::vector<LeaderboardEntry> ScoreStore::leaderboard(int limit) {
-  const std::lock_guard lock(mutex_);
-  Statement query(db_.get(),
-                  "SELECT name, score, submitted_at FROM ("
-                  "  SELECT name, score, submitted_at, id,"
-                  "    ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, id) AS place"
-                  "  FROM scores)"
-                  " WHERE place = 1 ORDER BY score DESC, id LIMIT ?1");
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(),
+                  "SELECT name, score, submitted_at FROM best_scores"
+                  " ORDER BY score DESC, score_id LIMIT ?1");
   query.bind(1, limit);
   std::vector<LeaderboardEntry> entries;
   while (query.step()) {
@@ -208,8 +259,8 @@ std::vector<LeaderboardEntry> ScoreStore::leaderboard(int limit) {
 }
 
 std::vector<StoredScore> ScoreStore::allScores() {
-  const std::lock_guard lock(mutex_);
-  Statement query(db_.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");
   std::vector<StoredScore> scores;
   while (query.step()) {
     scores.push_back({query.text(0), static_cast<std::int32_t>(query.integer(1)), query.text(2),
@@ -219,15 +270,15 @@ std::vector<StoredScore> ScoreStore::allScores() {
 }
 
 std::int64_t ScoreStore::scoreCount() {
-  const std::lock_guard lock(mutex_);
-  Statement query(db_.get(), "SELECT COUNT(*) FROM scores");
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), "SELECT COUNT(*) FROM scores");
   query.step();
   return query.integer(0);
 }
 
 std::int64_t ScoreStore::tokenCount() {
-  const std::lock_guard lock(mutex_);
-  Statement query(db_.get(), "SELECT COUNT(*) FROM tokens");
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), "SELECT COUNT(*) FROM tokens");
   query.step();
   return query.integer(0);
 }

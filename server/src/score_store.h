@@ -49,6 +49,7 @@ class ScoreStore {
 
   // Each player's best score (the earliest of equal ones), best first.
   std::vector<LeaderboardEntry> leaderboard(int limit);
+  // Read on a connection of their own: they never wait for a write to end.
   std::vector<StoredScore> allScores();
   std::int64_t scoreCount();
   std::int64_t tokenCount();
@@ -58,10 +59,19 @@ class ScoreStore {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
   };
 
+  // The layout of the file; a file with an older one is brought up to date
+  // as it is opened.
+  static constexpr int SchemaVersion = 2;
+
+  static std::unique_ptr<sqlite3, Closer> open(const std::filesystem::path& file, int flags);
+  void createOrUpgrade();
   void execute(const char* sql);
 
+  // Writes take turns on one connection.
   std::mutex mutex_;
   std::unique_ptr<sqlite3, Closer> db_;
+  std::mutex readerMutex_;
+  std::unique_ptr<sqlite3, Closer> reader_;
   std::int64_t tokenLifetime_;
 };
 

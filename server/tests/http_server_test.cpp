@@ -66,6 +66,29 @@ TEST_F(HttpServerTest, ASubmissionReachesTheLeaderboardPageAndTheJson) {
       << json->body;
 }
 
+TEST_F(HttpServerTest, AnUnchangedBoardIsAnsweredNotModified) {
+  ASSERT_EQ(submitLikeTheGame(client, "Ann", 10), 200);
+  for (const char* path : {"/", "/scores.json"}) {
+    const auto first = client.Get(path);
+    ASSERT_TRUE(first);
+    const std::string tag = first->get_header_value("ETag");
+    EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache") << path;
+    ASSERT_FALSE(tag.empty()) << path;
+
+    const auto again = client.Get(path, {{"If-None-Match", "\"other\", " + tag}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304) << path;
+    EXPECT_TRUE(again->body.empty()) << path;
+  }
+  const std::string before = client.Get("/")->get_header_value("ETag");
+  ASSERT_EQ(submitLikeTheGame(client, "Bob", 20), 200);
+  const auto changed = client.Get("/", {{"If-None-Match", before}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_NE(changed->get_header_value("ETag"), before);
+  EXPECT_NE(changed->body.find("Bob"), std::string::npos);
+}
+
 TEST_F(HttpServerTest, RefusalsAreExplainedInPlainText) {
   const std::pair<std::string, int> cases[] = {
       {"/cgi/version.pl?hs&prg=Vantorix&inf=GARBAGE!", 400},

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "test_support.h"
 
@@ -125,6 +132,113 @@ TEST(ScoreStore, ScoresOutliveTheStore) {
   ASSERT_EQ(reopened.scoreCount(), 1);
   EXPECT_EQ(reopened.allScores()[0].name, "Ann");
   EXPECT_EQ(reopened.submit(scoreOf("Bob", 5, unusedToken), Start + 1), SubmitOutcome::Stored);
+}
+
+// Each player's best (the first of equal ones), best first and the earlier
+// first, worked out from every stored score.
+std::vector<std::pair<std::string, std::int32_t>> boardFromAllScores(ScoreStore& store) {
+  const std::vector<StoredScore> scores = store.allScores();
+  std::map<std::string, std::size_t> best;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const auto [at, added] = best.emplace(scores[i].name, i);
+    if (!added && scores[i].score > scores[at->second].score)
+      at->second = i;
+  }
+  std::vector<std::size_t> order;
+  for (const auto& [name, index] : best)
+    order.push_back(index);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return scores[a].score != scores[b].score ? scores[a].score > scores[b].score : a < b;
+  });
+  std::vector<std::pair<std::string, std::int32_t>> board;
+  for (const std::size_t index : order)
+    board.emplace_back(scores[index].name, scores[index].score);
+  return board;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> boardOf(ScoreStore& store) {
+  std::vector<std::pair<std::string, std::int32_t>> board;
+  for (const LeaderboardEntry& entry : store.leaderboard(1000))
+    board.emplace_back(entry.name, entry.score);
+  return board;
+}
+
+TEST_F(ScoreStoreTest, TheKeptBestScoresAgreeWithAllTheScores) {
+  // Few players and few distinct scores: many ties and many replaced bests.
+  std::mt19937 random(18);
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "P" + std::to_string(random() % 25);
+    submitWithFreshToken(name, static_cast<std::int32_t>(random() % 40), Start + i);
+  }
+  const auto expected = boardFromAllScores(store);
+  ASSERT_EQ(expected.size(), 25U);
+  EXPECT_EQ(boardOf(store), expected);
+}
+
+void run(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+}
+
+TEST(ScoreStore, AFileOfTheFormerLayoutGetsItsBestScoresAtOpening) {
+  TempFolder folder;
+  const auto file = folder.path() / "scores.db";
+  {
+    // The tables as they were before the best scores were kept.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    run(raw,
+        "CREATE TABLE scores (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+        " score INTEGER NOT NULL, extra TEXT NOT NULL, submitted_at INTEGER NOT NULL);"
+        "CREATE TABLE tokens (token TEXT PRIMARY KEY, issued_at INTEGER NOT NULL,"
+        " used_at INTEGER)");
+    std::mt19937 random(5);
+    run(raw, "BEGIN");
+    for (int i = 0; i < 300; ++i) {
+      run(raw, "INSERT INTO scores (name, score, extra, submitted_at) VALUES ('P" +
+                   std::to_string(random() % 30) + "', " + std::to_string(random() % 50) +
+                   ", '', " + std::to_string(Start + i) + ")");
+    }
+    run(raw, "COMMIT");
+  }
+  ScoreStore store(file, Lifetime);
+  const auto expected = boardFromAllScores(store);
+  ASSERT_EQ(expected.size(), 30U);
+  EXPECT_EQ(boardOf(store), expected);
+  // And kept from then on; a second opening does not work it out again.
+  store.submit(scoreOf("P0", 1000, store.issueToken(Start)), Start);
+  ScoreStore reopened(file, Lifetime);
+  EXPECT_EQ(boardOf(reopened).front(), std::make_pair(std::string("P0"), 1000));
+  EXPECT_EQ(boardOf(reopened), boardFromAllScores(reopened));
+}
+
+TEST(ScoreStore, TheBoardIsReadWhileAWriteWaits) {
+  TempFolder folder;
+  const auto file = folder.path() / "scores.db";
+  ScoreStore store(file, Lifetime);
+  store.submit(scoreOf("Ann", 10, store.issueToken(Start)), Start);
+  const std::string token = store.issueToken(Start);
+
+  // Another program holds the write lock, so the store's next write waits.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
+  run(raw, "BEGIN IMMEDIATE");
+  std::atomic<bool> stored{false};
+  std::thread writer([&] {
+    store.submit(scoreOf("Bob", 20, token), Start);
+    stored = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_FALSE(stored);
+  // The board does not wait for that write.
+  EXPECT_EQ(store.leaderboard(10).size(), 1U);
+  EXPECT_EQ(store.scoreCount(), 1);
+  EXPECT_FALSE(stored);
+  run(raw, "COMMIT");
+  writer.join();
+  EXPECT_EQ(store.leaderboard(10).size(), 2U);
 }
 
 TEST(ScoreStore, AFileThatCannotBeOpenedIsAnError) {
