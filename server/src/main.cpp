@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
   limits.maxConnectionsPerAddress = static_cast<std::size_t>(options.maxConnectionsPerAddress);
 
   try {
-    ScoreStore store(options.database, options.tokenLifetimeSeconds);
-    ScoreHttpServer server(store, options.key, limits);
+    StoreLimits storeLimits;
+    storeLimits.maxLiveTokens = options.maxLiveTokens;
+    ScoreStore store(options.database, options.tokenLifetimeSeconds, storeLimits);
+    ScoreHttpServer server(store, options.key, limits, options.tokensPerMinute);
     const int port = server.bind(options.address, options.port);
     std::printf("Score server listening on http://%s:%d/ (scores in %s)\n", options.address.c_str(),
                 port, options.database.c_str());

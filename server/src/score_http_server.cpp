@@ -21,6 +21,10 @@ std::int64_t secondsNow() {
       .count();
 }
 
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The raw query of the request target, before any decoding.
 std::string rawQuery(const httplib::Request& request) {
   const std::size_t mark = request.target.find('?');
@@ -122,18 +126,20 @@ class BufferedStream : public httplib::Stream {
 
 }  // namespace
 
-ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimits& limits)
+ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimits& limits,
+                                 std::int64_t tokensPerMinute)
     : store_(store),
       key_(key),
+      tokenRate_(tokensPerMinute),
       connections_(
           limits,
           [this](std::string_view request, const ClientAddress& client, bool last) {
             return answer(request, client, last);
           },
-          [](const ClientAddress& client, int status, const std::string& reason) {
-            std::fprintf(stderr, "refused %d from %s: %s\n", status, client.ip.c_str(),
-                         reason.c_str());
+          [this](const ClientAddress& client, int status, const std::string& reason) {
+            logRefusal(status, client.ip, reason);
           }) {
+  connections_.setTick([this] { log_.flush(); });
   const auto idleSeconds =
       std::chrono::duration_cast<std::chrono::seconds>(limits.requestTimeout).count();
   router_.set_keep_alive_timeout(std::max<std::int64_t>(idleSeconds, 1));
@@ -143,13 +149,18 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
 
   router_.Get(std::string(ScoreScriptRoute), [this](const httplib::Request& request,
                                                     httplib::Response& response) {
-    const ScriptAnswer answer = answerScript(rawQuery(request), store_, key_, secondsNow());
+    const Asker asker{request.remote_addr, &tokenRate_, steadySeconds()};
+    const ScriptAnswer answer = answerScript(rawQuery(request), store_, key_, secondsNow(), asker);
     response.status = answer.status;
     setNoCache(response);
+    if (answer.retryAfterSeconds > 0)
+      response.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
     response.set_content(answer.body, PlainText);
     if (answer.status != 200) {
-      std::fprintf(stderr, "refused %d from %s: %s", answer.status, request.remote_addr.c_str(),
-                   answer.body.c_str());
+      std::string_view reason = answer.body;
+      if (!reason.empty() && reason.back() == '\n')
+        reason.remove_suffix(1);
+      logRefusal(answer.status, request.remote_addr, reason);
     }
   });
   router_.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
@@ -197,6 +208,12 @@ bool ScoreHttpServer::run() {
 
 void ScoreHttpServer::stop() {
   connections_.stop();
+}
+
+void ScoreHttpServer::logRefusal(int status, const std::string& address, std::string_view reason) {
+  std::string line = "refused " + std::to_string(status) + " from " + address + ": ";
+  line.append(reason);
+  log_.note(line);
 }
 
 ConnectionAnswer ScoreHttpServer::answer(std::string_view request, const ClientAddress& client,

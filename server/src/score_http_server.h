@@ -9,13 +9,16 @@
 #include <string_view>
 
 #include "http_connections.h"
+#include "request_limits.h"
 #include "score_store.h"
 
 namespace scoreserver {
 
 class ScoreHttpServer {
  public:
-  ScoreHttpServer(ScoreStore& store, char key, const ServingLimits& limits = {});
+  // `tokensPerMinute` limits the tokens one address gets; 0 for no limit.
+  ScoreHttpServer(ScoreStore& store, char key, const ServingLimits& limits = {},
+                  std::int64_t tokensPerMinute = 0);
   ScoreHttpServer(const ScoreHttpServer&) = delete;
   ScoreHttpServer& operator=(const ScoreHttpServer&) = delete;
 
@@ -37,8 +40,12 @@ class ScoreHttpServer {
 
   ConnectionAnswer answer(std::string_view request, const ClientAddress& client, bool last);
 
+  void logRefusal(int status, const std::string& address, std::string_view reason);
+
   ScoreStore& store_;
   char key_;
+  RefusalLog log_;
+  AddressRateLimiter tokenRate_;
   Router router_;
   HttpConnections connections_;
 };

@@ -1,5 +1,7 @@
 #include "score_store.h"
 
+#include <algorithm>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 
@@ -105,8 +107,9 @@ std::string randomToken() {
 
 }  // namespace
 
-ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds)
-    : tokenLifetime_(tokenLifetimeSeconds) {
+ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds,
+                       const StoreLimits& limits)
+    : tokenLifetime_(tokenLifetimeSeconds), limits_(limits) {
   db_ = open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   // The write-ahead log lets the board be read while a score is written;
   // FULL makes every commit durable before it is answered.
@@ -114,6 +117,10 @@ ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLife
   execute("PRAGMA synchronous = FULL");
   createOrUpgrade();
   reader_ = open(file, SQLITE_OPEN_READONLY);
+  Statement live(db_.get(),
+                 "SELECT COUNT(*) FROM tokens WHERE used_at IS NULL AND issued_at >= ?1");
+  live.bind(1, static_cast<std::int64_t>(std::time(nullptr)) - tokenLifetime_).step();
+  liveTokens_ = live.integer(0);
 }
 
 std::unique_ptr<sqlite3, ScoreStore::Closer> ScoreStore::open(const std::filesystem::path& file,
@@ -186,18 +193,27 @@ void ScoreStore::execute(const char* sql) {
   }
 }
 
-std::string ScoreStore::issueToken(std::int64_t now) {
+std::optional<std::string> ScoreStore::issueToken(std::int64_t now) {
   const std::lock_guard lock(mutex_);
   Transaction transaction(db_.get());
+  Statement(db_.get(), "DELETE FROM tokens WHERE issued_at < ?1 AND used_at IS NULL")
+      .bind(1, now - tokenLifetime_)
+      .step();
+  liveTokens_ = std::max<std::int64_t>(0, liveTokens_ - sqlite3_changes(db_.get()));
   Statement(db_.get(), "DELETE FROM tokens WHERE issued_at < ?1")
       .bind(1, now - tokenLifetime_)
       .step();
-  std::string token = randomToken();
-  Statement(db_.get(), "INSERT INTO tokens (token, issued_at) VALUES (?1, ?2)")
-      .bind(1, token)
-      .bind(2, now)
-      .step();
+  std::optional<std::string> token;
+  if (limits_.maxLiveTokens == 0 || liveTokens_ < limits_.maxLiveTokens) {
+    token = randomToken();
+    Statement(db_.get(), "INSERT INTO tokens (token, issued_at) VALUES (?1, ?2)")
+        .bind(1, *token)
+        .bind(2, now)
+        .step();
+  }
   transaction.commit();
+  if (token)
+    ++liveTokens_;
   return token;
 }
 
@@ -237,6 +253,7 @@ SubmitOutcome ScoreStore::submit(const Submission& submission, std::int64_t now)
       .bind(4, now)
       .step();
   transaction.commit();
+  liveTokens_ = std::max<std::int64_t>(0, liveTokens_ - 1);
   return SubmitOutcome::Stored;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,26 @@ struct StoredScore {
 
 enum class SubmitOutcome { Stored, UnknownToken, UsedToken };
 
+struct StoreLimits {
+  // Tokens issued and neither used nor expired, counted by this server
+  // process; 0 for no limit. It bounds what a flood of version requests
+  // can add to the file.
+  std::int64_t maxLiveTokens = 100'000;
+};
+
 class ScoreStore {
  public:
   // Opens the file, or creates it with its tables. Throws std::runtime_error
   // when it cannot.
-  ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds);
+  ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds,
+             const StoreLimits& limits = {});
   ScoreStore(const ScoreStore&) = delete;
   ScoreStore& operator=(const ScoreStore&) = delete;
 
-  // A fresh token, good for one submission within the lifetime. Tokens that
-  // have outlived it are forgotten on the way, used or not.
-  std::string issueToken(std::int64_t now);
+  // A fresh token, good for one submission within the lifetime; none when
+  // as many as the limit allows are live. Tokens that have outlived it are
+  // forgotten on the way, used or not.
+  std::optional<std::string> issueToken(std::int64_t now);
 
   // Uses up the submission's token and stores the score, both or neither.
   SubmitOutcome submit(const Submission& submission, std::int64_t now);
@@ -73,6 +83,8 @@ class ScoreStore {
   std::mutex readerMutex_;
   std::unique_ptr<sqlite3, Closer> reader_;
   std::int64_t tokenLifetime_;
+  StoreLimits limits_;
+  std::int64_t liveTokens_ = 0;
 };
 
 }  // namespace scoreserver

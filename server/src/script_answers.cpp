@@ -50,11 +50,26 @@ std::optional<Rejection> onlyThese(const std::map<std::string_view, Parameter>& 
   return std::nullopt;
 }
 
-ScriptAnswer answerVersion(ScoreStore& store, std::int64_t now) {
-  const std::string token = store.issueToken(now);
+ScriptAnswer answerVersion(ScoreStore& store, std::int64_t now, const Asker& asker) {
+  if (asker.tokenRate != nullptr) {
+    if (const std::int64_t wait = asker.tokenRate->take(asker.address, asker.steadySeconds)) {
+      ScriptAnswer answer =
+          refused(429, "this address has had its " + std::to_string(asker.tokenRate->perMinute()) +
+                           " tokens a minute; try again in " + std::to_string(wait) + " seconds");
+      answer.retryAfterSeconds = wait;
+      return answer;
+    }
+  }
+  const std::optional<std::string> token = store.issueToken(now);
+  if (!token) {
+    ScriptAnswer answer =
+        refused(429, "the server has as many unused tokens as it keeps; try again later");
+    answer.retryAfterSeconds = 60;
+    return answer;
+  }
   std::string body = "OK|";
   body.append(ProgramWord).append("|").append(ServerVersion).append("|");
-  body.append(std::to_string(now)).append("|").append(token).append("|");
+  body.append(std::to_string(now)).append("|").append(*token).append("|");
   return {200, body};
 }
 
@@ -81,7 +96,8 @@ ScriptAnswer answerSubmission(std::string_view inf, ScoreStore& store, char key,
 
 }  // namespace
 
-ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, std::int64_t now) {
+ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, std::int64_t now,
+                          const Asker& asker) {
   if (query.size() > MaxQueryLength) {
     return refused(414,
                    "the query is longer than " + std::to_string(MaxQueryLength) + " characters");
@@ -109,7 +125,7 @@ ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, s
   if (version) {
     if (const auto rejection = onlyThese(parameters, {"version", "prg"}))
       return refused(*rejection);
-    return answerVersion(store, now);
+    return answerVersion(store, now, asker);
   }
   if (const auto rejection = onlyThese(parameters, {"hs", "prg", "inf"}))
     return refused(*rejection);

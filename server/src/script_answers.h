@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "request_limits.h"
 #include "score_store.h"
 
 namespace scoreserver {
@@ -22,10 +23,21 @@ inline constexpr std::size_t MaxQueryLength = 2048;
 struct ScriptAnswer {
   int status = 200;
   std::string body;
+  // For a 429 or 503: when asking again makes sense.
+  std::int64_t retryAfterSeconds = 0;
+};
+
+// Who asks, for the limit on tokens per address; without a limiter there is
+// none.
+struct Asker {
+  std::string address;
+  AddressRateLimiter* tokenRate = nullptr;
+  double steadySeconds = 0;
 };
 
 // The query is taken as it stands: the game's requests hold nothing that
 // needs percent-encoding, so an encoded one is simply not understood.
-ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, std::int64_t now);
+ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, std::int64_t now,
+                          const Asker& asker = {});
 
 }  // namespace scoreserver

@@ -35,6 +35,10 @@ constexpr NumberOption NumberOptions[] = {
     {"--max-connections", &ServerOptions::maxConnections, 1, 1'000'000, "a number from 1"},
     {"--max-connections-per-address", &ServerOptions::maxConnectionsPerAddress, 1, 1'000'000,
      "a number from 1"},
+    {"--tokens-per-minute", &ServerOptions::tokensPerMinute, 0, 1'000'000,
+     "a number (0 for no limit)"},
+    {"--max-live-tokens", &ServerOptions::maxLiveTokens, 0, 1'000'000'000,
+     "a number (0 for no limit)"},
 };
 
 const NumberOption* numberOption(const std::string& name) {
@@ -142,6 +146,12 @@ std::string serverUsage(const std::string& program) {
          "                        connections open at once from one address (" +
          std::to_string(defaults.maxConnectionsPerAddress) +
          ")\n"
+         "  --tokens-per-minute N tokens one address gets a minute (" +
+         std::to_string(defaults.tokensPerMinute) +
+         "; 0 for no limit)\n"
+         "  --max-live-tokens N   tokens issued and not yet used, at most (" +
+         std::to_string(defaults.maxLiveTokens) +
+         "; 0 for no limit)\n"
          "  --help                this text\n";
 }
 

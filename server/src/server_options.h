@@ -18,6 +18,9 @@ struct ServerOptions {
   std::int64_t requestTimeoutSeconds = 10;
   std::int64_t maxConnections = 512;
   std::int64_t maxConnectionsPerAddress = 32;
+  // Tokens: per address and minute, and live at once (0: no limit).
+  std::int64_t tokensPerMinute = 60;
+  std::int64_t maxLiveTokens = 100'000;
   bool help = false;
 };
 

@@ -112,6 +112,39 @@ TEST_F(HttpServerTest, RefusalsAreExplainedInPlainText) {
   EXPECT_EQ(submitLikeTheGame(client, "Ann", 1), 200);
 }
 
+TEST(HttpServerLimits, TokensPerAddressAreLimitedWithTheReason) {
+  TempFolder folder;
+  InProcessServer server(folder.path() / "scores.db", '7', {}, 2);
+  httplib::Client client = clientFor(server);
+  const std::string version = "/cgi/version.pl?version&prg=Vantorix";
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(client.Get(version)->status, 200) << i;
+  const auto refused = client.Get(version);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_EQ(refused->get_header_value("Retry-After"), "30");
+  EXPECT_NE(refused->body.find("2 tokens a minute"), std::string::npos) << refused->body;
+  EXPECT_EQ(server.store().tokenCount(), 2);
+
+  // Another address is not held back.
+  testing::RawConnection other("127.0.0.2", server.port());
+  other.send("GET " + version + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(testing::statusOf(other.readAnswer(5)), 200);
+}
+
+TEST(HttpServerLimits, LiveTokensAreLimitedWithTheReason) {
+  TempFolder folder;
+  StoreLimits limits;
+  limits.maxLiveTokens = 1;
+  InProcessServer server(folder.path() / "scores.db", '7', {}, 0, limits);
+  httplib::Client client = clientFor(server);
+  ASSERT_EQ(client.Get("/cgi/version.pl?version&prg=Vantorix")->status, 200);
+  const auto refused = client.Get("/cgi/version.pl?version&prg=Vantorix");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_NE(refused->body.find("unused tokens"), std::string::npos) << refused->body;
+}
+
 // About two thousand games sending their scores at once, each with its own
 // connection: every one is stored, none twice.
 TEST_F(HttpServerTest, LoadTwoThousandSubmissionsLoseNothing) {

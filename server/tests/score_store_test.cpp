@@ -37,12 +37,12 @@ class ScoreStoreTest : public ::testing::Test {
   ScoreStore store{folder.path() / "scores.db", Lifetime};
 
   SubmitOutcome submitWithFreshToken(const std::string& name, std::int32_t score, std::int64_t at) {
-    return store.submit(scoreOf(name, score, store.issueToken(at)), at);
+    return store.submit(scoreOf(name, score, store.issueToken(at).value()), at);
   }
 };
 
 TEST_F(ScoreStoreTest, ATokenServesExactlyOneSubmission) {
-  const std::string token = store.issueToken(Start);
+  const std::string token = store.issueToken(Start).value();
   EXPECT_EQ(token.size(), 32U);
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, token), Start + 1), SubmitOutcome::Stored);
   EXPECT_EQ(store.submit(scoreOf("Ann", 900, token), Start + 2), SubmitOutcome::UsedToken);
@@ -53,21 +53,21 @@ TEST_F(ScoreStoreTest, ATokenServesExactlyOneSubmission) {
 TEST_F(ScoreStoreTest, UnknownAndExpiredTokensStoreNothing) {
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, "never-issued"), Start), SubmitOutcome::UnknownToken);
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, ""), Start), SubmitOutcome::UnknownToken);
-  const std::string token = store.issueToken(Start);
+  const std::string token = store.issueToken(Start).value();
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, token), Start + Lifetime + 1),
             SubmitOutcome::UnknownToken);
   EXPECT_EQ(store.scoreCount(), 0);
 }
 
 TEST_F(ScoreStoreTest, ATokenIsGoodToTheEndOfItsLifetime) {
-  const std::string token = store.issueToken(Start);
+  const std::string token = store.issueToken(Start).value();
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, token), Start + Lifetime), SubmitOutcome::Stored);
 }
 
 TEST_F(ScoreStoreTest, TokensAreDistinctAndOldOnesAreForgotten) {
   std::set<std::string> tokens;
   for (int i = 0; i < 50; ++i)
-    tokens.insert(store.issueToken(Start));
+    tokens.insert(store.issueToken(Start).value());
   EXPECT_EQ(tokens.size(), 50U);
   EXPECT_EQ(store.tokenCount(), 50);
   // Issuing after the lifetime drops the 50 old ones, used or not.
@@ -78,7 +78,7 @@ TEST_F(ScoreStoreTest, TokensAreDistinctAndOldOnesAreForgotten) {
 TEST_F(ScoreStoreTest, NamesAndTextsAreStoredAsTheyCame) {
   // Quotes and SQL in a name are data, never part of a statement.
   const std::string name = "Robert'); DROP TABLE scores;--";
-  Submission submission = scoreOf(name, 5, store.issueToken(Start));
+  Submission submission = scoreOf(name, 5, store.issueToken(Start).value());
   submission.extra = "it's \"quoted\"";
   ASSERT_EQ(store.submit(submission, Start), SubmitOutcome::Stored);
   const auto scores = store.allScores();
@@ -125,8 +125,8 @@ TEST(ScoreStore, ScoresOutliveTheStore) {
   std::string unusedToken;
   {
     ScoreStore store(file, Lifetime);
-    store.submit(scoreOf("Ann", 100, store.issueToken(Start)), Start);
-    unusedToken = store.issueToken(Start);
+    store.submit(scoreOf("Ann", 100, store.issueToken(Start).value()), Start);
+    unusedToken = store.issueToken(Start).value();
   }
   ScoreStore reopened(file, Lifetime);
   ASSERT_EQ(reopened.scoreCount(), 1);
@@ -207,7 +207,7 @@ TEST(ScoreStore, AFileOfTheFormerLayoutGetsItsBestScoresAtOpening) {
   ASSERT_EQ(expected.size(), 30U);
   EXPECT_EQ(boardOf(store), expected);
   // And kept from then on; a second opening does not work it out again.
-  store.submit(scoreOf("P0", 1000, store.issueToken(Start)), Start);
+  store.submit(scoreOf("P0", 1000, store.issueToken(Start).value()), Start);
   ScoreStore reopened(file, Lifetime);
   EXPECT_EQ(boardOf(reopened).front(), std::make_pair(std::string("P0"), 1000));
   EXPECT_EQ(boardOf(reopened), boardFromAllScores(reopened));
@@ -217,8 +217,8 @@ TEST(ScoreStore, TheBoardIsReadWhileAWriteWaits) {
   TempFolder folder;
   const auto file = folder.path() / "scores.db";
   ScoreStore store(file, Lifetime);
-  store.submit(scoreOf("Ann", 10, store.issueToken(Start)), Start);
-  const std::string token = store.issueToken(Start);
+  store.submit(scoreOf("Ann", 10, store.issueToken(Start).value()), Start);
+  const std::string token = store.issueToken(Start).value();
 
   // Another program holds the write lock, so the store's next write waits.
   sqlite3* raw = nullptr;
@@ -239,6 +239,23 @@ TEST(ScoreStore, TheBoardIsReadWhileAWriteWaits) {
   run(raw, "COMMIT");
   writer.join();
   EXPECT_EQ(store.leaderboard(10).size(), 2U);
+}
+
+TEST(ScoreStore, LiveTokensAreCappedUntilUsedOrExpired) {
+  TempFolder folder;
+  StoreLimits limits;
+  limits.maxLiveTokens = 3;
+  ScoreStore store(folder.path() / "scores.db", Lifetime, limits);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 3; ++i)
+    tokens.push_back(store.issueToken(Start).value());
+  EXPECT_FALSE(store.issueToken(Start));
+  // A used token is no longer live; an expired one is forgotten.
+  ASSERT_EQ(store.submit(scoreOf("Ann", 1, tokens[0]), Start), SubmitOutcome::Stored);
+  EXPECT_TRUE(store.issueToken(Start + 1));
+  EXPECT_FALSE(store.issueToken(Start + 1));
+  EXPECT_TRUE(store.issueToken(Start + Lifetime + 1));
+  EXPECT_EQ(store.tokenCount(), 2);
 }
 
 TEST(ScoreStore, AFileThatCannotBeOpenedIsAnError) {

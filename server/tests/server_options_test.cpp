@@ -23,10 +23,10 @@ TEST(ServerOptions, DefaultsAreTheLocalServerOfTheGame) {
 }
 
 TEST(ServerOptions, EveryOptionInBothSpellings) {
-  const auto parsed =
-      parseServerOptions({"--address", "0.0.0.0", "--port=9000", "--database", "/tmp/x.db",
-                          "--key=Q", "--token-lifetime", "60", "--request-timeout=3",
-                          "--max-connections", "40", "--max-connections-per-address", "4"});
+  const auto parsed = parseServerOptions(
+      {"--address", "0.0.0.0", "--port=9000", "--database", "/tmp/x.db", "--key=Q",
+       "--token-lifetime", "60", "--request-timeout=3", "--max-connections", "40",
+       "--max-connections-per-address", "4", "--tokens-per-minute=0", "--max-live-tokens", "9"});
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
       << std::get<OptionError>(parsed).message;
   const ServerOptions& options = std::get<ServerOptions>(parsed);
@@ -38,6 +38,8 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.requestTimeoutSeconds, 3);
   EXPECT_EQ(options.maxConnections, 40);
   EXPECT_EQ(options.maxConnectionsPerAddress, 4);
+  EXPECT_EQ(options.tokensPerMinute, 0);
+  EXPECT_EQ(options.maxLiveTokens, 9);
   EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
   EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
 }
@@ -60,7 +62,9 @@ TEST(ServerOptions, MistakesAreExplained) {
                                                     {"--token-lifetime=0"},
                                                     {"--request-timeout", "0"},
                                                     {"--max-connections", "0"},
-                                                    {"--max-connections-per-address", "x"}};
+                                                    {"--max-connections-per-address", "x"},
+                                                    {"--tokens-per-minute", "-1"},
+                                                    {"--max-live-tokens", "many"}};
   for (const auto& arguments : cases) {
     const auto parsed = parseServerOptions(arguments);
     ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << arguments.front();

@@ -142,8 +142,9 @@ ServerProcess::ServerProcess(const std::filesystem::path& database,
 }
 
 InProcessServer::InProcessServer(const std::filesystem::path& database, char key,
-                                 const ServingLimits& limits)
-    : store_(database, 3600), server_(store_, key, limits) {
+                                 const ServingLimits& limits, std::int64_t tokensPerMinute,
+                                 const StoreLimits& storeLimits)
+    : store_(database, 3600, storeLimits), server_(store_, key, limits, tokensPerMinute) {
   port_ = server_.bind("127.0.0.1", 0);
   thread_ = std::thread([this] {
     server_.run();

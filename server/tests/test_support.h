@@ -72,7 +72,8 @@ class ServerProcess {
 class InProcessServer {
  public:
   explicit InProcessServer(const std::filesystem::path& database, char key = '7',
-                           const ServingLimits& limits = {});
+                           const ServingLimits& limits = {}, std::int64_t tokensPerMinute = 0,
+                           const StoreLimits& storeLimits = {});
   ~InProcessServer();
   InProcessServer(const InProcessServer&) = delete;
   InProcessServer& operator=(const InProcessServer&) = delete;
