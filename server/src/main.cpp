@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   try {
     StoreLimits storeLimits;
     storeLimits.maxLiveTokens = options.maxLiveTokens;
+    storeLimits.maxDatabaseBytes = options.maxDatabaseMegabytes * 1024 * 1024;
     ScoreStore store(options.database, options.tokenLifetimeSeconds, storeLimits);
     ScoreHttpServer server(store, options.key, limits, options.tokensPerMinute);
     const int port = server.bind(options.address, options.port);

@@ -175,6 +175,19 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
                 "application/json");
   });
 
+  router_.Get("/health", [this](const httplib::Request&, httplib::Response& response) {
+    const StoreHealth health = store_.health(secondsNow());
+    setNoCache(response);
+    response.status = health.writable ? 200 : 503;
+    std::string json = "{\"status\":";
+    json += health.writable ? "\"ok\"" : "\"unavailable\"";
+    json += ",\"storage\":" + jsonString(health.writable ? "writable" : health.problem);
+    json += ",\"scores\":" + std::to_string(health.scores);
+    json += ",\"players\":" + std::to_string(health.players);
+    json += ",\"live_tokens\":" + std::to_string(health.liveTokens) + "}\n";
+    response.set_content(json, "application/json");
+  });
+
   router_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty())
       return;
@@ -183,19 +196,26 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
                                                         : "the request cannot be answered";
     response.set_content(std::to_string(response.status) + " " + reason + "\n", PlainText);
   });
-  router_.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "unknown error";
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& exception) {
-          what = exception.what();
-        } catch (...) {
-        }
-        std::fprintf(stderr, "internal error: %s\n", what.c_str());
-        response.status = 500;
-        response.set_content("500 the server could not answer, nothing was stored\n", PlainText);
-      });
+  router_.set_exception_handler([this](const httplib::Request& request, httplib::Response& response,
+                                       std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const StorageProblem& problem) {
+      // Nothing wrong with the request: the storage cannot take it now.
+      response.status = 503;
+      response.set_header("Retry-After", "30");
+      response.set_content(std::string("503 ") + problem.what() + ", nothing was stored\n",
+                           PlainText);
+      logRefusal(503, request.remote_addr, problem.what());
+      return;
+    } catch (const std::exception& exception) {
+      std::fprintf(stderr, "internal error: %s\n", escapeForLog(exception.what()).c_str());
+    } catch (...) {
+      std::fprintf(stderr, "internal error\n");
+    }
+    response.status = 500;
+    response.set_content("500 the server could not answer, nothing was stored\n", PlainText);
+  });
 }
 
 int ScoreHttpServer::bind(const std::string& address, int port) {

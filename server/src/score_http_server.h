@@ -3,6 +3,7 @@
 //   GET /cgi/version.pl?...  the game's version request and score submission
 //   GET /                    the leaderboard page
 //   GET /scores.json         the leaderboard as JSON
+//   GET /health              whether scores can be stored, and the counts
 #include <httplib.h>
 
 #include <string>

@@ -7,7 +7,33 @@
 
 namespace scoreserver {
 
+std::optional<std::string> storageProblemReason(int code) {
+  switch (code & 0xff) {
+    case SQLITE_READONLY:
+      return "the score database is read-only";
+    case SQLITE_FULL:
+      return "the score database is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the score database is busy";
+    case SQLITE_IOERR:
+      return "the score database cannot be written (input/output error)";
+    case SQLITE_CANTOPEN:
+      return "the score database cannot be opened";
+    case SQLITE_PERM:
+      return "the score database may not be written";
+    default:
+      return std::nullopt;
+  }
+}
+
 namespace {
+
+[[noreturn]] void throwDatabaseError(sqlite3* db, int code) {
+  if (const auto reason = storageProblemReason(code))
+    throw StorageProblem(*reason);
+  throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+}
 
 struct Finalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -53,7 +79,7 @@ class Statement {
  private:
   void check(int code) const {
     if (code != SQLITE_OK)
-      throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+      throwDatabaseError(db_, code);
   }
 
   sqlite3* db_;
@@ -80,9 +106,9 @@ class Transaction {
 
  private:
   void run(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
-    }
+    const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+      throwDatabaseError(db_, code);
   }
 
   sqlite3* db_;
@@ -111,16 +137,85 @@ ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLife
                        const StoreLimits& limits)
     : tokenLifetime_(tokenLifetimeSeconds), limits_(limits) {
   db_ = open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  // The write-ahead log lets the board be read while a score is written;
-  // FULL makes every commit durable before it is answered.
-  execute("PRAGMA journal_mode = WAL");
-  execute("PRAGMA synchronous = FULL");
-  createOrUpgrade();
+  try {
+    // The write-ahead log lets the board be read while a score is written;
+    // FULL makes every commit durable before it is answered.
+    execute("PRAGMA journal_mode = WAL");
+    execute("PRAGMA synchronous = FULL");
+    if (limits_.maxDatabaseBytes > 0) {
+      Statement pageSize(db_.get(), "PRAGMA page_size");
+      pageSize.step();
+      const std::int64_t pages =
+          std::max<std::int64_t>(1, limits_.maxDatabaseBytes / pageSize.integer(0));
+      execute(("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
+    }
+    createOrUpgrade();
+    // A server that cannot store a score should say so now, not to the first
+    // player who sends one.
+    checkWrite(static_cast<std::int64_t>(std::time(nullptr)));
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot write the database " + file.string() + ": " + error.what() +
+                             " (the file, its folder and its -wal and -shm files must be "
+                             "writable, on a disk with room)");
+  }
   reader_ = open(file, SQLITE_OPEN_READONLY);
   Statement live(db_.get(),
                  "SELECT COUNT(*) FROM tokens WHERE used_at IS NULL AND issued_at >= ?1");
   live.bind(1, static_cast<std::int64_t>(std::time(nullptr)) - tokenLifetime_).step();
   liveTokens_ = live.integer(0);
+}
+
+void ScoreStore::checkWrite(std::int64_t now) {
+  Transaction transaction(db_.get());
+  Statement(db_.get(), "INSERT OR REPLACE INTO health (id, checked_at) VALUES (1, ?1)")
+      .bind(1, now)
+      .step();
+  transaction.commit();
+}
+
+template <class Write>
+auto ScoreStore::noting(Write write) -> decltype(write()) {
+  try {
+    auto result = write();
+    problem_.clear();
+    return result;
+  } catch (const StorageProblem& problem) {
+    problem_ = problem.what();
+    throw;
+  }
+}
+
+StoreHealth ScoreStore::health(std::int64_t now) {
+  StoreHealth health;
+  {
+    const std::lock_guard lock(mutex_);
+    if (now != lastCheckAt_) {
+      lastCheckAt_ = now;
+      try {
+        checkWrite(now);
+        lastCheckProblem_.clear();
+      } catch (const std::runtime_error& error) {
+        lastCheckProblem_ = error.what();
+      }
+    }
+    health.problem = !lastCheckProblem_.empty() ? lastCheckProblem_ : problem_;
+    health.liveTokens = liveTokens_;
+  }
+  health.writable = health.problem.empty();
+  try {
+    const std::lock_guard lock(readerMutex_);
+    Statement scores(reader_.get(), "SELECT COUNT(*) FROM scores");
+    scores.step();
+    health.scores = scores.integer(0);
+    Statement players(reader_.get(), "SELECT COUNT(*) FROM best_scores");
+    players.step();
+    health.players = players.integer(0);
+  } catch (const std::runtime_error& error) {
+    health.writable = false;
+    if (health.problem.empty())
+      health.problem = error.what();
+  }
+  return health;
 }
 
 std::unique_ptr<sqlite3, ScoreStore::Closer> ScoreStore::open(const std::filesystem::path& file,
@@ -161,6 +256,11 @@ void ScoreStore::createOrUpgrade() {
       " score_id INTEGER NOT NULL,"
       " submitted_at INTEGER NOT NULL)");
   execute("CREATE INDEX IF NOT EXISTS best_scores_by_rank ON best_scores (score DESC, score_id)");
+  // One row that the start-up and health checks write.
+  execute(
+      "CREATE TABLE IF NOT EXISTS health ("
+      " id INTEGER PRIMARY KEY CHECK (id = 1),"
+      " checked_at INTEGER NOT NULL)");
 
   std::int64_t fileVersion = 0;
   {
@@ -185,16 +285,17 @@ void ScoreStore::createOrUpgrade() {
 }
 
 void ScoreStore::execute(const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "unknown error";
-    sqlite3_free(error);
-    throw std::runtime_error("database: " + message);
-  }
+  const int code = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK)
+    throwDatabaseError(db_.get(), code);
 }
 
 std::optional<std::string> ScoreStore::issueToken(std::int64_t now) {
   const std::lock_guard lock(mutex_);
+  return noting([&] { return issueTokenLocked(now); });
+}
+
+std::optional<std::string> ScoreStore::issueTokenLocked(std::int64_t now) {
   Transaction transaction(db_.get());
   Statement(db_.get(), "DELETE FROM tokens WHERE issued_at < ?1 AND used_at IS NULL")
       .bind(1, now - tokenLifetime_)
@@ -219,6 +320,10 @@ std::optional<std::string> ScoreStore::issueToken(std::int64_t now) {
 
 SubmitOutcome ScoreStore::submit(const Submission& submission, std::int64_t now) {
   const std::lock_guard lock(mutex_);
+  return noting([&] { return submitLocked(submission, now); });
+}
+
+SubmitOutcome ScoreStore::submitLocked(const Submission& submission, std::int64_t now) {
   Transaction transaction(db_.get());
   Statement lookup(db_.get(),
                    "SELECT used_at IS NOT NULL FROM tokens WHERE token = ?1 AND issued_at >= ?2");

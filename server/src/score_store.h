@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,39 @@ struct StoredScore {
 
 enum class SubmitOutcome { Stored, UnknownToken, UsedToken };
 
+// The database cannot take a write now: read-only, full, busy past the wait,
+// or failing on disk. The request was fine; the server cannot take it at the
+// moment (503, where other database errors are the server's own fault).
+class StorageProblem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The reason for an SQLite result code that is a storage problem.
+std::optional<std::string> storageProblemReason(int sqliteCode);
+
+struct StoreHealth {
+  bool writable = false;
+  std::string problem;  // why not, when not
+  std::int64_t scores = 0;
+  std::int64_t players = 0;
+  std::int64_t liveTokens = 0;
+};
+
 struct StoreLimits {
   // Tokens issued and neither used nor expired, counted by this server
   // process; 0 for no limit. It bounds what a flood of version requests
   // can add to the file.
   std::int64_t maxLiveTokens = 100'000;
+  // The file's size at most, in bytes (rounded down to whole pages); 0 for
+  // no limit. Past it scores are refused as "full", the file is not harmed.
+  std::int64_t maxDatabaseBytes = 0;
 };
 
 class ScoreStore {
  public:
-  // Opens the file, or creates it with its tables. Throws std::runtime_error
-  // when it cannot.
+  // Opens the file, or creates it with its tables, and checks that it can be
+  // written. Throws std::runtime_error, naming the file, when it cannot.
   ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds,
              const StoreLimits& limits = {});
   ScoreStore(const ScoreStore&) = delete;
@@ -64,6 +87,10 @@ class ScoreStore {
   std::int64_t scoreCount();
   std::int64_t tokenCount();
 
+  // Whether a write goes through now (tried at most once a second) and the
+  // last score or token was written, and the counts.
+  StoreHealth health(std::int64_t now);
+
  private:
   struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -75,6 +102,12 @@ class ScoreStore {
 
   static std::unique_ptr<sqlite3, Closer> open(const std::filesystem::path& file, int flags);
   void createOrUpgrade();
+  void checkWrite(std::int64_t now);
+  std::optional<std::string> issueTokenLocked(std::int64_t now);
+  SubmitOutcome submitLocked(const Submission& submission, std::int64_t now);
+  // Runs a write, remembering whether it met a storage problem.
+  template <class Write>
+  auto noting(Write write) -> decltype(write());
   void execute(const char* sql);
 
   // Writes take turns on one connection.
@@ -85,6 +118,9 @@ class ScoreStore {
   std::int64_t tokenLifetime_;
   StoreLimits limits_;
   std::int64_t liveTokens_ = 0;
+  std::string problem_;
+  std::int64_t lastCheckAt_ = 0;
+  std::string lastCheckProblem_;
 };
 
 }  // namespace scoreserver

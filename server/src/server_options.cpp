@@ -39,6 +39,8 @@ constexpr NumberOption NumberOptions[] = {
      "a number (0 for no limit)"},
     {"--max-live-tokens", &ServerOptions::maxLiveTokens, 0, 1'000'000'000,
      "a number (0 for no limit)"},
+    {"--max-database-mb", &ServerOptions::maxDatabaseMegabytes, 0, 1LL << 30,
+     "a number of megabytes (0 for no limit)"},
 };
 
 const NumberOption* numberOption(const std::string& name) {

@@ -21,6 +21,8 @@ struct ServerOptions {
   // Tokens: per address and minute, and live at once (0: no limit).
   std::int64_t tokensPerMinute = 60;
   std::int64_t maxLiveTokens = 100'000;
+  // The database file's size at most (0: no limit).
+  std::int64_t maxDatabaseMegabytes = 0;
   bool help = false;
 };
 

@@ -145,6 +145,59 @@ TEST(HttpServerLimits, LiveTokensAreLimitedWithTheReason) {
   EXPECT_NE(refused->body.find("unused tokens"), std::string::npos) << refused->body;
 }
 
+TEST_F(HttpServerTest, HealthSaysTheStorageIsWritableAndCounts) {
+  ASSERT_EQ(submitLikeTheGame(client, "Ann", 10), 200);
+  ASSERT_EQ(submitLikeTheGame(client, "Ann", 20), 200);
+  ASSERT_EQ(client.Get("/cgi/version.pl?version&prg=Vantorix")->status, 200);
+  const auto health = client.Get("/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_EQ(health->body,
+            "{\"status\":\"ok\",\"storage\":\"writable\",\"scores\":2,\"players\":1,"
+            "\"live_tokens\":1}\n");
+}
+
+TEST(HttpServerStorage, AFullDatabaseIsAnswered503WithTheReason) {
+  TempFolder folder;
+  StoreLimits limits;
+  limits.maxDatabaseBytes = 64 * 1024;
+  InProcessServer server(folder.path() / "scores.db", '7', {}, 0, limits);
+  httplib::Client client = clientFor(server);
+  std::string lastBody;
+  int status = 200;
+  int stored = 0;
+  for (int i = 0; i < 2000 && status == 200; ++i) {
+    const auto version = client.Get("/cgi/version.pl?version&prg=Vantorix");
+    ASSERT_TRUE(version);
+    status = version->status;
+    lastBody = version->body;
+    if (status != 200)
+      break;
+    const auto answer = client.Get("/cgi/version.pl?hs&prg=Vantorix&inf=" +
+                                   gameInf("Player " + std::to_string(i), i, tokenOf(version->body),
+                                           '7', std::string(120, 'x')));
+    ASSERT_TRUE(answer);
+    status = answer->status;
+    lastBody = answer->body;
+    stored += status == 200 ? 1 : 0;
+    if (status != 200) {
+      EXPECT_EQ(answer->get_header_value("Retry-After"), "30");
+    }
+  }
+  EXPECT_GT(stored, 0);
+  EXPECT_EQ(status, 503);
+  EXPECT_NE(lastBody.find("the score database is full"), std::string::npos) << lastBody;
+  EXPECT_EQ(server.store().scoreCount(), stored);
+
+  const auto health = client.Get("/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 503);
+  EXPECT_NE(health->body.find("\"storage\":\"the score database is full\""), std::string::npos)
+      << health->body;
+  // The board is still shown.
+  EXPECT_EQ(client.Get("/")->status, 200);
+}
+
 // About two thousand games sending their scores at once, each with its own
 // connection: every one is stored, none twice.
 TEST_F(HttpServerTest, LoadTwoThousandSubmissionsLoseNothing) {

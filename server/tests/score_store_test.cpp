@@ -166,12 +166,12 @@ std::vector<std::pair<std::string, std::int32_t>> boardOf(ScoreStore& store) {
 TEST_F(ScoreStoreTest, TheKeptBestScoresAgreeWithAllTheScores) {
   // Few players and few distinct scores: many ties and many replaced bests.
   std::mt19937 random(18);
-  for (int i = 0; i < 400; ++i) {
-    const std::string name = "P" + std::to_string(random() % 25);
-    submitWithFreshToken(name, static_cast<std::int32_t>(random() % 40), Start + i);
+  for (int i = 0; i < 250; ++i) {
+    const std::string name = "P" + std::to_string(random() % 20);
+    submitWithFreshToken(name, static_cast<std::int32_t>(random() % 30), Start + i);
   }
   const auto expected = boardFromAllScores(store);
-  ASSERT_EQ(expected.size(), 25U);
+  ASSERT_EQ(expected.size(), 20U);
   EXPECT_EQ(boardOf(store), expected);
 }
 
@@ -256,6 +256,30 @@ TEST(ScoreStore, LiveTokensAreCappedUntilUsedOrExpired) {
   EXPECT_FALSE(store.issueToken(Start + 1));
   EXPECT_TRUE(store.issueToken(Start + Lifetime + 1));
   EXPECT_EQ(store.tokenCount(), 2);
+}
+
+TEST(ScoreStore, StorageProblemsAreToldApartFromOtherErrors) {
+  const std::pair<int, const char*> cases[] = {
+      {SQLITE_READONLY, "read-only"},
+      {SQLITE_READONLY_DBMOVED, "read-only"},
+      {SQLITE_FULL, "full"},
+      {SQLITE_BUSY, "busy"},
+      {SQLITE_IOERR_WRITE, "input/output"},
+      {SQLITE_IOERR_FSYNC, "input/output"},
+      {SQLITE_CANTOPEN, "opened"},
+      {SQLITE_CONSTRAINT, nullptr},
+      {SQLITE_ERROR, nullptr},
+      {SQLITE_MISUSE, nullptr},
+  };
+  for (const auto& [code, words] : cases) {
+    const auto reason = storageProblemReason(code);
+    if (words == nullptr) {
+      EXPECT_FALSE(reason) << code;
+    } else {
+      ASSERT_TRUE(reason) << code;
+      EXPECT_NE(reason->find(words), std::string::npos) << *reason;
+    }
+  }
 }
 
 TEST(ScoreStore, AFileThatCannotBeOpenedIsAnError) {

@@ -26,7 +26,8 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   const auto parsed = parseServerOptions(
       {"--address", "0.0.0.0", "--port=9000", "--database", "/tmp/x.db", "--key=Q",
        "--token-lifetime", "60", "--request-timeout=3", "--max-connections", "40",
-       "--max-connections-per-address", "4", "--tokens-per-minute=0", "--max-live-tokens", "9"});
+       "--max-connections-per-address", "4", "--tokens-per-minute=0", "--max-live-tokens", "9",
+       "--max-database-mb", "5"});
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
       << std::get<OptionError>(parsed).message;
   const ServerOptions& options = std::get<ServerOptions>(parsed);
@@ -40,6 +41,7 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.maxConnectionsPerAddress, 4);
   EXPECT_EQ(options.tokensPerMinute, 0);
   EXPECT_EQ(options.maxLiveTokens, 9);
+  EXPECT_EQ(options.maxDatabaseMegabytes, 5);
   EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
   EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
 }

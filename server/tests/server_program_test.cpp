@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "online/score_record.h"
@@ -72,6 +73,22 @@ TEST(ServerProgram, ListensOnTheLoopbackByDefault) {
   TempFolder folder;
   ServerProcess server(folder.path() / "scores.db");
   EXPECT_EQ(server.address().rfind("127.0.0.1:", 0), 0U) << server.address();
+}
+
+TEST(ServerProgram, ADatabaseThatCannotBeWrittenStopsTheStartWithTheReason) {
+  TempFolder folder;
+  const auto database = folder.path() / "scores.db";
+  { ScoreStore store(database, 3600); }
+  // Its write-ahead log cannot be made (the name is taken by a folder): the
+  // file can be read, not written.
+  std::filesystem::create_directory(folder.path() / "scores.db-wal");
+  ChildProcess program({VANTORIX_SCORE_SERVER, "--port", "0", "--database", database.string()},
+                       folder.path() / "out.txt", folder.path() / "err.txt");
+  EXPECT_EQ(program.wait(20), 1);
+  const std::string said = readFile(folder.path() / "err.txt");
+  EXPECT_NE(said.find("cannot write the database " + database.string() + ": "), std::string::npos)
+      << said;
+  EXPECT_EQ(readFile(folder.path() / "out.txt").find("listening"), std::string::npos);
 }
 
 TEST(ServerProgram, BadOptionsEndWithTheUsage) {
