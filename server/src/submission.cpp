@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "online/score_protocol.h"
+#include "player_name.h"
 #include "players/text_encoding.h"
 
 namespace scoreserver {
@@ -133,6 +134,9 @@ Checked<Submission> parseRecord(std::string_view record) {
   }
   if (!isValidUtf8(name))
     return refuse("the name is not UTF-8 text");
+  Checked<std::string> normalized = normalizedName(name);
+  if (const auto* rejection = std::get_if<Rejection>(&normalized))
+    return *rejection;
   if (score.empty() || score.size() > 10 ||
       !std::all_of(score.begin(), score.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return refuse("the score is not a whole number");
@@ -153,7 +157,7 @@ Checked<Submission> parseRecord(std::string_view record) {
   }
 
   Submission submission;
-  submission.name = std::string(name);
+  submission.name = std::move(std::get<std::string>(normalized));
   submission.score = static_cast<std::int32_t>(scoreValue);
   submission.key = std::string(key);
   submission.token = std::string(token);

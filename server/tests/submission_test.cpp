@@ -131,6 +131,46 @@ TEST(Submission, BadRecordsAreRefusedWithTheirReason) {
   }
 }
 
+TEST(Submission, NamesAreComposedAndHiddenOrTurningCharactersRefused) {
+  const std::pair<std::string, std::string> kept[] = {
+      // "e" and a combining acute accent: the same player as the composed "é".
+      {"Rene\u0301", "Ren\u00e9"},
+      {"Ren\u00e9", "Ren\u00e9"},
+      {"\u1100\u1161", "\uac00"},
+      {"Zo\u00eb \U0001F3CE", "Zo\u00eb \U0001F3CE"},
+      {"\u05e9\u05dc\u05d5\u05dd", "\u05e9\u05dc\u05d5\u05dd"},
+      {" Ann ", " Ann "},
+  };
+  for (const auto& [name, stored] : kept) {
+    const auto parsed = parseRecord(gameRecord(name, 10, "t"));
+    ASSERT_TRUE(std::holds_alternative<Submission>(parsed)) << std::get<Rejection>(parsed).reason;
+    EXPECT_EQ(std::get<Submission>(parsed).name, stored);
+  }
+
+  const std::pair<std::string, const char*> refused[] = {
+      {"nnA\u202e", "U+202E"},        // right-to-left override
+      {"\u2067Ann\u2069", "U+2067"},  // right-to-left isolate
+      {"A\u200fnn", "U+200F"},        // right-to-left mark
+      {"A\u200bnn", "U+200B"},        // zero-width space
+      {"A\u200dnn", "U+200D"},        // zero-width joiner
+      {"\ufeffAnn", "U+FEFF"},        // byte order mark
+      {"A\u00adnn", "U+00AD"},        // soft hyphen
+      {"A\u2060nn", "U+2060"},        // word joiner
+      {"\u3164", "U+3164"},           // Hangul filler, drawn as nothing
+      {"Ann\u0085", "U+0085"},        // a control character above ASCII
+      {"Ann\u2028", "U+2028"},        // line separator
+      {"Ann\ufdd0", "U+FDD0"},        // a noncharacter
+      {"\u3000 ", "only spaces"},
+  };
+  for (const auto& [name, reason] : refused) {
+    const auto parsed = parseRecord(gameRecord(name, 10, "t"));
+    ASSERT_TRUE(std::holds_alternative<Rejection>(parsed)) << reason;
+    const Rejection& rejection = std::get<Rejection>(parsed);
+    EXPECT_EQ(rejection.status, 400);
+    EXPECT_NE(rejection.reason.find(reason), std::string::npos) << rejection.reason;
+  }
+}
+
 TEST(Submission, Utf8Validation) {
   const std::pair<std::string, bool> cases[] = {
       {"plain", true},
