@@ -150,6 +150,9 @@ ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLife
       execute(("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
     }
     createOrUpgrade();
+    // An upgrade may have left a large write-ahead log; it is folded into
+    // the file now, while no reader can hold it back.
+    execute("PRAGMA wal_checkpoint(TRUNCATE)");
     // A server that cannot store a score should say so now, not to the first
     // player who sends one.
     checkWrite(static_cast<std::int64_t>(std::time(nullptr)));
