@@ -4,6 +4,8 @@
 # the budgets program of a build made with the tests on.
 # Usage: scripts/budgets.sh [build folder, default build] [figure...]
 #   figures: race race-window race-software fast full menu start-up memory idle
+#   peer peer-window peer-race (the game beside another top-down racer,
+#   dustracing2d, which this script installs for these figures alone)
 # Without Xvfb the window figures are reported as skipped. The program exits
 # with 1 when a figure misses its budget.
 set -u
@@ -15,6 +17,9 @@ if [[ ! -x "$program" ]]; then
   echo "  scripts/build.sh tests   (or cmake -DVANTORIX_TESTS=ON and build vantorix_budgets)" >&2
   exit 2
 fi
+
+# The peer of the side-by-side figures; a failed install only skips them.
+"$root/scripts/packages.sh" budgets || echo "the peer could not be installed; its figures are skipped" >&2
 
 # Sound goes to SDL's dummy device, which mixes like a sound card would.
 export SDL_AUDIODRIVER=dummy

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test.
-# Usage: scripts/packages.sh [game|tests]
+# Usage: scripts/packages.sh [game|tests|budgets]
+#   budgets: the tests' packages and the peer the budgets measure the game
+#   beside (never needed to play or to test).
 set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config
@@ -9,15 +11,20 @@ build_packages=(cmake g++ make pkg-config
   fonts-liberation2 fonts-dejavu)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox chromium
+  # bench/budgets watches the display's windows through Xlib
+  libx11-dev
   # scripts/check_format.sh
   clang-format
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm)
 
+budget_packages=(dustracing2d)
+
 wanted=("${build_packages[@]}")
-if [[ "${1:-game}" == "tests" ]]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-game}" in
+  tests) wanted+=("${test_packages[@]}") ;;
+  budgets) wanted+=("${test_packages[@]}" "${budget_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -1,9 +1,11 @@
 // Every performance figure of the game against its budget, in one run, as a
 // table. The frame budget is 1/90 s. Figures that need a window are measured
-// on the renderer SDL picks in a real window (under Xvfb: OpenGL on
-// llvmpipe, what a player gets on a machine without a graphics card) and
-// are skipped when there is no display. scripts/budgets.sh starts Xvfb and
-// runs this program.
+// on the renderer the game picks in a real window (under Xvfb, where OpenGL
+// is llvmpipe: the software renderer, what a player gets on a machine
+// without a graphics card) and are skipped when there is no display. Where
+// the peer is installed, the first window and the race frame are measured
+// beside it (side_by_side.h). scripts/budgets.sh starts Xvfb and runs this
+// program.
 //
 // The program exits with 1 when a measured figure misses its budget.
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "cars/player.h"
 #include "game_process.h"
 #include "race_session.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -225,14 +228,14 @@ int raceForMemory() {
 Row peakMemoryRow(const std::optional<TrackChoice>& track) {
   const std::string figure = "peak memory during a race";
   if (!track)
-    return skipped(figure, "<= 200 MB", "no track file is built");
+    return skipped(figure, "<= 150 MB", "no track file is built");
   progress("peak memory of a race");
   ChildProcess child(ownProgram(), {kRaceForMemory}, std::filesystem::current_path(), {});
   const auto kibibytes = child.waitForExit(600.0);
   if (!kibibytes)
-    return Row{figure, "failed", "<= 200 MB", Verdict::Missed, "the race failed"};
+    return Row{figure, "failed", "<= 150 MB", Verdict::Missed, "the race failed"};
   const double megabytes = static_cast<double>(*kibibytes) * 1024.0 / 1e6;
-  return atMost(figure, megabytes, 200.0, "MB", 1,
+  return atMost(figure, megabytes, 150.0, "MB", 1,
                 "maximum resident size of a process that starts the game " +
                     std::string(haveDisplay() ? "in a window" : "headless") +
                     " and races the largest track with 7 opponents for 2700 frames, the first " +
@@ -242,12 +245,12 @@ Row peakMemoryRow(const std::optional<TrackChoice>& track) {
 Row idleCpuRow() {
   const std::string figure = "idle processor use on the main menu";
   if (!haveDisplay())
-    return skipped(figure, "<= 0.50 cores", "no display");
+    return skipped(figure, "<= 0.25 cores", "no display");
   progress("the program idling on the main menu");
   PlayerFolder folder;
   ChildProcess game(folder.program(), {}, folder.path(), gameEnvironment());
   if (!game.waitForLine(kFirstFrameLine, 30.0)) {
-    return Row{figure, "no frame", "<= 0.50 cores", Verdict::Missed, "the program did not start"};
+    return Row{figure, "no frame", "<= 0.25 cores", Verdict::Missed, "the program did not start"};
   }
   std::this_thread::sleep_for(std::chrono::duration<double>(kLogoSeconds));
   const double cpuStart = game.cpuSeconds();
@@ -257,13 +260,12 @@ Row idleCpuRow() {
   const double wall = now() - start;
   const double cores = (game.cpuSeconds() - cpuStart) / wall;
   const double mainCores = (game.cpuSeconds(true) - mainStart) / wall;
-  return atMost(figure, cores, 0.5, "cores", 2,
+  return atMost(figure, cores, 0.25, "cores", 2,
                 "the program's processor time over " + fixed(kIdleSeconds, 0) +
                     " s of wall time on the main menu at 90 frames a second, all its threads, "
                     "from /proc; the game's own thread " +
                     fixed(mainCores, 2) +
-                    " cores, the rest the renderer's and the sound's threads; well under one "
-                    "core is the aim");
+                    " cores, the rest the renderer's and the sound's threads");
 }
 
 }  // namespace
@@ -273,7 +275,7 @@ int main(int argc, char** argv) {
     return raceForMemory();
   // Figures can be picked by name, for profiling one of them: race (both
   // renderers), race-window, race-software, fast, full, menu, start-up,
-  // memory, idle.
+  // memory, idle, peer (both side-by-side figures), peer-window, peer-race.
   std::set<std::string> picked(argv + 1, argv + argc);
   const auto wanted = [&](const std::string& name) { return picked.empty() || picked.count(name); };
   std::vector<Row> rows;
@@ -294,6 +296,9 @@ int main(int argc, char** argv) {
     rows.push_back(peakMemoryRow(track));
   if (wanted("idle"))
     rows.push_back(idleCpuRow());
+  for (Row& row : sideBySideRows(wanted("peer") || wanted("peer-window"),
+                                 wanted("peer") || wanted("peer-race")))
+    rows.push_back(std::move(row));
   std::cout << "\nVantorix budgets (frame budget " << fixed(kFrameBudgetMs, 1)
             << " ms, 90 frames a second; load average at the end " << loadAverage() << ")\n\n";
   printTable(std::cout, rows);

@@ -3,11 +3,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/screen.h"
 
@@ -66,12 +68,22 @@ platform::SurfacePtr TOmegaImage::DecodeSurface() const {
   return platform::SurfacePtr(IMG_Load_RW(stream, 1));
 }
 
-void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
-  platform::SurfacePtr surface = DecodeSurface();
-  if (!surface) {
-    throw std::runtime_error("the picture \"" + name_ + "\" cannot be decoded: " + IMG_GetError());
+TDecodedPicture TOmegaImage::decode() const {
+  TDecodedPicture decoded;
+  decoded.surface = DecodeSurface();
+  if (!decoded.surface) {
+    // SDL keeps its error text per thread: it is read on the decoding one.
+    decoded.error = "the picture \"" + name_ + "\" cannot be decoded: " + IMG_GetError();
+    return decoded;
   }
-  texture_.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
+  decoded.opaqueFrames = opaqueFramesOf(*decoded.surface, grid_);
+  return decoded;
+}
+
+void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear, TDecodedPicture decoded) {
+  if (!decoded.surface)
+    throw std::runtime_error(decoded.error);
+  texture_.reset(SDL_CreateTextureFromSurface(renderer, decoded.surface.get()));
   if (!texture_) {
     throw std::runtime_error("the picture \"" + name_ +
                              "\" cannot be made a texture: " + SDL_GetError());
@@ -81,7 +93,7 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear) {
   scaleMode_ = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
   SDL_SetTextureScaleMode(texture_.get(), scaleMode_);
   renderer_ = renderer;
-  opaqueFrames_ = opaqueFramesOf(*surface, grid_);
+  opaqueFrames_ = std::move(decoded.opaqueFrames);
 }
 
 void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params) const {
@@ -168,8 +180,26 @@ void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes,
 }
 
 void TOmegaImageList::CreateTextures(const TOmegaScreen& screen) {
-  for (auto& image : images_)
-    image->createTexture(screen.Renderer(), screen.LinearFilter());
+  // Decoding the pictures is most of the work of making them, and each
+  // stands alone: they are decoded on every core the machine has. Textures
+  // belong to the renderer's thread, so they are made here afterwards.
+  std::vector<TDecodedPicture> decoded(images_.size());
+  // The decoder sets itself up on first use; not from several threads at once.
+  IMG_Init(IMG_INIT_PNG);
+  std::atomic<std::size_t> next{0};
+  const auto decodeSome = [&] {
+    for (std::size_t i = next++; i < images_.size(); i = next++)
+      decoded[i] = images_[i]->decode();
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
+  std::vector<std::jthread> threads;
+  for (std::size_t t = 0; t < helpers && t + 1 < images_.size(); ++t)
+    threads.emplace_back(decodeSome);
+  decodeSome();
+  threads.clear();
+  for (std::size_t i = 0; i < images_.size(); ++i)
+    images_[i]->createTexture(screen.Renderer(), screen.LinearFilter(), std::move(decoded[i]));
 }
 
 TOmegaImage* TOmegaImageList::Find(std::string_view name) const {

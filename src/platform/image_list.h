@@ -28,6 +28,13 @@ struct TDrawParams {
   float PivotY = 0.0f;
 };
 
+// A picture decoded off the renderer's thread, ready to become a texture.
+struct TDecodedPicture {
+  platform::SurfacePtr surface;  // none when it could not be decoded
+  std::vector<bool> opaqueFrames;
+  std::string error;
+};
+
 class TOmegaImage {
  public:
   TOmegaImage(std::string name, int frameWidth, int frameHeight, std::vector<std::uint8_t> png);
@@ -47,7 +54,9 @@ class TOmegaImage {
 
  private:
   friend class TOmegaImageList;
-  void createTexture(SDL_Renderer* renderer, bool linear);
+  // Safe on any thread: touches nothing but this picture's bytes.
+  TDecodedPicture decode() const;
+  void createTexture(SDL_Renderer* renderer, bool linear, TDecodedPicture decoded);
   bool frameIsOpaque(int pattern) const;
 
   std::string name_;
@@ -71,7 +80,8 @@ class TOmegaImageList {
   void LoadFromFile(const std::filesystem::path& file);
   // The same from bytes already in memory; `source` names them in errors.
   void LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& source);
-  // Decodes every picture into a texture of the screen's renderer.
+  // Decodes every picture into a texture of the screen's renderer; throws
+  // std::runtime_error naming the first picture that cannot be made.
   void CreateTextures(const TOmegaScreen& screen);
   bool Loaded() const { return !images_.empty(); }
 

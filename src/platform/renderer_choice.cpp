@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -39,6 +41,19 @@ bool isSoftwareRasterizer(std::string_view openGlRenderer) {
   const std::string name = lowerCase(openGlRenderer);
   return std::any_of(Names.begin(), Names.end(),
                      [&](std::string_view known) { return name.starts_with(known); });
+}
+
+bool mayHaveGraphicsDevice() {
+#ifdef __linux__
+  std::error_code ignored;
+  for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"}) {
+    if (std::filesystem::exists(device, ignored))
+      return true;
+  }
+  return false;
+#else
+  return true;
+#endif
 }
 
 bool drawInSoftware(TRendererRequest request, std::string_view acceleratedName,

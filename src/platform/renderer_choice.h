@@ -7,8 +7,11 @@
 // whole 3D pipeline on the processor for every picture, and SDL's own
 // software renderer, which blends straight into the window's pixels, draws
 // the same frame at a fraction of the cost: at rest on the main menu a sixth
-// of the processor. The game then switches to it. The player can overrule
-// the choice with VANTORIX_RENDERER=auto|accelerated|software.
+// of the processor. The game then switches to it. Where the machine plainly
+// has no graphics device, it takes the software renderer straight away:
+// making an OpenGL context only to find a software rasterizer behind it
+// costs a tenth of a second of start-up. The player can overrule the choice
+// with VANTORIX_RENDERER=auto|accelerated|software.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +31,11 @@ std::optional<TRendererRequest> parseRendererRequest(const char* text);
 // True when OpenGL's renderer string (GL_RENDERER) names a rasterizer that
 // runs on the processor.
 bool isSoftwareRasterizer(std::string_view openGlRenderer);
+
+// False where OpenGL can only be a software rasterizer because the machine
+// has no graphics device at all (on Linux: no /dev/dri and no NVIDIA
+// device); true wherever that cannot be told without asking OpenGL.
+bool mayHaveGraphicsDevice();
 
 // Whether the window is drawn by SDL's software renderer, given the request
 // and what the accelerated renderer turned out to be: SDL's name for it

@@ -81,15 +81,25 @@ void TOmegaScreen::createRenderer() {
                  platform::RendererVariable, requested);
     request = platform::TRendererRequest::Automatic;
   }
-  if (*request != platform::TRendererRequest::Software) {
+  const bool tryAccelerated =
+      *request == platform::TRendererRequest::Accelerated ||
+      (*request == platform::TRendererRequest::Automatic && platform::mayHaveGraphicsDevice());
+  if (tryAccelerated) {
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
   }
   if (renderer_) {
-    openGlRenderer_ = openGlRendererOf(renderer_.get());
-    if (!platform::drawInSoftware(*request, RendererName(), openGlRenderer_))
+    const std::string openGl = openGlRendererOf(renderer_.get());
+    if (!platform::drawInSoftware(*request, RendererName(), openGl)) {
+      rendererNote_ = openGl.empty() ? "" : "on " + openGl;
       return;
+    }
+    rendererNote_ = "chosen over OpenGL on " + openGl;
     renderer_.reset();
+  } else if (*request == platform::TRendererRequest::Software) {
+    rendererNote_ = "asked for";
+  } else if (!tryAccelerated) {
+    rendererNote_ = "no graphics device";
   }
   // The software renderer's pixels go to the window as they are; through
   // a texture of the same software rasterizer (SDL's default on X11) they
@@ -102,11 +112,7 @@ void TOmegaScreen::createRenderer() {
 
 std::string TOmegaScreen::RendererDescription() const {
   const std::string name = RendererName();
-  if (openGlRenderer_.empty())
-    return name;
-  if (name == "software")
-    return "software, chosen over OpenGL on " + openGlRenderer_;
-  return name + " on " + openGlRenderer_;
+  return rendererNote_.empty() ? name : name + " (" + rendererNote_ + ")";
 }
 
 void TOmegaScreen::CreateHeadless() {

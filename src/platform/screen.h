@@ -98,7 +98,7 @@ class TOmegaScreen {
   SDL_Window* Window() const { return window_.get(); }
   // SDL's name for the renderer ("opengl", "software", ...).
   std::string RendererName() const;
-  // The same, with the OpenGL rasterizer the game found, and whether the
+  // The same with why: the OpenGL rasterizer found, and whether the
   // software renderer was chosen over it (see platform/renderer_choice.h).
   std::string RendererDescription() const;
   std::uint64_t PresentedFrames() const { return presentedFrames_; }
@@ -123,8 +123,8 @@ class TOmegaScreen {
   platform::RendererPtr renderer_;
   platform::TexturePtr canvas_;  // windowed target when the window is not 800 x 600
   platform::TexturePtr kept_;
-  // GL_RENDERER of the OpenGL renderer tried for the window, if any.
-  std::string openGlRenderer_;
+  // Why the window has the renderer it has, for RendererDescription.
+  std::string rendererNote_;
   bool keepNext_ = false;
   // This frame is drawn straight into the window (it is 800 x 600).
   bool direct_ = false;
