@@ -90,6 +90,15 @@ void TForm1::FormCreate() {
       OmegaScreen1.CreateWindowed("Vantorix");
       SDL_ShowCursor(SDL_DISABLE);
       Application.Messages().SetParent(OmegaScreen1.Window());
+      // The window comes up at once, black as the logo begins, and the rest
+      // of the start-up (the pictures, the fonts, the files, the sound
+      // device) happens behind it. Full screen from the start if the
+      // player plays so.
+      if (SettingsAskFullScreen())
+        OmegaScreen1.ToggleFullScreen();
+      OmegaScreen1.Show();
+      OmegaScreen1.Clear(0, 0, 0, 255);
+      OmegaScreen1.Present();
     }
     OmegaImageList1.CreateTextures(OmegaScreen1);
   } catch (const std::exception& error) {

@@ -236,6 +236,11 @@ class TForm1 : public TForm {
   // Writes each file whose values changed since it was read or last written.
   void SaveChangedFiles();
   void LoadSettingsFile();
+  // Whether the settings file asks for full screen: read before the window
+  // is shown, so that a player who plays full screen never sees it open as
+  // a window first. No for a file that is missing, cannot be read or is
+  // damaged there; LoadSettingsFile reads it properly and says what is wrong.
+  bool SettingsAskFullScreen() const;
   void LoadBestTimesFile();
   // Makes the profile in slot CurrentProfile the live one.
   void ApplyCurrentProfile();

@@ -123,6 +123,15 @@ void TForm1::NoteLoadedSaveFiles() {
   bestTimesFile_.LastText = bestTimesFileText(bestTimesOf(Tracks));
 }
 
+bool TForm1::SettingsAskFullScreen() const {
+  const platform::FileRead read =
+      platform::readFileAtMost(GamePath(SettingsFileName), SaveFileSizeLimit);
+  if (read.outcome != platform::ReadOutcome::Read)
+    return false;
+  const TSettingsRead settings = parseSettingsFile(read.text);
+  return settings.Problems.empty() && settings.Settings.FullScreenChoice;
+}
+
 void TForm1::LoadSettingsFile() {
   const auto file = GamePath(SettingsFileName);
   const auto loaded = readSaveFile(file, settingsFile_, Application);

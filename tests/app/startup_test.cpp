@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
+#include "platform/files.h"
+#include "players/save_files.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -24,7 +26,56 @@ double logoBrightness(TForm1& form) {
   return sum / count;
 }
 
+// What the window was when it first showed: SDL tells its event watchers at
+// once, before the event waits in the queue.
+struct FirstShowing {
+  bool shown = false;
+  bool fullScreen = false;
+  std::uint64_t framesBefore = 0;
+};
+
+int noteFirstShowing(void* data, SDL_Event* event) {
+  auto* showing = static_cast<FirstShowing*>(data);
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN &&
+      !showing->shown) {
+    showing->shown = true;
+    SDL_Window* window = SDL_GetWindowFromID(event->window.windowID);
+    showing->fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
+  return 1;
+}
+
 }  // namespace
+
+TEST(Startup, TheWindowShowsBlackBeforeTheRestOfTheStartUpAndFullScreenForAFullScreenPlayer) {
+  for (const bool fullScreen : {false, true}) {
+    testing_support::GameSetup setup;
+    setup.windowed = true;
+    HeadlessGame game(setup);
+    TSettingsFile settings;
+    settings.FullScreenChoice = fullScreen;
+    settings.ProfileCount = 1;
+    settings.Profiles[0].Name = "Racer";
+    settings.PlayerName = "Racer";
+    platform::writeFileAtomically(game.folder() / std::string(SettingsFileName),
+                                  settingsFileText(settings));
+    FirstShowing showing;
+    SDL_AddEventWatch(noteFirstShowing, &showing);
+    game.form().FormCreate();
+    SDL_DelEventWatch(noteFirstShowing, &showing);
+    TForm1& form = game.form();
+    EXPECT_TRUE(showing.shown) << "the window is up before the form is shown";
+    EXPECT_EQ(showing.fullScreen, fullScreen) << "full screen from its first showing";
+    EXPECT_EQ(form.OmegaScreen1.FullScreen(), fullScreen);
+    EXPECT_EQ(form.FullScreenOn, fullScreen);
+    // One black frame, drawn before the pictures were made.
+    EXPECT_EQ(form.OmegaScreen1.PresentedFrames(), 1u);
+    game.form().FormShow();
+    game.frames(3);
+    EXPECT_EQ(form.OmegaScreen1.FullScreen(), fullScreen);
+    game.finish();
+  }
+}
 
 TEST(Startup, FirstStartShowsTheLogoFadingIn) {
   HeadlessGame game;
