@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_text.h"
+
 namespace scoreserver {
 
 namespace {
@@ -12,15 +14,6 @@ bool sameWord(std::string_view a, std::string_view b) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && blank(text.back()))
-    text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -45,7 +38,7 @@ bool RequestHeadScanner::takeLine(std::string_view line) {
   if (colon == std::string_view::npos)
     return true;
   const std::string_view name = line.substr(0, colon);
-  const std::string_view value = trimmed(line.substr(colon + 1));
+  const std::string_view value = platform::trimmed(line.substr(colon + 1));
   if (sameWord(name, "Transfer-Encoding")) {
     refuse(501, "a request body in a transfer encoding is not taken");
     return false;

@@ -6,18 +6,10 @@
 #include <string>
 
 #include "online/score_protocol.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -119,15 +111,15 @@ TOnlineSettings parseOnlineSettings(std::string_view text) {
   TOnlineSettings settings = defaultOnlineSettings();
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = trimmed(text.substr(0, end));
+    const std::string_view line = platform::trimmed(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '#')
       continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
       continue;
-    const std::string_view name = trimmed(line.substr(0, equals));
-    const std::string_view value = trimmed(line.substr(equals + 1));
+    const std::string_view name = platform::trimmed(line.substr(0, equals));
+    const std::string_view value = platform::trimmed(line.substr(equals + 1));
     if (name == "server") {
       const std::string_view server = withoutSchemeAndSlash(value);
       if (isServerAddress(server))

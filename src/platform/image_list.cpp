@@ -4,23 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/ascii_text.h"
 #include "platform/screen.h"
 
 namespace {
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 Uint8 channel(int value) {
   return static_cast<Uint8>(std::clamp(value, 0, 255));
@@ -174,7 +167,7 @@ void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes,
     auto image =
         std::make_unique<TOmegaImage>(entry.name, static_cast<int>(entry.frameWidth),
                                       static_cast<int>(entry.frameHeight), std::move(entry.png));
-    byName_.emplace(lowerCase(image->Name()), image.get());
+    byName_.emplace(platform::lowerCase(image->Name()), image.get());
     images_.push_back(std::move(image));
   }
 }
@@ -203,6 +196,6 @@ void TOmegaImageList::CreateTextures(const TOmegaScreen& screen) {
 }
 
 TOmegaImage* TOmegaImageList::Find(std::string_view name) const {
-  auto found = byName_.find(lowerCase(name));
+  auto found = byName_.find(platform::lowerCase(name));
   return found == byName_.end() ? nullptr : found->second;
 }
