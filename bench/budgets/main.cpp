@@ -215,7 +215,7 @@ Row startUpRow() {
 // The child's part of the peak-memory figure: a race in a window as the
 // game runs it, drawn, through the lights and well into the race.
 int raceForMemory() {
-  const auto track = longestTrack();
+  const auto track = longestTrack(kOpponents);
   if (!track)
     return 1;
   RaceSession race({track->slot, kEndlessLaps, kOpponents, haveDisplay()});
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
   std::set<std::string> picked(argv + 1, argv + argc);
   const auto wanted = [&](const std::string& name) { return picked.empty() || picked.count(name); };
   std::vector<Row> rows;
-  const auto track = longestTrack();
+  const auto track = longestTrack(kOpponents);
   const bool raceWindow = wanted("race") || wanted("race-window");
   const bool raceSoftware = wanted("race") || wanted("race-software");
   for (Row& row : raceFrameRows(track, raceWindow, raceSoftware))

@@ -5,6 +5,8 @@
 
 #include "app/form.h"
 #include "race/race_tables.h"
+#include "race/race_world.h"
+#include "race/raceability.h"
 #include "race/track_catalogue.h"
 #include "race/track_file.h"
 
@@ -48,17 +50,23 @@ std::optional<TrackChoice> catalogueTrack(int slot) {
   } catch (const TTrackFileError&) {
     return std::nullopt;
   }
+  int mostOpponents = -1;
+  for (int opponents = MostOpponents; opponents >= 0 && mostOpponents < 0; --opponents) {
+    if (raceabilityProblems(tables, opponents).empty())
+      mostOpponents = opponents;
+  }
   PrepareWaypoints(tables.Waypoints, tables.WaypointCount, tables.PathDistance);
   const auto count = static_cast<std::size_t>(std::clamp(tables.WaypointCount, 0, MaxWaypoints));
   // Path distances are kept in units of ten pixels.
-  return TrackChoice{slot, fileName, tables.PathDistance[count] * 10};
+  return TrackChoice{slot, fileName, tables.PathDistance[count] * 10, mostOpponents};
 }
 
-std::optional<TrackChoice> longestTrack() {
+std::optional<TrackChoice> longestTrack(int opponents) {
   std::optional<TrackChoice> longest;
   for (int slot = 0; slot <= catalogue().lastTrack; ++slot) {
     const auto track = catalogueTrack(slot);
-    if (track && (!longest || track->lapPixels > longest->lapPixels))
+    if (track && track->mostOpponents >= opponents &&
+        (!longest || track->lapPixels > longest->lapPixels))
       longest = track;
   }
   return longest;

@@ -18,11 +18,13 @@ struct TrackChoice {
   std::string fileName;
   // One lap along the waypoints, in pixels.
   double lapPixels = 0.0;
+  // The most opponents its grid takes; -1 when it cannot be raced at all.
+  int mostOpponents = -1;
 };
 
-// The built catalogue track with the longest lap, or none when no track file
-// is built.
-std::optional<TrackChoice> longestTrack();
+// The built catalogue track with the longest lap among those whose grid
+// takes `opponents` opponents, or none when no such track file is built.
+std::optional<TrackChoice> longestTrack(int opponents);
 // The catalogue track in `slot`, when its file is built.
 std::optional<TrackChoice> catalogueTrack(int slot);
 
