@@ -4,6 +4,7 @@
 
 #include "app/menu_sprites.h"
 #include "platform/files.h"
+#include "platform/game_folders.h"
 #include "platform/keys.h"
 #include "platform/random.h"
 
@@ -14,7 +15,14 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       Race(TRaceServices{OmegaSprite1, GameImageList, KeysDown, KeysReleased, GameRandom(), Cars,
                          [this] { return CurrentScreen == gsRace; }}),
       options_(std::move(options)) {
-  gameFolder_ = options_.GameFolder.empty() ? platform::programFolder() : options_.GameFolder;
+  if (options_.GameFolder.empty()) {
+    const platform::TGameFolders folders = platform::locateGameFolders(platform::programFolder());
+    gameFolder_ = folders.Data;
+    playerFolder_ = folders.Player;
+  } else {
+    gameFolder_ = options_.GameFolder;
+    playerFolder_ = options_.PlayerFolder.empty() ? options_.GameFolder : options_.PlayerFolder;
+  }
   Form1 = this;
 
   OmegaFont1.Initialize(&OmegaScreen1);
@@ -61,6 +69,10 @@ TForm1::~TForm1() {
 
 std::filesystem::path TForm1::GamePath(std::string_view name) const {
   return platform::gamePath(gameFolder_, name);
+}
+
+std::filesystem::path TForm1::PlayerPath(std::string_view name) const {
+  return platform::gamePath(playerFolder_, name);
 }
 
 void TForm1::FormCreate() {

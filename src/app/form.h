@@ -44,8 +44,12 @@ class TChooseLine;
 struct TFormOptions {
   // No window and no sound card: drawing goes to an offscreen surface.
   bool Headless = false;
-  // The game folder (pictures, sounds, settings); empty: the program's folder.
+  // The game folder (pictures, sounds, settings); empty: where the program
+  // finds them (platform/game_folders.h).
   std::filesystem::path GameFolder;
+  // Where the player's files are kept; empty: the game folder when one is
+  // given, else where the program keeps them.
+  std::filesystem::path PlayerFolder;
   // A fixed random sequence instead of one seeded from the clock.
   std::optional<std::uint32_t> RandomSeed;
 };
@@ -119,7 +123,10 @@ class TForm1 : public TForm {
 
   // A game path ("Data\data1.oil") in the game folder.
   std::filesystem::path GamePath(std::string_view name) const;
+  // One of the player's files ("Config.cfg") in the player's folder.
+  std::filesystem::path PlayerPath(std::string_view name) const;
   const std::filesystem::path& GameFolder() const { return gameFolder_; }
+  const std::filesystem::path& PlayerFolder() const { return playerFolder_; }
   bool Headless() const { return options_.Headless; }
 
   // Plays a sound when sound effects are on; PlaySoundAlways whatever the
@@ -362,6 +369,7 @@ class TForm1 : public TForm {
 
   TFormOptions options_;
   std::filesystem::path gameFolder_;
+  std::filesystem::path playerFolder_;
   TSaveFileState settingsFile_;
   TSaveFileState bestTimesFile_;
 };

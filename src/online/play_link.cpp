@@ -71,7 +71,7 @@ void TForm1::OpenPlayLinkAtExit() {
   const std::string url = linkUrl(GamePath("play.url"));
   if (url.empty())
     return;
-  const TLinkAtExit when = loadOnlineSettings(GamePath("Online.cfg")).LinkAtExit;
+  const TLinkAtExit when = loadOnlineSettings(PlayerPath("Online.cfg")).LinkAtExit;
   if (when == TLinkAtExit::No || (when == TLinkAtExit::Auto && !pageAnswers(url)))
     return;
   Shell.OpenUrl(url);

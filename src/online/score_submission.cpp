@@ -7,7 +7,7 @@
 #include "players/text_encoding.h"
 
 void TForm1::SubmitScore() {
-  const TOnlineSettings settings = loadOnlineSettings(GamePath("Online.cfg"));
+  const TOnlineSettings settings = loadOnlineSettings(PlayerPath("Online.cfg"));
 
   // IdHTTP1 gives up after its connect and total time-outs, so a server that
   // stalls costs the player a few seconds, never the game. An error reply

@@ -392,7 +392,7 @@ std::string damagedCopyNote(std::string_view copyName, TDamagedCopy copy, std::s
   const std::string name = "\"" + std::string(copyName) + "\"";
   switch (copy) {
     case TDamagedCopy::Kept:
-      return "The file as it was found is kept as " + name + " in the game folder.";
+      return "The file as it was found is kept as " + name + " beside it.";
     case TDamagedCopy::EarlierKept:
       return name +
              " already keeps an earlier damaged file and is left as it is; this one is not "

@@ -10,6 +10,7 @@
 
 #include "app/form.h"
 #include "platform/files.h"
+#include "platform/game_folders.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void writeSaveFile(const std::filesystem::path& file, const std::string& text,
   if (!state.Writable)
     return;
   try {
+    platform::makePlayerFolder(file.parent_path());
     platform::writeFileAtomically(file, text);
     state.LastText = text;
   } catch (const std::exception& error) {
@@ -103,12 +105,13 @@ void TForm1::SaveSettingsFile() {
   // in "%" loses those characters once the file is written.
   stripPercent(ExtraInfo);
   stripPercent(PlayerName);
-  writeSaveFile(GamePath(SettingsFileName), settingsFileText(settings), settingsFile_, Application);
+  writeSaveFile(PlayerPath(SettingsFileName), settingsFileText(settings), settingsFile_,
+                Application);
 }
 
 void TForm1::SaveBestTimesFile() {
-  writeSaveFile(GamePath(BestTimesFileName), bestTimesFileText(bestTimesOf(Tracks)), bestTimesFile_,
-                Application);
+  writeSaveFile(PlayerPath(BestTimesFileName), bestTimesFileText(bestTimesOf(Tracks)),
+                bestTimesFile_, Application);
 }
 
 void TForm1::SaveChangedFiles() {
@@ -125,7 +128,7 @@ void TForm1::NoteLoadedSaveFiles() {
 
 bool TForm1::SettingsAskFullScreen() const {
   const platform::FileRead read =
-      platform::readFileAtMost(GamePath(SettingsFileName), SaveFileSizeLimit);
+      platform::readFileAtMost(PlayerPath(SettingsFileName), SaveFileSizeLimit);
   if (read.outcome != platform::ReadOutcome::Read)
     return false;
   const TSettingsRead settings = parseSettingsFile(read.text);
@@ -133,7 +136,7 @@ bool TForm1::SettingsAskFullScreen() const {
 }
 
 void TForm1::LoadSettingsFile() {
-  const auto file = GamePath(SettingsFileName);
+  const auto file = PlayerPath(SettingsFileName);
   const auto loaded = readSaveFile(file, settingsFile_, Application);
   if (!loaded)
     return;
@@ -159,7 +162,7 @@ void TForm1::LoadSettingsFile() {
 }
 
 void TForm1::LoadBestTimesFile() {
-  const auto file = GamePath(BestTimesFileName);
+  const auto file = PlayerPath(BestTimesFileName);
   const auto loaded = readSaveFile(file, bestTimesFile_, Application);
   if (!loaded)
     return;

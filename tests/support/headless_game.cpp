@@ -48,6 +48,7 @@ HeadlessGame::HeadlessGame(GameSetup setup) {
   TFormOptions options;
   options.Headless = !setup.windowed;
   options.GameFolder = folder_.path();
+  options.PlayerFolder = setup.playerFolder;
   options.RandomSeed = setup.randomSeed;
   form_ = std::make_unique<TForm1>(*application_, options);
   // Events left over from an earlier game in this process are not ours.

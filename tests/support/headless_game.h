@@ -35,6 +35,8 @@ struct GameSetup {
   // A real window (needs a display) instead of the offscreen surface; for
   // measuring the renderer a player gets.
   bool windowed = false;
+  // Where the player's files go; empty: the game's folder.
+  std::filesystem::path playerFolder = {};
 };
 
 class HeadlessGame {
