@@ -50,8 +50,10 @@ left=$X
 top=$Y
 
 shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
-# Mean brightness of a rectangle of a screenshot, 0 to 1.
-mean() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+# Mean brightness of a rectangle of a screenshot, 0 to 1. A screenshot keeps
+# the window's place on the display as its page offset, which -crop would
+# count from: +repage drops it, so the rectangle is the window's own.
+mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 click() {
   xdotool mousemove --window "$window" "$1" "$2"
