@@ -210,6 +210,8 @@ void TForm1::FormKeyDown(std::uint16_t Key) {
     return;
   }
   platform::pressKey(KeysDown, Key);
+  if (Key < KeysPressedHere.size())
+    KeysPressedHere[Key] = true;
 }
 
 void TForm1::FormKeyUp(std::uint16_t Key) {
@@ -227,6 +229,10 @@ void TForm1::OmegaTimer1Timer() {
     MessagePanel.Frame();
     return;
   }
+  for (std::uint16_t key = vk::Left; key <= vk::Down; ++key) {
+    ArrowRepeats[static_cast<std::size_t>(key - vk::Left)].frame(
+        KeysDown[key] && KeysPressedHere[key], KeysReleased[key]);
+  }
   FrameScreen(CurrentScreen);
 }
 
@@ -241,6 +247,55 @@ void TForm1::PlaySoundAlways(const std::string& name) {
 
 void TForm1::ClearKeysReleased() {
   KeysReleased.fill(false);
+  KeysPressedHere.fill(false);
+  for (platform::KeyRepeat& repeat : ArrowRepeats)
+    repeat.reset();
+}
+
+void TForm1::SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) {
+  if (GuiPage != nullptr)
+    GuiPage->SetFocusOrder(std::move(order), first);
+}
+
+bool TForm1::ArrowStep(std::uint16_t key) {
+  const bool released = KeysReleased[key];
+  KeysReleased[key] = false;
+  const bool step = ArrowRepeats[static_cast<std::size_t>(key - vk::Left)].takeStep(released);
+  return step && KeysPressedHere[key];
+}
+
+void TForm1::FocusArrowKeys(bool upDown, bool leftRight) {
+  struct Arrow {
+    std::uint16_t key;
+    platform::FocusMove move;
+    bool used;
+  };
+  const Arrow arrows[4] = {{vk::Up, platform::FocusMove::Up, upDown},
+                           {vk::Down, platform::FocusMove::Down, upDown},
+                           {vk::Left, platform::FocusMove::Left, leftRight},
+                           {vk::Right, platform::FocusMove::Right, leftRight}};
+  for (const Arrow& arrow : arrows) {
+    if (arrow.used && ArrowStep(arrow.key) && GuiPage != nullptr &&
+        OmegaGUI1.MoveFocus(*GuiPage, arrow.move)) {
+      PlaySound("check1");
+    }
+  }
+}
+
+bool TForm1::FocusActivateKeys(bool enter) {
+  const bool enterLetGo = enter && KeysReleased[vk::Return];
+  // Space is a character while a box takes the typing, and the race's
+  // handbrake while it was held as this screen came.
+  const bool spaceLetGo =
+      KeysReleased[vk::Space] && KeysPressedHere[vk::Space] && OmegaGUI1.FocusedEdit() == nullptr;
+  KeysReleased[vk::Space] = false;
+  if (enter)
+    KeysReleased[vk::Return] = false;
+  if (!enterLetGo && !spaceLetGo)
+    return false;
+  if (GuiPage != nullptr)
+    OmegaGUI1.ActivateFocus(*GuiPage);
+  return true;
 }
 
 void TForm1::FreeGuiPage() {

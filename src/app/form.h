@@ -22,6 +22,7 @@
 #include "platform/gui.h"
 #include "platform/http.h"
 #include "platform/image_list.h"
+#include "platform/key_repeat.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
@@ -112,6 +113,24 @@ class TForm1 : public TForm {
   // One frame of an edit box's caret: shown for 31 frames, hidden for 32.
   void CaretBlinkStep();
 
+  // The menu focus of the keyboard and the gamepad. A screen gives GuiPage
+  // its focus order (its controls in screen order) and the control the focus
+  // opens on: the one its Enter key has always pressed, if it has such a key.
+  void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first);
+  // Whether a direction key (vk::Left to vk::Down) steps the screen this
+  // frame: let go after a short press, or held (platform/key_repeat.h). Its
+  // release is consumed. A key held down since before the screen came does
+  // nothing here: the race's accelerator or steering, held as the leave-race
+  // question comes up, must not move its focus.
+  bool ArrowStep(std::uint16_t key);
+  // Up and Down, and Left and Right, where the screen lets them move the
+  // focus; each move clicks.
+  void FocusArrowKeys(bool upDown, bool leftRight);
+  // Enter (when `enter`), or Space pressed on this screen while no edit box
+  // takes the typing, presses the focused control. True when one of them was
+  // let go: the screen may be gone, and the frame ends.
+  bool FocusActivateKeys(bool enter = true);
+
   // Opens the link file beside the program in the user's browser.
   void OpenPlayLink();
   // The same as the game ends, as "Online.cfg" says: by default only when
@@ -133,6 +152,8 @@ class TForm1 : public TForm {
   // setting.
   void PlaySound(const std::string& name);
   void PlaySoundAlways(const std::string& name);
+  // Forgets the keys let go so far, and which were pressed: a new screen
+  // starts here.
   void ClearKeysReleased();
   // Frees GuiPage with every control on it and forgets the controls.
   void FreeGuiPage();
@@ -175,6 +196,10 @@ class TForm1 : public TForm {
   bool SoundOn = true;
   TKeyTable KeysDown{};
   TKeyTable KeysReleased{};
+  // Keys pressed since the current screen came (ClearKeysReleased starts it
+  // afresh), and how long each arrow has been held on it.
+  TKeyTable KeysPressedHere{};
+  std::array<platform::KeyRepeat, 4> ArrowRepeats{};
   bool RaceImagesPending = true;
   TCursor* GameCursor = nullptr;
   TRunningString* RunningString = nullptr;

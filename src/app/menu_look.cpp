@@ -164,6 +164,9 @@ void TForm1::BuildBrowseButtons(const std::array<std::function<void()>, 4>& hand
                                          buttons[i].top, handlers[static_cast<std::size_t>(i)]);
     AddSlide(button->Left, buttons[i].target, 20);
   }
+  // Left to right along the row; the focus opens on the race button, which
+  // Enter has always pressed.
+  SetMenuFocus({MenuButtons[2], MenuButtons[1], MenuButtons[0], MenuButtons[3]}, MenuButtons[3]);
 }
 
 void TForm1::CaretBlinkStep() {

@@ -16,6 +16,7 @@ void TForm1::EnterExitGameScreen() {
   });
   AddSlide(yes->Left, 468, 15);
   AddSlide(no->Left, 588, 15);
+  SetMenuFocus({yes, no}, yes);
   MenuBackground =
       new TMenuScreen(&OmegaSprite1, 758, 265, 500, "scr_ExitTheGame", "exitthegame", 255, true);
   AddSlide(MenuBackground->X, 358, 15);
@@ -36,11 +37,10 @@ void TForm1::FrameExitGameScreen() {
     SwitchScreen(gsExitGame, gsMainMenu);
     return;
   }
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    ExitGameYes();
+  // Enter presses the focus, which opens on "Yes".
+  if (FocusActivateKeys())
     return;
-  }
+  FocusArrowKeys(true, true);
   // This screen counts its frames: the slide stops after 26 frames, a little
   // short of its targets.
   if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)

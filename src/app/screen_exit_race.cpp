@@ -10,8 +10,12 @@ void TForm1::EnterExitRaceScreen() {
   CurrentScreen = gsExitRace;
   RaceTimer.SetEnabled(false);
   BuildGuiPage();
-  AddMenuButton(0, GameImageList, "b_no1", -382, 340, [this] { ContinueRace(true); });
-  AddMenuButton(1, GameImageList, "b_yes1", -493, 340, [this] { AbandonRace(); });
+  TOmegaButton* no =
+      AddMenuButton(0, GameImageList, "b_no1", -382, 340, [this] { ContinueRace(true); });
+  TOmegaButton* yes =
+      AddMenuButton(1, GameImageList, "b_yes1", -493, 340, [this] { AbandonRace(); });
+  // "Yes" lies left of "No", and Enter has always answered yes.
+  SetMenuFocus({yes, no}, yes);
   GameMenuBackground = new TGameMenuScreen(&OmegaSprite1, -613, 153, 2000, "scr_exitgame",
                                            "menuexitgame", 255, true);
   AuxFrameCount = 0;
@@ -46,11 +50,9 @@ void TForm1::FrameExitRaceScreen() {
     ContinueRace(false);
     return;
   }
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    AbandonRace();
+  if (FocusActivateKeys())
     return;
-  }
+  FocusArrowKeys(true, true);
   // The one slide to the right: 20 frames of 40 pixels.
   if (AuxFrameCount >= 0 && AuxFrameCount <= 19) {
     for (int i = 0; i < 2; ++i) {

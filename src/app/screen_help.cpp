@@ -24,6 +24,7 @@ void TForm1::EnterHelpScreen() {
         AddMenuButton(i, OmegaImageList1, pictures[i], lefts[i], 905, handlers[i]);
     AddSlide(button->Top, 505, 15);
   }
+  SetMenuFocus({MenuButtons[0], MenuButtons[2], MenuButtons[1]}, MenuButtons[0]);
   MenuBackground = new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_help", "scr_Help", 255, true);
   AddSlide(MenuBackground->Y, 280, 15);
   OmegaSprite1.Move();
@@ -54,6 +55,14 @@ void TForm1::FrameHelpScreen() {
     SwitchScreen(gsHelp, gsMainMenu);
     return;
   }
+  if (FocusActivateKeys())
+    return;
+  // Left and Right turn the pages; Up and Down move along the buttons.
+  if (ArrowStep(vk::Right))
+    HelpNext();
+  if (ArrowStep(vk::Left))
+    HelpPrevious();
+  FocusArrowKeys(true, false);
   if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
     SlideStep();
   BeginMenuFrame();

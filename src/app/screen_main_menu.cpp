@@ -50,6 +50,10 @@ void TForm1::EnterMainMenuScreen() {
                                          buttons[i].startTop, handlers[i]);
     AddSlide(button->Top, buttons[i].targetTop, 20);
   }
+  // Screen order is top to bottom: PLAYERS lies between OPTIONS and HELP.
+  SetMenuFocus({MenuButtons[0], MenuButtons[1], MenuButtons[5], MenuButtons[2], MenuButtons[3],
+                MenuButtons[4]},
+               MenuButtons[0]);
   SetMenuFonts();
   SetUpStars();
   ScreenFrameCount = 0;
@@ -63,6 +67,9 @@ void TForm1::FrameMainMenuScreen() {
     SwitchScreen(gsMainMenu, gsExitGame);
     return;
   }
+  if (FocusActivateKeys())
+    return;
+  FocusArrowKeys(true, true);
   // The counter is never raised here, so the slide applies every frame and
   // the buttons come to rest on their targets.
   if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)

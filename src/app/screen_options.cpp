@@ -63,6 +63,7 @@ void TForm1::EnterOptionsScreen() {
     toggle->OnClick = toggles[i];
     MenuButtons[static_cast<std::size_t>(kScreenMode + i)] = toggle;
     SetToggle(kScreenMode + i, states[i]);
+    toggle->FocusImage = OmegaImageList1.Find("focus_toggle");
     AddSlide(toggle->Left, 636, 15);
   }
   AddSlide(AddMenuButton(kCancel, OmegaImageList1, "b_cancel", 1000, 475,
@@ -85,12 +86,17 @@ void TForm1::EnterOptionsScreen() {
   NameEdit->Left = 984;
   NameEdit->Top = 429;
   NameEdit->OnClick = [this] { EditActive = true; };
+  NameEdit->FocusImage = OmegaImageList1.Find("focus_edit");
   // A text stored with trailing "%" characters is shown, and kept, without them.
   while (!ExtraInfo.empty() && ExtraInfo.back() == '%')
     ExtraInfo.pop_back();
   NameEdit->Text = ExtraInfo;
   NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
   AddSlide(NameEdit->Left, 584, 15);
+  // Top to bottom, then Apply and Cancel in their row.
+  SetMenuFocus({MenuButtons[kScreenMode], MenuButtons[kMusic], MenuButtons[kSound], NameEdit,
+                MenuButtons[kApply], MenuButtons[kCancel]},
+               MenuButtons[kScreenMode]);
 
   MenuBackground =
       new TMenuScreen(&OmegaSprite1, 770, 250, 500, "scr_opt", "scrOptions", 255, true);
@@ -119,6 +125,9 @@ void TForm1::FrameOptionsScreen() {
     OptionsCancel(false);
     return;
   }
+  if (FocusActivateKeys())
+    return;
+  FocusArrowKeys(true, true);
   if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
     SlideStep();
   BeginMenuFrame();

@@ -124,22 +124,19 @@ void TForm1::FrameChooseCarScreen() {
     SwitchScreen(gsChooseCar, gsChooseTrack);
     return;
   }
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    if (Cars[static_cast<std::size_t>(CurrentCar)].Available)
-      StartRace();
+  // Enter presses the focused button, the race button unless the focus was
+  // moved; hidden for a locked car, the race button does nothing.
+  if (FocusActivateKeys())
     return;
-  }
-  if (KeysReleased[vk::Right]) {
-    KeysReleased[vk::Right] = false;
+  if (ArrowStep(vk::Right)) {
     NextCar();
     return;
   }
-  if (KeysReleased[vk::Left]) {
-    KeysReleased[vk::Left] = false;
+  if (ArrowStep(vk::Left)) {
     PreviousCar();
     return;
   }
+  FocusArrowKeys(true, false);
   if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
     SlideStep();
   ++ScreenFrameCount;

@@ -22,8 +22,8 @@ void TOmegaButton::SetTogglePicture(TOmegaImage* image, int frame) {
   Height = image != nullptr ? image->PatternHeight() : 0;
 }
 
-void TOmegaButton::draw(const TOmegaGUI& gui, bool pointerOver, bool pressed) const {
-  const bool over = pointerOver && !pressed && OverImage != nullptr;
+void TOmegaButton::draw(const TOmegaGUI& gui, bool highlighted, bool pressed) const {
+  const bool over = highlighted && !pressed && OverImage != nullptr;
   const TOmegaImage* image = over ? OverImage : NormalImage;
   if (image != nullptr) {
     image->Draw(over ? OverFrame : NormalFrame, static_cast<float>(Left), static_cast<float>(Top));
@@ -85,6 +85,21 @@ TOmegaEdit* TOmegaGUIList::AddEdit() {
   return raw;
 }
 
+void TOmegaGUIList::SetFocusOrder(std::vector<TOmegaControl*> order, TOmegaControl* first) {
+  focusOrder_ = std::move(order);
+  focused_ = nullptr;
+  SetFocused(first);
+}
+
+bool TOmegaGUIList::InFocusOrder(const TOmegaControl* control) const {
+  return control != nullptr &&
+         std::find(focusOrder_.begin(), focusOrder_.end(), control) != focusOrder_.end();
+}
+
+void TOmegaGUIList::SetFocused(TOmegaControl* control) {
+  focused_ = InFocusOrder(control) ? control : nullptr;
+}
+
 TOmegaGUIList* TOmegaGUI::AddPage(const std::string& name) {
   pages_.push_back(std::make_unique<TOmegaGUIList>(name));
   return pages_.back().get();
@@ -107,11 +122,22 @@ void TOmegaGUI::FreePage(TOmegaGUIList* page) {
 }
 
 void TOmegaGUI::drawControls(const TOmegaGUIList& page, const TOmegaControl* over) const {
+  // On a page with a focus, the highlight is the focus's, which the pointer
+  // takes along as it moves; a control outside the order still lights up
+  // under the pointer.
+  const TOmegaControl* focused = takesInput(page) ? page.focused_ : nullptr;
   for (const auto& control : page.controls_) {
     if (!control->Visible)
       continue;
     const bool pointerOver = control.get() == over;
-    control->draw(*this, pointerOver, pointerOver && buttonDown_ && pressed_ == control.get());
+    const bool highlighted =
+        control.get() == focused || (pointerOver && !page.InFocusOrder(control.get()));
+    control->draw(*this, highlighted, pointerOver && buttonDown_ && pressed_ == control.get());
+    if (control.get() == focused && control->FocusImage != nullptr) {
+      const TOmegaImage& ring = *control->FocusImage;
+      ring.Draw(0, static_cast<float>(control->Left + (control->Width - ring.PatternWidth()) / 2),
+                static_cast<float>(control->Top + (control->Height - ring.PatternHeight()) / 2));
+    }
   }
 }
 
@@ -145,6 +171,16 @@ TOmegaControl* TOmegaGUI::controlAt(int x, int y) const {
   return nullptr;
 }
 
+TOmegaGUIList* TOmegaGUI::pageOf(const TOmegaControl* control) const {
+  for (const auto& page : pages_) {
+    for (const auto& c : page->controls_) {
+      if (c.get() == control)
+        return page.get();
+    }
+  }
+  return nullptr;
+}
+
 // Whether a page that takes input holds the control.
 bool TOmegaGUI::owns(const TOmegaControl* control) const {
   for (const auto& page : pages_) {
@@ -159,8 +195,52 @@ bool TOmegaGUI::owns(const TOmegaControl* control) const {
 }
 
 void TOmegaGUI::MouseMove(int x, int y) {
+  const bool moved = x != mouseX_ || y != mouseY_;
   mouseX_ = x;
   mouseY_ = y;
+  // Only a pointer that moves takes the focus: buttons sliding in under a
+  // pointer at rest leave it where the keys have put it.
+  if (!moved)
+    return;
+  TOmegaControl* control = controlAt(x, y);
+  if (TOmegaGUIList* page = pageOf(control); page != nullptr && page->InFocusOrder(control))
+    page->focused_ = control;
+}
+
+bool TOmegaGUI::MoveFocus(TOmegaGUIList& page, platform::FocusMove move) {
+  if (!takesInput(page))
+    return false;
+  std::vector<platform::FocusStop> stops;
+  int current = -1;
+  for (const TOmegaControl* control : page.focusOrder_) {
+    if (control == page.focused_)
+      current = static_cast<int>(stops.size());
+    stops.push_back(
+        {control->Left, control->Top, control->Width, control->Height, control->Visible});
+  }
+  const int next = platform::moveFocus(stops, current, move);
+  if (next == current || next < 0)
+    return false;
+  TOmegaControl* from = page.focused_;
+  page.focused_ = page.focusOrder_[static_cast<std::size_t>(next)];
+  if (auto* edit = dynamic_cast<TOmegaEdit*>(from))
+    ClearFocus(edit);
+  if (dynamic_cast<TOmegaEdit*>(page.focused_) != nullptr)
+    ActivateFocus(page);
+  return true;
+}
+
+bool TOmegaGUI::ActivateFocus(TOmegaGUIList& page) {
+  TOmegaControl* control = page.focused_;
+  if (control == nullptr || !control->Visible || !takesInput(page))
+    return false;
+  if (auto* edit = dynamic_cast<TOmegaEdit*>(control))
+    SetFocus(edit);
+  if (control->OnClick) {
+    std::function<void()> handler = control->OnClick;
+    handler();
+  }
+  return true;
 }
 
 void TOmegaGUI::MouseDown(int x, int y) {

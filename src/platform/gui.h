@@ -4,10 +4,19 @@
 //
 // A page owns its controls; the GUI owns its pages. Freeing a page frees every
 // control on it, so the form keeps only observing pointers.
+//
+// A page may also give the keyboard and the gamepad a focus: the controls it
+// moves through in screen order (platform/menu_focus.h) and the one it is on.
+// The focused control shows the highlight a button shows under the pointer,
+// or, having none, its focus ring; the pointer moving over a control of the
+// order takes the focus there, so the highlight is always on the one control
+// that Enter would press.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/menu_focus.h"
 
 class TOmegaImage;
 class TOmegaBitmapFont;
@@ -24,6 +33,9 @@ class TOmegaControl {
   int Height = 0;
   bool Visible = true;
   std::function<void()> OnClick;
+  // Drawn centred on the control while it has the focus: the ring of a control
+  // that has no pointer-over picture of its own.
+  TOmegaImage* FocusImage = nullptr;
 
   bool Contains(int x, int y) const {
     return x >= Left && y >= Top && x < Left + Width && y < Top + Height;
@@ -31,7 +43,8 @@ class TOmegaControl {
 
  protected:
   friend class TOmegaGUI;
-  virtual void draw(const TOmegaGUI& gui, bool pointerOver, bool pressed) const = 0;
+  // `highlighted`: under the pointer, or focused.
+  virtual void draw(const TOmegaGUI& gui, bool highlighted, bool pressed) const = 0;
 };
 
 // A picture button: the normal frame, and the pointer-over frame while the
@@ -51,7 +64,7 @@ class TOmegaButton : public TOmegaControl {
   void SetTogglePicture(TOmegaImage* image, int frame);
 
  protected:
-  void draw(const TOmegaGUI& gui, bool pointerOver, bool pressed) const override;
+  void draw(const TOmegaGUI& gui, bool highlighted, bool pressed) const override;
 };
 
 // An edit box. Typed characters reach it once it has the focus, which a click
@@ -74,7 +87,7 @@ class TOmegaEdit : public TOmegaControl {
   void DeleteAtCaret();
 
  protected:
-  void draw(const TOmegaGUI& gui, bool pointerOver, bool pressed) const override;
+  void draw(const TOmegaGUI& gui, bool highlighted, bool pressed) const override;
 };
 
 class TOmegaGUIList {
@@ -90,9 +103,20 @@ class TOmegaGUIList {
     return controls_.at(static_cast<std::size_t>(index)).get();
   }
 
+  // The controls of this page that the focus moves through, in screen order,
+  // and the one it starts on (null: none until an arrow is pressed).
+  void SetFocusOrder(std::vector<TOmegaControl*> order, TOmegaControl* first);
+  const std::vector<TOmegaControl*>& FocusOrder() const { return focusOrder_; }
+  bool InFocusOrder(const TOmegaControl* control) const;
+  TOmegaControl* Focused() const { return focused_; }
+  // Puts the focus on a control of the order; anything else takes it away.
+  void SetFocused(TOmegaControl* control);
+
  private:
   friend class TOmegaGUI;
   std::vector<std::unique_ptr<TOmegaControl>> controls_;
+  std::vector<TOmegaControl*> focusOrder_;
+  TOmegaControl* focused_ = nullptr;
 };
 
 class TOmegaGUI {
@@ -117,8 +141,18 @@ class TOmegaGUI {
   void SetModal(const TOmegaGUIList* page) { modal_ = page; }
   const TOmegaGUIList* Modal() const { return modal_; }
 
+  // The keys move the focus of a page that takes input: true when it moved.
+  // An edit box the keys move the focus onto takes typing, as if clicked, and
+  // stops as they move it away.
+  bool MoveFocus(TOmegaGUIList& page, platform::FocusMove move);
+  // The focused control of a page acts as a click makes it act: a button's
+  // handler runs (through a copy, as the handler may free the page), an edit
+  // box takes typing. False when no shown control has the focus.
+  bool ActivateFocus(TOmegaGUIList& page);
+
   // Mouse positions are on the 800 x 600 surface. A click fires when the left
-  // button is released over the control it was pressed on.
+  // button is released over the control it was pressed on. The pointer moving
+  // onto a control of a page's focus order takes that page's focus with it.
   void MouseMove(int x, int y);
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);
@@ -136,6 +170,7 @@ class TOmegaGUI {
 
  private:
   TOmegaControl* controlAt(int x, int y) const;
+  TOmegaGUIList* pageOf(const TOmegaControl* control) const;
   bool owns(const TOmegaControl* control) const;
   bool takesInput(const TOmegaGUIList& page) const;
   void drawControls(const TOmegaGUIList& page, const TOmegaControl* over) const;

@@ -65,6 +65,11 @@ void TForm1::EnterChangePlayerScreen() {
     AddSlide(button->Top, kButtons[i].stopLine, 15);
   }
   UpdateProfileButtons();
+  // Up and Down move through the list, as its arrow buttons do; the focus goes
+  // along the row below, left to right, and opens on "Select", which Enter
+  // has always pressed.
+  SetMenuFocus({MenuButtons[kBack], MenuButtons[kAdd], MenuButtons[kDelete], MenuButtons[kSelect]},
+               ProfileCount > 0 ? MenuButtons[kSelect] : MenuButtons[kAdd]);
   ChooseLine = new TChooseLine(&OmegaSprite1);
   HighlightedProfile = CurrentProfile;
   MenuBackground =
@@ -103,25 +108,31 @@ void TForm1::FrameChangePlayerScreen() {
   }
   if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
+    const TOmegaControl* focused = GuiPage->Focused();
+    if (focused != nullptr && focused != MenuButtons[kSelect] && focused->Visible) {
+      OmegaGUI1.ActivateFocus(*GuiPage);
+      return;
+    }
     PlaySoundAlways("check2");
     if (ProfileCount > 0)
       SelectProfile();
     return;
   }
-  if (KeysReleased[vk::Up]) {
-    KeysReleased[vk::Up] = false;
+  if (FocusActivateKeys(false))
+    return;
+  if (ArrowStep(vk::Up)) {
     if (HighlightedProfile > 0)
       PlaySoundAlways("check2");
     MenuButtons[kUp]->OnClick();
     return;
   }
-  if (KeysReleased[vk::Down]) {
-    KeysReleased[vk::Down] = false;
+  if (ArrowStep(vk::Down)) {
     if (HighlightedProfile < ProfileCount - 1)
       PlaySoundAlways("check2");
     MenuButtons[kDown]->OnClick();
     return;
   }
+  FocusArrowKeys(false, true);
   ProfileSlideStep();
   DrawProfileFrame([this] {
     const bool settled = ScreenFrameCount > kSlideFrames;

@@ -24,6 +24,8 @@ void TForm1::EnterDeletePlayerScreen() {
   });
   AddSlide(yes->Top, 475, 15);
   AddSlide(no->Top, 475, 15);
+  // A profile goes only when the player moves to "Yes" on purpose.
+  SetMenuFocus({yes, no}, no);
   MenuBackground =
       new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_delete", "scr_Delete", 255, true);
   AddSlide(MenuBackground->Y, 280, 15);
@@ -37,6 +39,9 @@ void TForm1::FrameDeletePlayerScreen() {
     SwitchScreen(gsDeletePlayer, gsChangePlayer);
     return;
   }
+  if (FocusActivateKeys())
+    return;
+  FocusArrowKeys(true, true);
   ProfileSlideStep();
   DrawProfileFrame([this] {
     if (ScreenFrameCount <= 27 || HighlightedProfile < 0 || HighlightedProfile >= MaxProfiles)

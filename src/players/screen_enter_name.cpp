@@ -12,6 +12,9 @@ void TForm1::EnterEnterNameScreen() {
       AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
   AddSlide(ok->Top, 480, ProfileSlideRise);
   BuildNameEdit(457, 811, 411);
+  // The box takes the typing, Space included; the focus shows what Enter
+  // presses.
+  SetMenuFocus({ok}, ok);
   std::string name = PlayerName;
   while (!name.empty() && name.back() == '%')
     name.pop_back();

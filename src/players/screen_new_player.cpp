@@ -12,6 +12,9 @@ void TForm1::EnterNewPlayerScreen() {
       AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
   AddSlide(ok->Top, 480, ProfileSlideRise);
   BuildNameEdit(457, 811, 411);
+  // The box takes the typing, Space included; the focus shows what Enter
+  // presses.
+  SetMenuFocus({ok}, ok);
   ok->Visible = false;  // the box starts empty
   MenuBackground =
       new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_entername", 255, true);

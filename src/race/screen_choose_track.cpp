@@ -96,25 +96,19 @@ void TForm1::FrameChooseTrackScreen() {
     SwitchScreen(gsChooseTrack, gsMainMenu);
     return;
   }
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    if (Tracks[static_cast<std::size_t>(CurrentTrack)].Available && MenuButtons[kRaceButton]) {
-      // The handler frees the page the button lives on: call a copy.
-      const std::function<void()> race = MenuButtons[kRaceButton]->OnClick;
-      race();
-    }
+  // Enter presses the focused button, the race button unless the focus was
+  // moved; hidden on a locked track, the race button does nothing.
+  if (FocusActivateKeys())
     return;
-  }
-  if (KeysReleased[vk::Right]) {
-    KeysReleased[vk::Right] = false;
+  if (ArrowStep(vk::Right)) {
     NextTrack();
     return;
   }
-  if (KeysReleased[vk::Left]) {
-    KeysReleased[vk::Left] = false;
+  if (ArrowStep(vk::Left)) {
     PreviousTrack();
     return;
   }
+  FocusArrowKeys(true, false);
   if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
     SlideStep();
   ++ScreenFrameCount;

@@ -34,6 +34,9 @@ void TForm1::EnterRaceOverScreen() {
   AddMenuButton(kYesButton, GameImageList, "b_yes1", 307, 347, [this] {
     AnswerSendQuestion(true);
   })->Visible = false;
+  // The focus waits for "Next", and then for the answer to the question.
+  SetMenuFocus({MenuButtons[kNextButton], MenuButtons[kYesButton], MenuButtons[kNoButton]},
+               nullptr);
   PlaySound("finish");
   GameMenuBackground =
       new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_raceover", "raceover", 255, true);
@@ -46,6 +49,11 @@ void TForm1::EnterRaceOverScreen() {
 }
 
 void TForm1::FrameRaceOverScreen() {
+  // An answer to the question leaves the screen; "Next" stays on it.
+  FocusActivateKeys();
+  if (CurrentScreen != gsRaceOver)
+    return;
+  FocusArrowKeys(true, true);
   const int F = ScreenFrameCount;
   OmegaScreen1.Clear(0, 0, 0, 0);
   OmegaScreen1.BeginScene();
@@ -66,6 +74,7 @@ void TForm1::FrameRaceOverScreen() {
   SetLiveProgress(progress);
   if (nextDue && MenuButtons[kNextButton] != nullptr) {
     MenuButtons[kNextButton]->Visible = true;
+    GuiPage->SetFocused(MenuButtons[kNextButton]);
   }
   ScreenFrameCount = F + 1;
   DrawResultRows();
@@ -128,6 +137,9 @@ void TForm1::RaceOverNext() {
   MenuButtons[kNoButton]->Visible = true;
   // The button is gone for good: the count-up shows it only once.
   MenuButtons[kNextButton]->Visible = false;
+  // Sending is the player's choice: a press of Enter that only meant to get
+  // past the results must not send anything.
+  GuiPage->SetFocused(MenuButtons[kNoButton]);
 }
 
 void TForm1::AnswerSendQuestion(bool send) {

@@ -75,11 +75,11 @@ const std::map<std::string, int>& menuFrames() {
   static const std::map<std::string, int> frames = [] {
     std::map<std::string, int> f;
     for (const char* name :
-         {"mainback",   "logo",       "icon",          "light1",        "light2",
-          "loading",    "scr_help",   "scr_help2",     "scr_help3",     "scr_ExitTheGame",
-          "scr_opt",    "scr_choose", "scr_choosecar", "scr_entername", "scr_change",
-          "scr_delete", "Edit",       "e_name",        "chooseline",    "bar",
-          "tr_notav",   "scr_message"}) {
+         {"mainback",   "logo",        "icon",          "light1",        "light2",
+          "loading",    "scr_help",    "scr_help2",     "scr_help3",     "scr_ExitTheGame",
+          "scr_opt",    "scr_choose",  "scr_choosecar", "scr_entername", "scr_change",
+          "scr_delete", "Edit",        "e_name",        "chooseline",    "bar",
+          "tr_notav",   "scr_message", "focus_toggle",  "focus_edit"}) {
       f[name] = 1;
     }
     f["mousecursor"] = 8;

@@ -176,3 +176,84 @@ TEST_F(GuiFixture, AModalPageAloneTakesInputUntilItIsFreed) {
   gui.MouseUp(110, 110);
   EXPECT_EQ(below, 1);
 }
+
+namespace {
+
+// A page like the options: a button, a box below it, and a button outside
+// the focus order.
+struct FocusPage : GuiFixture {
+  FocusPage() {
+    page = gui.AddPage("GUI2");
+    top = button(page, 100, 100, &topClicks);
+    edit = page->AddEdit();
+    edit->Left = 100;
+    edit->Top = 150;
+    edit->Width = 100;
+    edit->Height = 20;
+    edit->AllowedChars = "abc ";
+    edit->OnClick = [this] { ++editClicks; };
+    outside = button(page, 300, 100, &outsideClicks);
+    page->SetFocusOrder({top, edit}, top);
+  }
+  TOmegaGUIList* page = nullptr;
+  TOmegaButton* top = nullptr;
+  TOmegaEdit* edit = nullptr;
+  TOmegaButton* outside = nullptr;
+  int topClicks = 0;
+  int editClicks = 0;
+  int outsideClicks = 0;
+};
+
+}  // namespace
+
+TEST_F(FocusPage, ThePointerMovingOntoAControlOfTheOrderTakesTheFocus) {
+  EXPECT_EQ(page->Focused(), top);
+  gui.MouseMove(110, 155);
+  EXPECT_EQ(page->Focused(), edit);
+  EXPECT_EQ(gui.FocusedEdit(), nullptr) << "pointing at a box is not clicking it";
+  gui.MouseMove(310, 110);
+  EXPECT_EQ(page->Focused(), edit) << "a control outside the order leaves the focus";
+  gui.MouseMove(500, 500);
+  EXPECT_EQ(page->Focused(), edit) << "and so does empty space";
+  ASSERT_TRUE(gui.MoveFocus(*page, platform::FocusMove::Up));
+  gui.MouseMove(500, 500);
+  EXPECT_EQ(page->Focused(), top) << "a pointer that does not move takes nothing";
+}
+
+TEST_F(FocusPage, KeysMovingOntoABoxLetItTakeTypingAndMovingAwayStopsIt) {
+  EXPECT_FALSE(gui.MoveFocus(*page, platform::FocusMove::Right)) << "nothing beside it";
+  ASSERT_TRUE(gui.MoveFocus(*page, platform::FocusMove::Down));
+  EXPECT_EQ(gui.FocusedEdit(), edit);
+  EXPECT_EQ(editClicks, 1) << "as if clicked";
+  EXPECT_TRUE(gui.TextInput("ab"));
+  EXPECT_EQ(edit->Text, "ab");
+  ASSERT_TRUE(gui.MoveFocus(*page, platform::FocusMove::Down)) << "round to the top";
+  EXPECT_EQ(page->Focused(), top);
+  EXPECT_EQ(gui.FocusedEdit(), nullptr);
+  EXPECT_FALSE(gui.TextInput("c"));
+  EXPECT_EQ(topClicks, 0) << "moving presses nothing";
+}
+
+TEST_F(FocusPage, TheFocusedControlActsOnlyWhileShownAndOnlyOnATakingPage) {
+  EXPECT_TRUE(gui.ActivateFocus(*page));
+  EXPECT_EQ(topClicks, 1);
+  top->Visible = false;
+  EXPECT_FALSE(gui.ActivateFocus(*page));
+  top->Visible = true;
+  gui.SetModal(gui.AddPage("message"));
+  EXPECT_FALSE(gui.ActivateFocus(*page));
+  EXPECT_FALSE(gui.MoveFocus(*page, platform::FocusMove::Down));
+  EXPECT_EQ(topClicks, 1);
+  page->SetFocused(outside);
+  EXPECT_EQ(page->Focused(), nullptr) << "only a control of the order takes the focus";
+}
+
+TEST_F(FocusPage, AFocusedHandlerMayFreeItsOwnPage) {
+  top->OnClick = [this] {
+    ++topClicks;
+    gui.FreePage(page);
+  };
+  EXPECT_TRUE(gui.ActivateFocus(*page));
+  EXPECT_EQ(topClicks, 1);
+  EXPECT_EQ(gui.PageCount(), 0);
+}
