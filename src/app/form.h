@@ -370,6 +370,8 @@ class TForm1 : public TForm {
   void LeaveDeletePlayerScreen();
   // The name box of the profile screens, its caret and its OK button.
   void BuildNameEdit(int left, int top, int stopLine);
+  // The caret, Backspace, the arrows that pick the name letter by letter
+  // (players/name_letters.h) and the OK button's state.
   void NameEditFrame();
   bool NameConfirmable() const;
   void ProfileSlideStep();

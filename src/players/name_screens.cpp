@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/random.h"
 #include "players/choose_line.h"
+#include "players/name_letters.h"
 #include "players/profile_slide.h"
 
 TChooseLine::TChooseLine(TOmegaSprite* engine) : TSprite(engine) {
@@ -65,6 +66,20 @@ void TForm1::NameEditFrame() {
     if (!NameEdit->Text.empty())
       NameEdit->Text.pop_back();
     NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
+  }
+  std::string name = NameEdit->Text;
+  if (ArrowStep(vk::Up))
+    name = turnLastLetter(name, 1);
+  if (ArrowStep(vk::Down))
+    name = turnLastLetter(name, -1);
+  if (ArrowStep(vk::Right))
+    name = addNameLetter(name);
+  if (ArrowStep(vk::Left) && !name.empty())
+    name.pop_back();
+  if (name != NameEdit->Text) {
+    NameEdit->Text = name;
+    NameEdit->CaretPos = static_cast<int>(name.size());
+    PlaySound("check1");
   }
   // The OK button works only for a name with something besides spaces.
   if (MenuButtons[0] != nullptr)

@@ -1,6 +1,7 @@
 // The menus without a mouse: a focus on every screen with buttons, moved by
-// the arrows and pressed by Enter or Space. The journey goes from a first
-// start through every screen to a race and back to the exit with only keys.
+// the arrows and pressed by Enter or Space, and a gamepad that does the same.
+// The journeys go from a first start through every screen to a race and back
+// to the exit, with only keys, and with only a controller.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include "platform/keys.h"
 #include "support/headless_game.h"
 #include "support/race_fixture.h"
+#include "support/virtual_pad.h"
 
 using testing_support::HeadlessGame;
+using testing_support::VirtualPad;
 
 namespace {
 
@@ -303,5 +306,119 @@ TEST(KeyboardJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   tap(game, SDLK_ESCAPE);
   ASSERT_EQ(form.CurrentScreen, gsExitGame);
   tap(game, SDLK_RETURN);
+  EXPECT_TRUE(form.Closing());
+}
+
+namespace {
+
+// A game driven by a virtual controller alone.
+struct PadGame {
+  PadGame() {
+    game.start();
+    game.pumpEvents();
+  }
+  // A button pressed and let go, with a frame after each.
+  void push(SDL_GameControllerButton button, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      pad.press(button);
+      game.frame();
+      pad.release(button);
+      game.frame();
+    }
+  }
+  HeadlessGame game;
+  VirtualPad pad;
+  TForm1& form = game.form();
+};
+
+}  // namespace
+
+TEST(GamepadJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
+  PadGame p;
+  TForm1& form = p.form;
+  ASSERT_EQ(p.game.application().Pads().openCount(), 1);
+  p.game.frames(550);
+  ASSERT_EQ(form.CurrentScreen, gsEnterName);
+  // The name letter by letter: A, then a second letter turned on to C.
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_UP, 2);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  EXPECT_EQ(form.NameEdit->Text, "AC");
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsMainMenu);
+  EXPECT_EQ(form.PlayerName, "AC");
+
+  // Options by the stick: music off, then Apply past the note box.
+  p.pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  p.game.frame();
+  p.pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  p.game.frame();
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsOptions);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(form.MusicOn);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 3);
+  EXPECT_EQ(focused(form), button(form, 0)) << "Apply";
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsMainMenu);
+  EXPECT_FALSE(form.MusicOn);
+
+  // A race on the second track: the trigger accelerates, Start pauses and
+  // resumes, B asks and A answers.
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsChooseTrack);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(form.CurrentTrack, 1);
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsChooseCar);
+  p.push(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_EQ(form.CurrentScreen, gsChooseTrack) << "B goes back";
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsRace);
+  p.game.frames(260);
+  p.pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  p.game.frames(90);
+  EXPECT_GT(form.Race.PlayerCar->Speed, 1.0);
+  p.push(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(form.CurrentScreen, gsPause);
+  p.push(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(form.CurrentScreen, gsRace);
+  p.push(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_EQ(form.CurrentScreen, gsExitRace);
+  p.pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsMainMenu);
+
+  // Players, reached by holding the D-pad: it steps after 400 ms, again
+  // 120 ms later, and not as it is let go.
+  p.pad.press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  p.game.frames(platform::KeyRepeat::FirstDelay + platform::KeyRepeat::Interval);
+  p.pad.release(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  p.game.frames(2);
+  EXPECT_EQ(focused(form), button(form, 5));
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsChangePlayer);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 3);
+  EXPECT_EQ(focused(form), button(form, 4)) << "Back, at the left end of the row";
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsMainMenu);
+
+  // Help: the D-pad turns the pages, B goes back.
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_UP, 3);
+  EXPECT_EQ(focused(form), button(form, 2)) << "HELP, three up round from START GAME";
+  p.push(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_EQ(form.CurrentScreen, gsHelp);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2);
+  EXPECT_EQ(form.HelpPage, 3);
+  p.push(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_EQ(form.CurrentScreen, gsMainMenu);
+
+  p.push(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_EQ(form.CurrentScreen, gsExitGame);
+  p.push(SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(form.Closing());
 }

@@ -5,82 +5,18 @@
 
 #include <array>
 #include <memory>
-#include <stdexcept>
 
 #include "cars/player.h"
 #include "platform/keys.h"
-#include "platform/sdl_handles.h"
 #include "support/headless_game.h"
 #include "support/race_fixture.h"
+#include "support/virtual_pad.h"
 
 using testing_support::HeadlessGame;
 using testing_support::RaceGame;
+using testing_support::VirtualPad;
 
 namespace {
-
-using JoystickPtr = std::unique_ptr<SDL_Joystick, platform::SdlDeleter<SDL_JoystickClose>>;
-
-// A controller with every standard button and axis, which SDL maps as a game
-// controller of its own accord. SDL must be running while it lives.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    if (device < 0) {
-      throw std::runtime_error(SDL_GetError());
-    }
-    joystick_.reset(SDL_JoystickOpen(device));
-    if (!joystick_) {
-      throw std::runtime_error(SDL_GetError());
-    }
-    instance_ = SDL_JoystickInstanceID(joystick_.get());
-    // A virtual axis starts in its middle, which is a half-pressed trigger.
-    axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
-    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
-  }
-  ~VirtualPad() { unplug(); }
-  VirtualPad(const VirtualPad&) = delete;
-  VirtualPad& operator=(const VirtualPad&) = delete;
-
-  void press(SDL_GameControllerButton button) { setButton(button, SDL_PRESSED); }
-  void release(SDL_GameControllerButton button) { setButton(button, SDL_RELEASED); }
-  // Sticks from -32768 to 32767, triggers from 0 to 32767, as the game
-  // controller reports them.
-  void axis(SDL_GameControllerAxis which, int value) {
-    const bool trigger =
-        which == SDL_CONTROLLER_AXIS_TRIGGERLEFT || which == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-    // A trigger's raw axis covers the whole range: its rest is the bottom.
-    const int raw = trigger ? value * 2 - 32768 : value;
-    SDL_JoystickSetVirtualAxis(joystick_.get(), which, static_cast<Sint16>(raw));
-  }
-
-  void unplug() {
-    if (!joystick_) {
-      return;
-    }
-    joystick_.reset();
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-      if (SDL_JoystickGetDeviceInstanceID(device) == instance_) {
-        SDL_JoystickDetachVirtual(device);
-        break;
-      }
-    }
-  }
-
- private:
-  void setButton(SDL_GameControllerButton button, Uint8 state) {
-    SDL_JoystickSetVirtualButton(joystick_.get(), button, state);
-  }
-
-  JoystickPtr joystick_;
-  SDL_JoystickID instance_ = -1;
-};
 
 struct Tables {
   std::array<bool, 256> down;
