@@ -4,9 +4,15 @@
 # options, a track and a car, a race with a pause, leaving the race, and the
 # exit question. Every step keeps a screenshot in the build folder and checks
 # something real on the screen or in the game's files.
+#
+# With "keys" as the third argument the same player has no mouse: the arrows
+# move the highlight and Enter or Space press it, and the session also visits
+# the players screen and the help pages. The pointer waits outside the window
+# from before the game starts.
 set -u
 program=$1
 shots=$2
+mode=${3:-mouse}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
   { echo "Xvfb, xdotool or ImageMagick missing"; exit 77; }
 rm -rf "$shots" && mkdir -p "$shots"
@@ -34,6 +40,7 @@ chmod +x "$folder/.bin/xdg-open"
 export PATH="$folder/.bin:$PATH"
 
 cd "$folder"
+[[ "$mode" == keys ]] && xdotool mousemove 1023 767
 SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
 game=$!
 
@@ -54,6 +61,8 @@ shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
 # the window's place on the display as its page offset, which -crop would
 # count from: +repage drops it, so the rectangle is the window's own.
 mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+# The share of red in a rectangle: a lit button is orange, the others blue.
+redness() { convert "$shots/$1.png" +repage -crop "$2" -format '%[fx:mean.r - mean.b]' info:; }
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 click() {
   xdotool mousemove --window "$window" "$1" "$2"
@@ -90,6 +99,7 @@ waitfor 30 name_panel_up || fail "the name entry"
 alive "name entry"
 xdotool type --window "$window" --delay 60 "Tester"
 sleep 0.5
+shot 02_name_typed
 key Return
 waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
 [[ $(lines "$folder/Config.cfg") -eq 33 ]] || fail "Config.cfg has $(lines "$folder/Config.cfg") lines, not 27 + 6"
@@ -100,19 +110,54 @@ waitfor 20 menu_up || fail "the main menu"
 alive "main menu"
 
 # Options: sound off, then Apply.
-click 700 335
+if [[ "$mode" == keys ]]; then
+  sleep 1
+  shot 03_menu_settled
+  key Down
+  sleep 0.3
+  shot 03_menu_focus_options
+  brighter "$(redness 03_menu_focus_options 100x30+660+320)" \
+    "$(redness 03_menu_focus_options 100x30+620+275)" || fail "the highlight on OPTIONS"
+  key Return
+else
+  click 700 335
+fi
 options_in() { shot 04_options; brighter "$(mean 04_options 380x240+380+260)" 0.08; }
 waitfor 20 options_in || fail "the options"
 sleep 1
-click 670 407
+if [[ "$mode" == keys ]]; then
+  key Down Down
+  sleep 0.3
+  shot 04_options_focus_sound
+  key space
+else
+  click 670 407
+fi
 sleep 0.5
 shot 05_sound_off
-click 515 492
+if [[ "$mode" == keys ]]; then
+  key Down
+  sleep 0.3
+  shot 05_options_focus_note
+  key Down
+  sleep 0.3
+  shot 05_options_focus_apply
+  brighter "$(redness 05_options_focus_apply 90x26+470+479)" \
+    "$(redness 05_options_focus_apply 90x26+610+479)" || fail "the highlight on APPLY"
+  key Return
+else
+  click 515 492
+fi
 waitfor 20 menu_up || fail "back to the main menu after Apply"
 alive "options"
+grep -q . "$folder/Config.cfg" || fail "Config.cfg after Apply"
 
 # Start game: page the tracks, then the first track and its first car.
-click 680 290
+if [[ "$mode" == keys ]]; then
+  key Return
+else
+  click 680 290
+fi
 track_in() { shot 06_track; brighter "$(mean 06_track 150x120+400+360)" 0.08; }
 waitfor 20 track_in || fail "the choose-track screen"
 sleep 1
@@ -161,11 +206,49 @@ key Return
 waitfor 20 menu_up || fail "back to the main menu after the race"
 alive "after the race"
 
+if [[ "$mode" == keys ]]; then
+  # The players screen, and back with Escape.
+  key Down Down
+  sleep 0.3
+  key Return
+  players_in() { shot 16_players; brighter "$(mean 16_players 380x240+380+290)" 0.08; }
+  waitfor 20 players_in || fail "the players screen"
+  sleep 1
+  shot 16_players
+  key Left
+  sleep 0.3
+  shot 17_players_focus_delete
+  brighter "$(redness 17_players_focus_delete 60x22+587+509)" \
+    "$(redness 17_players_focus_delete 60x22+667+509)" || fail "the highlight on DELETE"
+  key Escape
+  waitfor 20 menu_up || fail "back to the main menu from the players"
+  # The help pages, turned with the arrows.
+  key Down Down Down
+  sleep 0.3
+  key Return
+  help_in() { shot 18_help; brighter "$(mean 18_help 380x240+380+290)" 0.08; }
+  waitfor 20 help_in || fail "the help pages"
+  sleep 1
+  shot 18_help
+  key Right
+  sleep 0.5
+  shot 19_help_page2
+  cmp -s "$shots/18_help.png" "$shots/19_help_page2.png" && fail "Right did not turn the page"
+  key Escape
+  waitfor 20 menu_up || fail "back to the main menu from the help"
+  alive "players and help"
+fi
+
 # Exit: the question, then "Yes" saves both files and ends the program.
-click 685 515
+if [[ "$mode" == keys ]]; then
+  key Escape
+else
+  click 685 515
+fi
 exit_in() { shot 15_exit; brighter "$(mean 15_exit 300x200+370+270)" 0.08; }
 waitfor 20 exit_in || fail "the exit question"
 sleep 1
+shot 15_exit_settled
 key Return
 waitfor 15 bash -c "! kill -0 $game 2>/dev/null" || fail "the program did not end"
 game=
