@@ -199,10 +199,13 @@ void TOmegaGUI::MouseMove(int x, int y) {
   mouseX_ = x;
   mouseY_ = y;
   // Only a pointer that moves takes the focus: buttons sliding in under a
-  // pointer at rest leave it where the keys have put it.
+  // pointer at rest leave it where the keys have put it. An edit box's ring
+  // says that typing goes there, which takes a click, not a pointer passing.
   if (!moved)
     return;
   TOmegaControl* control = controlAt(x, y);
+  if (dynamic_cast<TOmegaEdit*>(control) != nullptr)
+    return;
   if (TOmegaGUIList* page = pageOf(control); page != nullptr && page->InFocusOrder(control))
     page->focused_ = control;
 }
@@ -247,8 +250,11 @@ void TOmegaGUI::MouseDown(int x, int y) {
   MouseMove(x, y);
   buttonDown_ = true;
   pressed_ = controlAt(x, y);
-  if (auto* edit = dynamic_cast<TOmegaEdit*>(pressed_))
+  if (auto* edit = dynamic_cast<TOmegaEdit*>(pressed_)) {
     SetFocus(edit);
+    if (TOmegaGUIList* page = pageOf(edit); page != nullptr && page->InFocusOrder(edit))
+      page->focused_ = edit;
+  }
 }
 
 void TOmegaGUI::MouseUp(int x, int y) {

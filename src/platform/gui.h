@@ -152,7 +152,8 @@ class TOmegaGUI {
 
   // Mouse positions are on the 800 x 600 surface. A click fires when the left
   // button is released over the control it was pressed on. The pointer moving
-  // onto a control of a page's focus order takes that page's focus with it.
+  // onto a button of a page's focus order takes that page's focus with it; an
+  // edit box takes it when pressed, as it takes the typing.
   void MouseMove(int x, int y);
   void MouseDown(int x, int y);
   void MouseUp(int x, int y);

@@ -209,15 +209,20 @@ struct FocusPage : GuiFixture {
 TEST_F(FocusPage, ThePointerMovingOntoAControlOfTheOrderTakesTheFocus) {
   EXPECT_EQ(page->Focused(), top);
   gui.MouseMove(110, 155);
+  EXPECT_EQ(page->Focused(), top) << "pointing at a box is not clicking it";
+  gui.MouseDown(110, 155);
   EXPECT_EQ(page->Focused(), edit);
-  EXPECT_EQ(gui.FocusedEdit(), nullptr) << "pointing at a box is not clicking it";
+  EXPECT_EQ(gui.FocusedEdit(), edit);
+  gui.MouseUp(110, 155);
   gui.MouseMove(310, 110);
   EXPECT_EQ(page->Focused(), edit) << "a control outside the order leaves the focus";
   gui.MouseMove(500, 500);
   EXPECT_EQ(page->Focused(), edit) << "and so does empty space";
-  ASSERT_TRUE(gui.MoveFocus(*page, platform::FocusMove::Up));
-  gui.MouseMove(500, 500);
-  EXPECT_EQ(page->Focused(), top) << "a pointer that does not move takes nothing";
+  gui.MouseMove(120, 105);
+  EXPECT_EQ(page->Focused(), top) << "a button of the order takes it";
+  ASSERT_TRUE(gui.MoveFocus(*page, platform::FocusMove::Down));
+  gui.MouseMove(120, 105);
+  EXPECT_EQ(page->Focused(), edit) << "a pointer that does not move takes nothing";
 }
 
 TEST_F(FocusPage, KeysMovingOntoABoxLetItTakeTypingAndMovingAwayStopsIt) {
