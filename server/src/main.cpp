@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,11 +54,12 @@ int main(int argc, char** argv) {
     StoreLimits storeLimits;
     storeLimits.maxLiveTokens = options.maxLiveTokens;
     storeLimits.maxDatabaseBytes = options.maxDatabaseMegabytes * 1024 * 1024;
-    ScoreStore store(options.database, options.tokenLifetimeSeconds, storeLimits);
-    ScoreHttpServer server(store, options.key, limits, options.tokensPerMinute);
+    const std::unique_ptr<ScoreStore> store =
+        openScoreStore(options.database, options.tokenLifetimeSeconds, storeLimits);
+    ScoreHttpServer server(*store, options.key, limits, options.tokensPerMinute);
     const int port = server.bind(options.address, options.port);
     std::printf("Score server listening on http://%s:%d/ (scores in %s)\n", options.address.c_str(),
-                port, options.database.c_str());
+                port, shownDatabase(options.database).c_str());
     std::fflush(stdout);
 
     std::atomic<bool> stopping{false};

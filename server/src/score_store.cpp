@@ -1,122 +1,115 @@
 #include "score_store.h"
 
 #include <algorithm>
-#include <ctime>
 #include <random>
-#include <stdexcept>
+
+#include "postgres_score_store.h"
+#include "sqlite_score_store.h"
 
 namespace scoreserver {
 
-std::optional<std::string> storageProblemReason(int code) {
-  switch (code & 0xff) {
-    case SQLITE_READONLY:
-      return "the score database is read-only";
-    case SQLITE_FULL:
-      return "the score database is full";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return "the score database is busy";
-    case SQLITE_IOERR:
-      return "the score database cannot be written (input/output error)";
-    case SQLITE_CANTOPEN:
-      return "the score database cannot be opened";
-    case SQLITE_PERM:
-      return "the score database may not be written";
-    default:
-      return std::nullopt;
-  }
-}
-
 namespace {
 
-[[noreturn]] void throwDatabaseError(sqlite3* db, int code) {
-  if (const auto reason = storageProblemReason(code))
-    throw StorageProblem(*reason);
-  throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+constexpr std::string_view Hidden = "***";
+
+struct Span {
+  std::size_t start;
+  std::size_t end;
+};
+
+// Where the passwords of a PostgreSQL URL are: after "user:" and before "@",
+// and the value of any "password=" parameter. The "@" is the last one before
+// the parameters, since a careless password may hold one of its own.
+std::vector<Span> passwordSpans(std::string_view url) {
+  std::vector<Span> spans;
+  if (!isPostgresUrl(url))
+    return spans;
+  const std::size_t authority = url.find("://") + 3;
+  const std::size_t query = std::min(url.find('?', authority), url.size());
+  const std::size_t at = url.rfind('@', query == 0 ? 0 : query - 1);
+  if (at != std::string_view::npos && at >= authority) {
+    const std::size_t colon = url.find(':', authority);
+    if (colon < at)
+      spans.push_back({colon + 1, at});
+  }
+  std::size_t item = query + 1;
+  while (item < url.size()) {
+    const std::size_t end = std::min(url.find('&', item), url.size());
+    constexpr std::string_view Key = "password=";
+    if (url.substr(item, Key.size()) == Key)
+      spans.push_back({item + Key.size(), end});
+    item = end + 1;
+  }
+  return spans;
 }
 
-struct Finalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
 
-// A prepared statement whose values are bound, never pasted into the SQL.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    sqlite3_stmt* raw = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &raw, nullptr));
-    statement_.reset(raw);
+std::string percentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+        hexValue(text[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+      i += 2;
+    } else {
+      decoded.push_back(text[i]);
+    }
   }
+  return decoded;
+}
 
-  Statement& bind(int index, std::int64_t value) {
-    check(sqlite3_bind_int64(statement_.get(), index, value));
-    return *this;
+void replaceAll(std::string& text, const std::string& secret) {
+  if (secret.empty())
+    return;
+  std::size_t at = 0;
+  while ((at = text.find(secret, at)) != std::string::npos) {
+    text.replace(at, secret.size(), Hidden);
+    at += Hidden.size();
   }
-  Statement& bind(int index, const std::string& value) {
-    check(sqlite3_bind_text(statement_.get(), index, value.data(), static_cast<int>(value.size()),
-                            SQLITE_TRANSIENT));
-    return *this;
+}
+
+}  // namespace
+
+bool isPostgresUrl(std::string_view database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+std::string shownDatabase(std::string_view database) {
+  std::string shown(database);
+  const std::vector<Span> spans = passwordSpans(database);
+  // From the last to the first, so that the earlier places stay right.
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+    shown.replace(span->start, span->end - span->start, Hidden);
+  return shown;
+}
+
+std::string withoutPasswords(std::string text, std::string_view database) {
+  for (const Span& span : passwordSpans(database)) {
+    const std::string_view password = database.substr(span.start, span.end - span.start);
+    // The message may quote the password as written or as decoded.
+    replaceAll(text, std::string(password));
+    replaceAll(text, percentDecoded(password));
   }
+  return text;
+}
 
-  // Answers whether a row is ready to read.
-  bool step() {
-    const int code = sqlite3_step(statement_.get());
-    if (code == SQLITE_ROW)
-      return true;
-    if (code == SQLITE_DONE)
-      return false;
-    check(code);
-    return false;
-  }
+std::unique_ptr<ScoreStore> openScoreStore(const std::string& database,
+                                           std::int64_t tokenLifetimeSeconds,
+                                           const StoreLimits& limits) {
+  if (isPostgresUrl(database))
+    return std::make_unique<PostgresScoreStore>(database, tokenLifetimeSeconds, limits);
+  return std::make_unique<SqliteScoreStore>(database, tokenLifetimeSeconds, limits);
+}
 
-  std::int64_t integer(int column) { return sqlite3_column_int64(statement_.get(), column); }
-  std::string text(int column) {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
-    const int size = sqlite3_column_bytes(statement_.get(), column);
-    return data != nullptr ? std::string(data, static_cast<std::size_t>(size)) : std::string();
-  }
-
- private:
-  void check(int code) const {
-    if (code != SQLITE_OK)
-      throwDatabaseError(db_, code);
-  }
-
-  sqlite3* db_;
-  std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
-};
-
-// BEGIN IMMEDIATE takes the write lock at once, so two servers on one file
-// wait for each other instead of failing half-way; a transaction that is not
-// committed is rolled back.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* db) : db_(db) { run("BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!done_)
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-
-  void commit() {
-    run("COMMIT");
-    done_ = true;
-  }
-
- private:
-  void run(const char* sql) {
-    const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
-      throwDatabaseError(db_, code);
-  }
-
-  sqlite3* db_;
-  bool done_ = false;
-};
-
-// 128 random bits in hexadecimal: nothing a client could guess, and nothing
-// ("|", "=") that could break the record the token travels in.
 std::string randomToken() {
   static thread_local std::random_device device;
   constexpr char digits[] = "0123456789abcdef";
@@ -129,283 +122,6 @@ std::string randomToken() {
     }
   }
   return token;
-}
-
-}  // namespace
-
-ScoreStore::ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds,
-                       const StoreLimits& limits)
-    : tokenLifetime_(tokenLifetimeSeconds), limits_(limits) {
-  db_ = open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  try {
-    // The write-ahead log lets the board be read while a score is written;
-    // FULL makes every commit durable before it is answered.
-    execute("PRAGMA journal_mode = WAL");
-    execute("PRAGMA synchronous = FULL");
-    if (limits_.maxDatabaseBytes > 0) {
-      Statement pageSize(db_.get(), "PRAGMA page_size");
-      pageSize.step();
-      const std::int64_t pages =
-          std::max<std::int64_t>(1, limits_.maxDatabaseBytes / pageSize.integer(0));
-      execute(("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
-    }
-    createOrUpgrade();
-    // An upgrade may have left a large write-ahead log; it is folded into
-    // the file now, while no reader can hold it back.
-    execute("PRAGMA wal_checkpoint(TRUNCATE)");
-    // A server that cannot store a score should say so now, not to the first
-    // player who sends one.
-    checkWrite(static_cast<std::int64_t>(std::time(nullptr)));
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error("cannot write the database " + file.string() + ": " + error.what() +
-                             " (the file, its folder and its -wal and -shm files must be "
-                             "writable, on a disk with room)");
-  }
-  reader_ = open(file, SQLITE_OPEN_READONLY);
-  Statement live(db_.get(),
-                 "SELECT COUNT(*) FROM tokens WHERE used_at IS NULL AND issued_at >= ?1");
-  live.bind(1, static_cast<std::int64_t>(std::time(nullptr)) - tokenLifetime_).step();
-  liveTokens_ = live.integer(0);
-}
-
-void ScoreStore::checkWrite(std::int64_t now) {
-  Transaction transaction(db_.get());
-  Statement(db_.get(), "INSERT OR REPLACE INTO health (id, checked_at) VALUES (1, ?1)")
-      .bind(1, now)
-      .step();
-  transaction.commit();
-}
-
-template <class Write>
-auto ScoreStore::noting(Write write) -> decltype(write()) {
-  try {
-    auto result = write();
-    problem_.clear();
-    return result;
-  } catch (const StorageProblem& problem) {
-    problem_ = problem.what();
-    throw;
-  }
-}
-
-StoreHealth ScoreStore::health(std::int64_t now) {
-  StoreHealth health;
-  {
-    const std::lock_guard lock(mutex_);
-    if (now != lastCheckAt_) {
-      lastCheckAt_ = now;
-      try {
-        checkWrite(now);
-        lastCheckProblem_.clear();
-      } catch (const std::runtime_error& error) {
-        lastCheckProblem_ = error.what();
-      }
-    }
-    health.problem = !lastCheckProblem_.empty() ? lastCheckProblem_ : problem_;
-    health.liveTokens = liveTokens_;
-  }
-  health.writable = health.problem.empty();
-  try {
-    const std::lock_guard lock(readerMutex_);
-    Statement scores(reader_.get(), "SELECT COUNT(*) FROM scores");
-    scores.step();
-    health.scores = scores.integer(0);
-    Statement players(reader_.get(), "SELECT COUNT(*) FROM best_scores");
-    players.step();
-    health.players = players.integer(0);
-  } catch (const std::runtime_error& error) {
-    health.writable = false;
-    if (health.problem.empty())
-      health.problem = error.what();
-  }
-  return health;
-}
-
-std::unique_ptr<sqlite3, ScoreStore::Closer> ScoreStore::open(const std::filesystem::path& file,
-                                                              int flags) {
-  sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-  std::unique_ptr<sqlite3, Closer> db(raw);
-  if (code != SQLITE_OK) {
-    throw std::runtime_error("cannot open the database " + file.string() + ": " +
-                             (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
-  }
-  sqlite3_busy_timeout(db.get(), 5000);
-  return db;
-}
-
-void ScoreStore::createOrUpgrade() {
-  Transaction transaction(db_.get());
-  execute(
-      "CREATE TABLE IF NOT EXISTS scores ("
-      " id INTEGER PRIMARY KEY,"
-      " name TEXT NOT NULL,"
-      " score INTEGER NOT NULL,"
-      " extra TEXT NOT NULL,"
-      " submitted_at INTEGER NOT NULL)");
-  execute("CREATE INDEX IF NOT EXISTS scores_by_name ON scores (name, score DESC, id)");
-  execute(
-      "CREATE TABLE IF NOT EXISTS tokens ("
-      " token TEXT PRIMARY KEY,"
-      " issued_at INTEGER NOT NULL,"
-      " used_at INTEGER)");
-  execute("CREATE INDEX IF NOT EXISTS tokens_by_age ON tokens (issued_at)");
-  // Each player's best score, kept as scores are stored, so that the board
-  // reads a hundred rows of an index whatever the number of scores.
-  execute(
-      "CREATE TABLE IF NOT EXISTS best_scores ("
-      " name TEXT PRIMARY KEY,"
-      " score INTEGER NOT NULL,"
-      " score_id INTEGER NOT NULL,"
-      " submitted_at INTEGER NOT NULL)");
-  execute("CREATE INDEX IF NOT EXISTS best_scores_by_rank ON best_scores (score DESC, score_id)");
-  // One row that the start-up and health checks write.
-  execute(
-      "CREATE TABLE IF NOT EXISTS health ("
-      " id INTEGER PRIMARY KEY CHECK (id = 1),"
-      " checked_at INTEGER NOT NULL)");
-
-  std::int64_t fileVersion = 0;
-  {
-    Statement version(db_.get(), "PRAGMA user_version");
-    version.step();
-    fileVersion = version.integer(0);
-  }
-  if (fileVersion < SchemaVersion) {
-    // A file from before the best scores were kept: they are worked out once
-    // from every stored score.
-    execute("DELETE FROM best_scores");
-    execute(
-        "INSERT INTO best_scores (name, score, score_id, submitted_at)"
-        " SELECT name, score, id, submitted_at FROM ("
-        "  SELECT name, score, id, submitted_at,"
-        "    ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, id) AS place"
-        "  FROM scores)"
-        " WHERE place = 1");
-    execute(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
-  }
-  transaction.commit();
-}
-
-void ScoreStore::execute(const char* sql) {
-  const int code = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK)
-    throwDatabaseError(db_.get(), code);
-}
-
-std::optional<std::string> ScoreStore::issueToken(std::int64_t now) {
-  const std::lock_guard lock(mutex_);
-  return noting([&] { return issueTokenLocked(now); });
-}
-
-std::optional<std::string> ScoreStore::issueTokenLocked(std::int64_t now) {
-  Transaction transaction(db_.get());
-  Statement(db_.get(), "DELETE FROM tokens WHERE issued_at < ?1 AND used_at IS NULL")
-      .bind(1, now - tokenLifetime_)
-      .step();
-  liveTokens_ = std::max<std::int64_t>(0, liveTokens_ - sqlite3_changes(db_.get()));
-  Statement(db_.get(), "DELETE FROM tokens WHERE issued_at < ?1")
-      .bind(1, now - tokenLifetime_)
-      .step();
-  std::optional<std::string> token;
-  if (limits_.maxLiveTokens == 0 || liveTokens_ < limits_.maxLiveTokens) {
-    token = randomToken();
-    Statement(db_.get(), "INSERT INTO tokens (token, issued_at) VALUES (?1, ?2)")
-        .bind(1, *token)
-        .bind(2, now)
-        .step();
-  }
-  transaction.commit();
-  if (token)
-    ++liveTokens_;
-  return token;
-}
-
-SubmitOutcome ScoreStore::submit(const Submission& submission, std::int64_t now) {
-  const std::lock_guard lock(mutex_);
-  return noting([&] { return submitLocked(submission, now); });
-}
-
-SubmitOutcome ScoreStore::submitLocked(const Submission& submission, std::int64_t now) {
-  Transaction transaction(db_.get());
-  Statement lookup(db_.get(),
-                   "SELECT used_at IS NOT NULL FROM tokens WHERE token = ?1 AND issued_at >= ?2");
-  lookup.bind(1, submission.token).bind(2, now - tokenLifetime_);
-  if (!lookup.step())
-    return SubmitOutcome::UnknownToken;
-  if (lookup.integer(0) != 0)
-    return SubmitOutcome::UsedToken;
-
-  Statement(db_.get(), "UPDATE tokens SET used_at = ?2 WHERE token = ?1")
-      .bind(1, submission.token)
-      .bind(2, now)
-      .step();
-  Statement(db_.get(),
-            "INSERT INTO scores (name, score, extra, submitted_at) VALUES (?1, ?2, ?3, ?4)")
-      .bind(1, submission.name)
-      .bind(2, submission.score)
-      .bind(3, submission.extra)
-      .bind(4, now)
-      .step();
-  // Only a better score replaces the player's best: of equal ones the first
-  // stays.
-  Statement(db_.get(),
-            "INSERT INTO best_scores (name, score, score_id, submitted_at)"
-            " VALUES (?1, ?2, ?3, ?4)"
-            " ON CONFLICT (name) DO UPDATE SET score = excluded.score,"
-            "  score_id = excluded.score_id, submitted_at = excluded.submitted_at"
-            " WHERE excluded.score > best_scores.score")
-      .bind(1, submission.name)
-      .bind(2, submission.score)
-      .bind(3, sqlite3_last_insert_rowid(db_.get()))
-      .bind(4, now)
-      .step();
-  transaction.commit();
-  liveTokens_ = std::max<std::int64_t>(0, liveTokens_ - 1);
-  return SubmitOutcome::Stored;
-}
-
-std::vector<LeaderboardEntry> ScoreStore::leaderboard(int limit) {
-  const std::lock_guard lock(readerMutex_);
-  Statement query(reader_.get(),
-                  "SELECT name, score, submitted_at FROM best_scores"
-                  " ORDER BY score DESC, score_id LIMIT ?1");
-  query.bind(1, limit);
-  std::vector<LeaderboardEntry> entries;
-  while (query.step()) {
-    LeaderboardEntry entry;
-    entry.rank = static_cast<int>(entries.size()) + 1;
-    entry.name = query.text(0);
-    entry.score = static_cast<std::int32_t>(query.integer(1));
-    entry.submittedAt = query.integer(2);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-std::vector<StoredScore> ScoreStore::allScores() {
-  const std::lock_guard lock(readerMutex_);
-  Statement query(reader_.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");
-  std::vector<StoredScore> scores;
-  while (query.step()) {
-    scores.push_back({query.text(0), static_cast<std::int32_t>(query.integer(1)), query.text(2),
-                      query.integer(3)});
-  }
-  return scores;
-}
-
-std::int64_t ScoreStore::scoreCount() {
-  const std::lock_guard lock(readerMutex_);
-  Statement query(reader_.get(), "SELECT COUNT(*) FROM scores");
-  query.step();
-  return query.integer(0);
-}
-
-std::int64_t ScoreStore::tokenCount() {
-  const std::lock_guard lock(readerMutex_);
-  Statement query(reader_.get(), "SELECT COUNT(*) FROM tokens");
-  query.step();
-  return query.integer(0);
 }
 
 }  // namespace scoreserver

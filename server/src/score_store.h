@@ -1,17 +1,16 @@
 #pragma once
-// The scores and the one-time tokens in one SQLite file. Every change is one
-// transaction, committed to disk before the caller hears of it, so a crash or
-// a kill of the server never loses a score it has confirmed. Safe to use from
-// several threads at once.
-#include <sqlite3.h>
-
+// Where the scores and the one-time tokens are kept, whichever database
+// engine keeps them: an SQLite file (sqlite_score_store.h), the default, or a
+// PostgreSQL database that several server processes share
+// (postgres_score_store.h). Every change is one transaction, committed before
+// the caller hears of it, so a crash or a kill of the server never loses a
+// score it has confirmed. Safe to use from several threads at once.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "submission.h"
@@ -35,15 +34,13 @@ struct StoredScore {
 enum class SubmitOutcome { Stored, UnknownToken, UsedToken };
 
 // The database cannot take a write now: read-only, full, busy past the wait,
-// or failing on disk. The request was fine; the server cannot take it at the
-// moment (503, where other database errors are the server's own fault).
+// out of reach, or failing on disk. The request was fine; the server cannot
+// take it at the moment (503, where other database errors are the server's
+// own fault).
 class StorageProblem : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The reason for an SQLite result code that is a storage problem.
-std::optional<std::string> storageProblemReason(int sqliteCode);
 
 struct StoreHealth {
   bool writable = false;
@@ -54,73 +51,64 @@ struct StoreHealth {
 };
 
 struct StoreLimits {
-  // Tokens issued and neither used nor expired, counted by this server
-  // process; 0 for no limit. It bounds what a flood of version requests
-  // can add to the file.
+  // Tokens issued and neither used nor expired; 0 for no limit. It bounds
+  // what a flood of version requests can add to the database.
   std::int64_t maxLiveTokens = 100'000;
-  // The file's size at most, in bytes (rounded down to whole pages); 0 for
-  // no limit. Past it scores are refused as "full", the file is not harmed.
+  // The SQLite file's size at most, in bytes (rounded down to whole pages);
+  // 0 for no limit. Past it scores are refused as "full", the file is not
+  // harmed. A PostgreSQL server sets its own limits.
   std::int64_t maxDatabaseBytes = 0;
 };
 
 class ScoreStore {
  public:
-  // Opens the file, or creates it with its tables, and checks that it can be
-  // written. Throws std::runtime_error, naming the file, when it cannot.
-  ScoreStore(const std::filesystem::path& file, std::int64_t tokenLifetimeSeconds,
-             const StoreLimits& limits = {});
-  ScoreStore(const ScoreStore&) = delete;
-  ScoreStore& operator=(const ScoreStore&) = delete;
+  virtual ~ScoreStore() = default;
 
   // A fresh token, good for one submission within the lifetime; none when
   // as many as the limit allows are live. Tokens that have outlived it are
   // forgotten on the way, used or not.
-  std::optional<std::string> issueToken(std::int64_t now);
+  virtual std::optional<std::string> issueToken(std::int64_t now) = 0;
 
   // Uses up the submission's token and stores the score, both or neither.
-  SubmitOutcome submit(const Submission& submission, std::int64_t now);
+  virtual SubmitOutcome submit(const Submission& submission, std::int64_t now) = 0;
 
-  // Each player's best score (the earliest of equal ones), best first.
-  std::vector<LeaderboardEntry> leaderboard(int limit);
-  // Read on a connection of their own: they never wait for a write to end.
-  std::vector<StoredScore> allScores();
-  std::int64_t scoreCount();
-  std::int64_t tokenCount();
+  // Each player's best score (the earliest of equal ones), best first. Reads
+  // never wait for a write to end.
+  virtual std::vector<LeaderboardEntry> leaderboard(int limit) = 0;
+  virtual std::vector<StoredScore> allScores() = 0;
+  virtual std::int64_t scoreCount() = 0;
+  virtual std::int64_t tokenCount() = 0;
 
   // Whether a write goes through now (tried at most once a second) and the
   // last score or token was written, and the counts.
-  StoreHealth health(std::int64_t now);
+  virtual StoreHealth health(std::int64_t now) = 0;
 
- private:
-  struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-  };
-
-  // The layout of the file; a file with an older one is brought up to date
-  // as it is opened.
-  static constexpr int SchemaVersion = 2;
-
-  static std::unique_ptr<sqlite3, Closer> open(const std::filesystem::path& file, int flags);
-  void createOrUpgrade();
-  void checkWrite(std::int64_t now);
-  std::optional<std::string> issueTokenLocked(std::int64_t now);
-  SubmitOutcome submitLocked(const Submission& submission, std::int64_t now);
-  // Runs a write, remembering whether it met a storage problem.
-  template <class Write>
-  auto noting(Write write) -> decltype(write());
-  void execute(const char* sql);
-
-  // Writes take turns on one connection.
-  std::mutex mutex_;
-  std::unique_ptr<sqlite3, Closer> db_;
-  std::mutex readerMutex_;
-  std::unique_ptr<sqlite3, Closer> reader_;
-  std::int64_t tokenLifetime_;
-  StoreLimits limits_;
-  std::int64_t liveTokens_ = 0;
-  std::string problem_;
-  std::int64_t lastCheckAt_ = 0;
-  std::string lastCheckProblem_;
+ protected:
+  ScoreStore() = default;
+  ScoreStore(const ScoreStore&) = delete;
+  ScoreStore& operator=(const ScoreStore&) = delete;
 };
+
+// Whether --database names a PostgreSQL database (postgresql://... or
+// postgres://...) rather than an SQLite file.
+bool isPostgresUrl(std::string_view database);
+
+// The database as it may be shown or logged: a password in a PostgreSQL URL
+// is replaced by "***".
+std::string shownDatabase(std::string_view database);
+// `text` with every password of the URL in it replaced by "***", for error
+// messages that might quote the URL.
+std::string withoutPasswords(std::string text, std::string_view database);
+
+// The store for a --database value: a PostgreSQL URL or an SQLite file.
+// Throws std::runtime_error, naming the database (without its password), when
+// it cannot be opened or written.
+std::unique_ptr<ScoreStore> openScoreStore(const std::string& database,
+                                           std::int64_t tokenLifetimeSeconds,
+                                           const StoreLimits& limits = {});
+
+// 128 random bits in hexadecimal: nothing a client could guess, and nothing
+// ("|", "=") that could break the record the token travels in.
+std::string randomToken();
 
 }  // namespace scoreserver

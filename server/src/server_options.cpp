@@ -102,7 +102,7 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       options.port = static_cast<int>(*port);
     } else if (name == "--database") {
       if (value->empty())
-        return OptionError{"--database needs a file name"};
+        return OptionError{"--database needs a file name or a postgresql:// URL"};
       options.database = *value;
     } else if (name == "--key") {
       const char key = value->size() == 1 ? value->front() : '\0';
@@ -128,8 +128,10 @@ std::string serverUsage(const std::string& program) {
          std::to_string(defaults.port) +
          "; 0 for any free port)\n"
          "  --database FILE       SQLite file of the scores (" +
-         defaults.database.string() +
-         ", created when missing)\n"
+         defaults.database +
+         ", created when missing),\n"
+         "  --database postgresql://USER:PASSWORD@HOST:PORT/NAME\n"
+         "                        or a PostgreSQL database, which several servers may share\n"
          "  --key CHARACTER       the key the game's records carry (" +
          std::string(1, defaults.key) +
          ")\n"

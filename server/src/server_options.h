@@ -1,7 +1,6 @@
 #pragma once
 // The score server's command line.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,7 +10,8 @@ namespace scoreserver {
 struct ServerOptions {
   std::string address;
   int port = 0;  // 0: any free port, told on the first line of the output
-  std::filesystem::path database;
+  // An SQLite file, or a PostgreSQL URL (postgresql://...).
+  std::string database;
   char key = '\0';
   std::int64_t tokenLifetimeSeconds = 3600;
   // Serving (see ServingLimits).

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -12,12 +10,18 @@
 #include <string>
 #include <thread>
 
+#include "postgres_score_store.h"
+#include "sqlite_score_store.h"
+#include "test_databases.h"
 #include "test_support.h"
 
 namespace scoreserver {
 namespace {
 
+using testing::DirectConnection;
+using testing::Engine;
 using testing::TempFolder;
+using testing::TestDatabase;
 
 constexpr std::int64_t Lifetime = 600;
 constexpr std::int64_t Start = 1'700'000'000;
@@ -31,17 +35,19 @@ Submission scoreOf(const std::string& name, std::int32_t score, const std::strin
   return submission;
 }
 
-class ScoreStoreTest : public ::testing::Test {
+// The store's rules, the same on both engines.
+class ScoreStoreTest : public ::testing::TestWithParam<Engine> {
  protected:
-  TempFolder folder;
-  ScoreStore store{folder.path() / "scores.db", Lifetime};
+  TestDatabase database{GetParam()};
+  std::unique_ptr<ScoreStore> opened = openScoreStore(database.location(), Lifetime);
+  ScoreStore& store = *opened;
 
   SubmitOutcome submitWithFreshToken(const std::string& name, std::int32_t score, std::int64_t at) {
     return store.submit(scoreOf(name, score, store.issueToken(at).value()), at);
   }
 };
 
-TEST_F(ScoreStoreTest, ATokenServesExactlyOneSubmission) {
+TEST_P(ScoreStoreTest, ATokenServesExactlyOneSubmission) {
   const std::string token = store.issueToken(Start).value();
   EXPECT_EQ(token.size(), 32U);
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, token), Start + 1), SubmitOutcome::Stored);
@@ -50,7 +56,7 @@ TEST_F(ScoreStoreTest, ATokenServesExactlyOneSubmission) {
   EXPECT_EQ(store.allScores().front().score, 100);
 }
 
-TEST_F(ScoreStoreTest, UnknownAndExpiredTokensStoreNothing) {
+TEST_P(ScoreStoreTest, UnknownAndExpiredTokensStoreNothing) {
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, "never-issued"), Start), SubmitOutcome::UnknownToken);
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, ""), Start), SubmitOutcome::UnknownToken);
   const std::string token = store.issueToken(Start).value();
@@ -59,12 +65,12 @@ TEST_F(ScoreStoreTest, UnknownAndExpiredTokensStoreNothing) {
   EXPECT_EQ(store.scoreCount(), 0);
 }
 
-TEST_F(ScoreStoreTest, ATokenIsGoodToTheEndOfItsLifetime) {
+TEST_P(ScoreStoreTest, ATokenIsGoodToTheEndOfItsLifetime) {
   const std::string token = store.issueToken(Start).value();
   EXPECT_EQ(store.submit(scoreOf("Ann", 100, token), Start + Lifetime), SubmitOutcome::Stored);
 }
 
-TEST_F(ScoreStoreTest, TokensAreDistinctAndOldOnesAreForgotten) {
+TEST_P(ScoreStoreTest, TokensAreDistinctAndOldOnesAreForgotten) {
   std::set<std::string> tokens;
   for (int i = 0; i < 50; ++i)
     tokens.insert(store.issueToken(Start).value());
@@ -75,7 +81,7 @@ TEST_F(ScoreStoreTest, TokensAreDistinctAndOldOnesAreForgotten) {
   EXPECT_EQ(store.tokenCount(), 1);
 }
 
-TEST_F(ScoreStoreTest, NamesAndTextsAreStoredAsTheyCame) {
+TEST_P(ScoreStoreTest, NamesAndTextsAreStoredAsTheyCame) {
   // Quotes and SQL in a name are data, never part of a statement.
   const std::string name = "Robert'); DROP TABLE scores;--";
   Submission submission = scoreOf(name, 5, store.issueToken(Start).value());
@@ -88,7 +94,7 @@ TEST_F(ScoreStoreTest, NamesAndTextsAreStoredAsTheyCame) {
   EXPECT_EQ(scores[0].submittedAt, Start);
 }
 
-TEST_F(ScoreStoreTest, TheLeaderboardShowsEachPlayersBestFirst) {
+TEST_P(ScoreStoreTest, TheLeaderboardShowsEachPlayersBestFirst) {
   submitWithFreshToken("Ann", 300, Start);
   submitWithFreshToken("Bob", 500, Start + 1);
   submitWithFreshToken("Ann", 700, Start + 2);
@@ -111,7 +117,7 @@ TEST_F(ScoreStoreTest, TheLeaderboardShowsEachPlayersBestFirst) {
   EXPECT_EQ(store.leaderboard(2).size(), 2U);
 }
 
-TEST_F(ScoreStoreTest, APlayersEqualScoresCountOnceFromTheFirstTime) {
+TEST_P(ScoreStoreTest, APlayersEqualScoresCountOnceFromTheFirstTime) {
   submitWithFreshToken("Ann", 400, Start);
   submitWithFreshToken("Ann", 400, Start + 9);
   const auto board = store.leaderboard(10);
@@ -119,19 +125,17 @@ TEST_F(ScoreStoreTest, APlayersEqualScoresCountOnceFromTheFirstTime) {
   EXPECT_EQ(board[0].submittedAt, Start);
 }
 
-TEST(ScoreStore, ScoresOutliveTheStore) {
-  TempFolder folder;
-  const auto file = folder.path() / "scores.db";
+TEST_P(ScoreStoreTest, ScoresOutliveTheStore) {
   std::string unusedToken;
   {
-    ScoreStore store(file, Lifetime);
-    store.submit(scoreOf("Ann", 100, store.issueToken(Start).value()), Start);
-    unusedToken = store.issueToken(Start).value();
+    const auto first = openScoreStore(database.location(), Lifetime);
+    first->submit(scoreOf("Ann", 100, first->issueToken(Start).value()), Start);
+    unusedToken = first->issueToken(Start).value();
   }
-  ScoreStore reopened(file, Lifetime);
-  ASSERT_EQ(reopened.scoreCount(), 1);
-  EXPECT_EQ(reopened.allScores()[0].name, "Ann");
-  EXPECT_EQ(reopened.submit(scoreOf("Bob", 5, unusedToken), Start + 1), SubmitOutcome::Stored);
+  const auto reopened = openScoreStore(database.location(), Lifetime);
+  ASSERT_EQ(reopened->scoreCount(), 1);
+  EXPECT_EQ(reopened->allScores()[0].name, "Ann");
+  EXPECT_EQ(reopened->submit(scoreOf("Bob", 5, unusedToken), Start + 1), SubmitOutcome::Stored);
 }
 
 // Each player's best (the first of equal ones), best first and the earlier
@@ -163,7 +167,7 @@ std::vector<std::pair<std::string, std::int32_t>> boardOf(ScoreStore& store) {
   return board;
 }
 
-TEST_F(ScoreStoreTest, TheKeptBestScoresAgreeWithAllTheScores) {
+TEST_P(ScoreStoreTest, TheKeptBestScoresAgreeWithAllTheScores) {
   // Few players and few distinct scores: many ties and many replaced bests.
   std::mt19937 random(18);
   for (int i = 0; i < 250; ++i) {
@@ -175,56 +179,48 @@ TEST_F(ScoreStoreTest, TheKeptBestScoresAgreeWithAllTheScores) {
   EXPECT_EQ(boardOf(store), expected);
 }
 
-void run(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+// The tables as they were before the best scores were kept.
+std::string formerLayout(Engine engine) {
+  const char* id = engine == Engine::Sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY";
+  return std::string("CREATE TABLE scores (id ") + id +
+         ", name TEXT NOT NULL,"
+         " score INTEGER NOT NULL, extra TEXT NOT NULL, submitted_at BIGINT NOT NULL);"
+         "CREATE TABLE tokens (token TEXT PRIMARY KEY, issued_at BIGINT NOT NULL,"
+         " used_at BIGINT)";
 }
 
-TEST(ScoreStore, AFileOfTheFormerLayoutGetsItsBestScoresAtOpening) {
-  TempFolder folder;
-  const auto file = folder.path() / "scores.db";
+TEST_P(ScoreStoreTest, ADatabaseOfTheFormerLayoutGetsItsBestScoresAtOpening) {
+  TestDatabase former(GetParam());
   {
-    // The tables as they were before the best scores were kept.
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    run(raw,
-        "CREATE TABLE scores (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
-        " score INTEGER NOT NULL, extra TEXT NOT NULL, submitted_at INTEGER NOT NULL);"
-        "CREATE TABLE tokens (token TEXT PRIMARY KEY, issued_at INTEGER NOT NULL,"
-        " used_at INTEGER)");
+    DirectConnection db(GetParam(), former.location());
+    db.execute(formerLayout(GetParam()));
     std::mt19937 random(5);
-    run(raw, "BEGIN");
+    std::string insert = "INSERT INTO scores (name, score, extra, submitted_at) VALUES ";
     for (int i = 0; i < 300; ++i) {
-      run(raw, "INSERT INTO scores (name, score, extra, submitted_at) VALUES ('P" +
-                   std::to_string(random() % 30) + "', " + std::to_string(random() % 50) +
-                   ", '', " + std::to_string(Start + i) + ")");
+      insert += (i > 0 ? ", ('P" : "('P") + std::to_string(random() % 30) + "', " +
+                std::to_string(random() % 50) + ", '', " + std::to_string(Start + i) + ")";
     }
-    run(raw, "COMMIT");
+    db.execute(insert);
   }
-  ScoreStore store(file, Lifetime);
-  const auto expected = boardFromAllScores(store);
+  const auto upgraded = openScoreStore(former.location(), Lifetime);
+  const auto expected = boardFromAllScores(*upgraded);
   ASSERT_EQ(expected.size(), 30U);
-  EXPECT_EQ(boardOf(store), expected);
+  EXPECT_EQ(boardOf(*upgraded), expected);
   // And kept from then on; a second opening does not work it out again.
-  store.submit(scoreOf("P0", 1000, store.issueToken(Start).value()), Start);
-  ScoreStore reopened(file, Lifetime);
-  EXPECT_EQ(boardOf(reopened).front(), std::make_pair(std::string("P0"), 1000));
-  EXPECT_EQ(boardOf(reopened), boardFromAllScores(reopened));
+  upgraded->submit(scoreOf("P0", 1000, upgraded->issueToken(Start).value()), Start);
+  const auto reopened = openScoreStore(former.location(), Lifetime);
+  EXPECT_EQ(boardOf(*reopened).front(), std::make_pair(std::string("P0"), 1000));
+  EXPECT_EQ(boardOf(*reopened), boardFromAllScores(*reopened));
 }
 
-TEST(ScoreStore, TheBoardIsReadWhileAWriteWaits) {
-  TempFolder folder;
-  const auto file = folder.path() / "scores.db";
-  ScoreStore store(file, Lifetime);
+TEST_P(ScoreStoreTest, TheBoardIsReadWhileAWriteWaits) {
   store.submit(scoreOf("Ann", 10, store.issueToken(Start).value()), Start);
   const std::string token = store.issueToken(Start).value();
 
   // Another program holds the write lock, so the store's next write waits.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-  std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
-  run(raw, "BEGIN IMMEDIATE");
+  DirectConnection other(GetParam(), database.location());
+  other.execute(GetParam() == Engine::Sqlite ? "BEGIN IMMEDIATE"
+                                             : "BEGIN; LOCK TABLE tokens IN EXCLUSIVE MODE");
   std::atomic<bool> stored{false};
   std::thread writer([&] {
     store.submit(scoreOf("Bob", 20, token), Start);
@@ -236,16 +232,17 @@ TEST(ScoreStore, TheBoardIsReadWhileAWriteWaits) {
   EXPECT_EQ(store.leaderboard(10).size(), 1U);
   EXPECT_EQ(store.scoreCount(), 1);
   EXPECT_FALSE(stored);
-  run(raw, "COMMIT");
+  other.execute("COMMIT");
   writer.join();
   EXPECT_EQ(store.leaderboard(10).size(), 2U);
 }
 
-TEST(ScoreStore, LiveTokensAreCappedUntilUsedOrExpired) {
-  TempFolder folder;
+TEST_P(ScoreStoreTest, LiveTokensAreCappedUntilUsedOrExpired) {
   StoreLimits limits;
   limits.maxLiveTokens = 3;
-  ScoreStore store(folder.path() / "scores.db", Lifetime, limits);
+  TestDatabase capped(GetParam());
+  const auto opened = openScoreStore(capped.location(), Lifetime, limits);
+  ScoreStore& store = *opened;
   std::vector<std::string> tokens;
   for (int i = 0; i < 3; ++i)
     tokens.push_back(store.issueToken(Start).value());
@@ -284,8 +281,124 @@ TEST(ScoreStore, StorageProblemsAreToldApartFromOtherErrors) {
 
 TEST(ScoreStore, AFileThatCannotBeOpenedIsAnError) {
   TempFolder folder;
-  EXPECT_THROW(ScoreStore(folder.path() / "no-such-folder" / "scores.db", Lifetime),
+  EXPECT_THROW(SqliteScoreStore(folder.path() / "no-such-folder" / "scores.db", Lifetime),
                std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ScoreStoreTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return testing::engineName(info.param); });
+
+TEST(ScoreStore, PostgresErrorsThatAreStorageProblemsAreToldApart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"25006", "read-only"},    {"53100", "full"},    {"53300", "busy"},    {"55P03", "busy"},
+      {"40001", "busy"},         {"40P01", "busy"},    {"08006", "reached"}, {"57P01", "reached"},
+      {"58030", "input/output"}, {"42501", "may not"}, {"23505", nullptr},   {"42P01", nullptr},
+      {"22P02", nullptr},        {"", nullptr},
+  };
+  for (const auto& [state, words] : cases) {
+    const auto reason = postgresProblemReason(state);
+    if (words == nullptr) {
+      EXPECT_FALSE(reason) << state;
+    } else {
+      ASSERT_TRUE(reason) << state;
+      EXPECT_NE(reason->find(words), std::string::npos) << *reason;
+    }
+  }
+}
+
+TEST(ScoreStore, ADatabaseIsShownWithoutItsPassword) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"scores.db", "scores.db"},
+      {"/srv/a:b@c.db", "/srv/a:b@c.db"},
+      {"postgresql://ann:s3cret@db.example:5432/scores",
+       "postgresql://ann:***@db.example:5432/scores"},
+      {"postgres://ann:p@ss@db/scores", "postgres://ann:***@db/scores"},
+      {"postgresql://ann@db/scores?password=s3cret&sslmode=require",
+       "postgresql://ann@db/scores?password=***&sslmode=require"},
+      {"postgresql://db/scores", "postgresql://db/scores"},
+      {"postgresql:///scores?host=/run/postgresql", "postgresql:///scores?host=/run/postgresql"},
+  };
+  for (const auto& [database, shown] : cases)
+    EXPECT_EQ(shownDatabase(database), shown);
+  // A message that quotes the password, as written or decoded, loses it.
+  EXPECT_EQ(withoutPasswords("bad token \"pa%40ss\" and pa@ss", "postgresql://u:pa%40ss@h/d"),
+            "bad token \"***\" and ***");
+}
+
+TEST(ScoreStore, AnUnreachablePostgresIsAnErrorThatKeepsThePasswordSecret) {
+  // Nothing listens on port 1 of the loopback here.
+  const std::string url = "postgresql://ann:Sup3rSecret@127.0.0.1:1/scores?connect_timeout=2";
+  try {
+    PostgresScoreStore store(url, Lifetime);
+    FAIL() << "opened";
+  } catch (const std::runtime_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("cannot open the database postgresql://ann:***@127.0.0.1:1/scores"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("Sup3rSecret"), std::string::npos) << message;
+  }
+}
+
+// Two stores on one PostgreSQL database stand for two server processes.
+class TwoPostgresStores : public ::testing::Test {
+ protected:
+  static StoreLimits cappedAt(std::int64_t live) {
+    StoreLimits limits;
+    limits.maxLiveTokens = live;
+    return limits;
+  }
+  TestDatabase database{Engine::Postgres};
+  std::unique_ptr<ScoreStore> one = openScoreStore(database.location(), Lifetime, cappedAt(4));
+  std::unique_ptr<ScoreStore> two = openScoreStore(database.location(), Lifetime, cappedAt(4));
+};
+
+TEST_F(TwoPostgresStores, ATokenRacedThroughBothIsUsedOnce) {
+  constexpr int Tokens = 40;
+  int stored = 0;
+  int used = 0;
+  for (int i = 0; i < Tokens; ++i) {
+    // A second apart: the shared count of live tokens is set right at most
+    // once a second.
+    const std::string token = (i % 2 == 0 ? one : two)->issueToken(Start + i).value();
+    std::atomic<bool> go{false};
+    SubmitOutcome outcomes[2];
+    std::thread first([&] {
+      while (!go)
+        std::this_thread::yield();
+      outcomes[0] = one->submit(scoreOf("A" + std::to_string(i), i, token), Start + i);
+    });
+    std::thread second([&] {
+      while (!go)
+        std::this_thread::yield();
+      outcomes[1] = two->submit(scoreOf("B" + std::to_string(i), i, token), Start + i);
+    });
+    go = true;
+    first.join();
+    second.join();
+    for (const SubmitOutcome outcome : outcomes) {
+      stored += outcome == SubmitOutcome::Stored;
+      used += outcome == SubmitOutcome::UsedToken;
+    }
+  }
+  EXPECT_EQ(stored, Tokens);
+  EXPECT_EQ(used, Tokens);
+  EXPECT_EQ(one->scoreCount(), Tokens);
+  EXPECT_EQ(two->leaderboard(100).size(), static_cast<std::size_t>(Tokens));
+}
+
+TEST_F(TwoPostgresStores, TheLiveTokenCapCountsTheTokensOfBoth) {
+  const std::string first = one->issueToken(Start).value();
+  one->issueToken(Start).value();
+  two->issueToken(Start).value();
+  two->issueToken(Start).value();
+  EXPECT_FALSE(one->issueToken(Start));
+  EXPECT_FALSE(two->issueToken(Start));
+  // One used through the other store frees a place for either.
+  ASSERT_EQ(two->submit(scoreOf("Ann", 1, first), Start), SubmitOutcome::Stored);
+  EXPECT_TRUE(one->issueToken(Start + 1));
+  EXPECT_FALSE(two->issueToken(Start + 1));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "online/score_record.h"
 #include "players/text_encoding.h"
+#include "sqlite_score_store.h"
 #include "test_support.h"
 
 namespace scoreserver {
@@ -26,7 +27,7 @@ std::string padded(std::string record) {
 class ScriptAnswersTest : public ::testing::Test {
  protected:
   TempFolder folder;
-  ScoreStore store{folder.path() / "scores.db", 3600};
+  SqliteScoreStore store{folder.path() / "scores.db", 3600};
 
   ScriptAnswer ask(const std::string& query) { return answerScript(query, store, '7', Now); }
   std::string freshToken() { return tokenOf(ask("version&prg=Vantorix").body); }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "online/score_record.h"
-#include "score_store.h"
+#include "sqlite_score_store.h"
 #include "test_support.h"
 
 namespace scoreserver {
@@ -48,7 +48,7 @@ TEST(ServerProgram, AKilledServerKeepsEveryConfirmedScore) {
     server.process().signal(SIGKILL);
     EXPECT_EQ(server.process().wait(20), 128 + SIGKILL);
   }
-  ScoreStore reopened(database, 3600);
+  SqliteScoreStore reopened(database, 3600);
   EXPECT_EQ(reopened.scoreCount(), 50);
 }
 
@@ -78,7 +78,7 @@ TEST(ServerProgram, ListensOnTheLoopbackByDefault) {
 TEST(ServerProgram, ADatabaseThatCannotBeWrittenStopsTheStartWithTheReason) {
   TempFolder folder;
   const auto database = folder.path() / "scores.db";
-  { ScoreStore store(database, 3600); }
+  { SqliteScoreStore store(database, 3600); }
   // Its write-ahead log cannot be made (the name is taken by a folder): the
   // file can be read, not written.
   std::filesystem::create_directory(folder.path() / "scores.db-wal");

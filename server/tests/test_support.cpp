@@ -124,10 +124,8 @@ int ChildProcess::wait(double seconds) {
   return 128 + WTERMSIG(status);
 }
 
-ServerProcess::ServerProcess(const std::filesystem::path& database,
-                             const std::vector<std::string>& extra) {
-  std::vector<std::string> arguments{VANTORIX_SCORE_SERVER, "--port", "0", "--database",
-                                     database.string()};
+ServerProcess::ServerProcess(const std::string& database, const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments{VANTORIX_SCORE_SERVER, "--port", "0", "--database", database};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   process_ =
       std::make_unique<ChildProcess>(arguments, logs_.path() / "out.txt", logs_.path() / "err.txt");
@@ -141,10 +139,10 @@ ServerProcess::ServerProcess(const std::filesystem::path& database,
   address_ = line.substr(start + 7, end - start - 7);
 }
 
-InProcessServer::InProcessServer(const std::filesystem::path& database, char key,
-                                 const ServingLimits& limits, std::int64_t tokensPerMinute,
-                                 const StoreLimits& storeLimits)
-    : store_(database, 3600, storeLimits), server_(store_, key, limits, tokensPerMinute) {
+InProcessServer::InProcessServer(const std::string& database, char key, const ServingLimits& limits,
+                                 std::int64_t tokensPerMinute, const StoreLimits& storeLimits)
+    : store_(openScoreStore(database, 3600, storeLimits)),
+      server_(*store_, key, limits, tokensPerMinute) {
   port_ = server_.bind("127.0.0.1", 0);
   thread_ = std::thread([this] {
     server_.run();

@@ -58,9 +58,12 @@ std::string readFile(const std::filesystem::path& file);
 // The real server program, started on a free port with its own database.
 class ServerProcess {
  public:
-  ServerProcess(const std::filesystem::path& database, const std::vector<std::string>& extra = {});
+  // `database`: an SQLite file or a PostgreSQL URL.
+  ServerProcess(const std::string& database, const std::vector<std::string>& extra = {});
   const std::string& address() const { return address_; }  // "127.0.0.1:port"
   ChildProcess& process() { return *process_; }
+  // What it has written to its error output so far.
+  std::string errors() const { return readFile(logs_.path() / "err.txt"); }
 
  private:
   TempFolder logs_;
@@ -71,19 +74,19 @@ class ServerProcess {
 // The server in this process, serving on its own thread.
 class InProcessServer {
  public:
-  explicit InProcessServer(const std::filesystem::path& database, char key = '7',
+  explicit InProcessServer(const std::string& database, char key = '7',
                            const ServingLimits& limits = {}, std::int64_t tokensPerMinute = 0,
                            const StoreLimits& storeLimits = {});
   ~InProcessServer();
   InProcessServer(const InProcessServer&) = delete;
   InProcessServer& operator=(const InProcessServer&) = delete;
 
-  ScoreStore& store() { return store_; }
+  ScoreStore& store() { return *store_; }
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
  private:
-  ScoreStore store_;
+  std::unique_ptr<ScoreStore> store_;
   ScoreHttpServer server_;
   int port_ = 0;
   std::atomic<bool> finished_{false};
