@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev libcurl4-openssl-dev librsvg2-bin libcpp-httplib-dev libsqlite3-dev libpq-dev libicu-dev
+  libfontconfig-dev libcurl4-openssl-dev librsvg2-bin libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libicu-dev
   fonts-liberation2 fonts-dejavu)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick openbox xmp openmpt123 sox chromium

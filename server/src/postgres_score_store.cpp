@@ -236,8 +236,11 @@ void PostgresScoreStore::createOrUpgrade(PGconn* db) {
       "INSERT INTO store_state (id, schema_version, live_tokens, recounted_at)"
       " VALUES (1, 0, 0, 0) ON CONFLICT (id) DO NOTHING");
 
-  const Result version = run(db, "SELECT schema_version FROM store_state WHERE id = 1");
-  if (integer(version, 0, 0) < SchemaVersion) {
+  run(db, NameOwnersTable);
+
+  const std::int64_t version =
+      integer(run(db, "SELECT schema_version FROM store_state WHERE id = 1"), 0, 0);
+  if (version < 2) {
     // Tables from before the best scores were kept: they are worked out once
     // from every stored score.
     run(db, "DELETE FROM best_scores");
@@ -245,8 +248,9 @@ void PostgresScoreStore::createOrUpgrade(PGconn* db) {
         "INSERT INTO best_scores (name, score, score_id, submitted_at)"
         " SELECT DISTINCT ON (name) name, score, id, submitted_at FROM scores"
         " ORDER BY name, score DESC, id");
-    run(db, "UPDATE store_state SET schema_version = $1 WHERE id = 1", {number(SchemaVersion)});
   }
+  if (version < SchemaVersion)
+    run(db, "UPDATE store_state SET schema_version = $1 WHERE id = 1", {number(SchemaVersion)});
   transaction.commit();
 }
 
@@ -335,6 +339,14 @@ SubmitOutcome PostgresScoreStore::submit(const Submission& submission, std::int6
                                {submission.token, oldest});
       return PQntuples(known.get()) == 0 ? SubmitOutcome::UnknownToken : SubmitOutcome::UsedToken;
     }
+    // Two first submissions of one name with different keys: the second's
+    // claim waits for the first's transaction and then finds the name taken.
+    if (!submission.owner.empty())
+      run(db, ClaimName, {submission.name, submission.owner, number(now)});
+    const Result owner =
+        run(db, "SELECT public_key FROM name_owners WHERE name = $1", {submission.name});
+    if (PQntuples(owner.get()) > 0 && text(owner, 0, 0) != submission.owner)
+      return SubmitOutcome::NameTaken;
     const Result stored =
         run(db,
             "INSERT INTO scores (name, score, extra, submitted_at)"

@@ -64,7 +64,7 @@ class PostgresScoreStore final : public ScoreStore {
 
   // The layout of the database; an older one is brought up to date as the
   // store opens it. The numbers are those of the SQLite file.
-  static constexpr int SchemaVersion = 2;
+  static constexpr int SchemaVersion = 3;
   // One connection for each of the HTTP server's workers: a request never
   // waits for a connection, only for the database.
   static constexpr std::size_t Connections = 4;

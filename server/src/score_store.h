@@ -31,7 +31,9 @@ struct StoredScore {
   std::int64_t submittedAt = 0;
 };
 
-enum class SubmitOutcome { Stored, UnknownToken, UsedToken };
+// NameTaken: the name belongs to another installation's key, or a key
+// owns it and the submission came without one.
+enum class SubmitOutcome { Stored, UnknownToken, UsedToken, NameTaken };
 
 // The database cannot take a write now: read-only, full, busy past the wait,
 // out of reach, or failing on disk. The request was fine; the server cannot
@@ -88,6 +90,19 @@ class ScoreStore {
   ScoreStore(const ScoreStore&) = delete;
   ScoreStore& operator=(const ScoreStore&) = delete;
 };
+
+// Who owns a name: the public key of the installation that first stored a
+// score under it with a signature. The same on both engines.
+inline constexpr const char* NameOwnersTable =
+    "CREATE TABLE IF NOT EXISTS name_owners ("
+    " name TEXT PRIMARY KEY,"
+    " public_key TEXT NOT NULL,"
+    " bound_at BIGINT NOT NULL)";
+// A signed submission claims a name no key owns yet; whoever owns it then
+// is read back in the same transaction.
+inline constexpr const char* ClaimName =
+    "INSERT INTO name_owners (name, public_key, bound_at) VALUES ($1, $2, $3)"
+    " ON CONFLICT (name) DO NOTHING";
 
 // Whether --database names a PostgreSQL database (postgresql://... or
 // postgres://...) rather than an SQLite file.

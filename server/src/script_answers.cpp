@@ -5,6 +5,7 @@
 #include <set>
 
 #include "online/score_protocol.h"
+#include "record_signature.h"
 
 namespace scoreserver {
 
@@ -73,21 +74,42 @@ ScriptAnswer answerVersion(ScoreStore& store, std::int64_t now, const Asker& ask
   return {200, body};
 }
 
-ScriptAnswer answerSubmission(std::string_view inf, ScoreStore& store, char key, std::int64_t now) {
+// The installation's key and signature of a submission, when it has them.
+struct Signed {
+  std::optional<std::string_view> publicKey;
+  std::optional<std::string_view> signature;
+};
+
+ScriptAnswer answerSubmission(std::string_view inf, const Signed& signer, ScoreStore& store,
+                              char key, std::int64_t now) {
   const Checked<std::string> record = decodeInf(inf);
   if (const auto* rejection = std::get_if<Rejection>(&record))
     return refused(*rejection);
   const Checked<Submission> parsed = parseRecord(std::get<std::string>(record));
   if (const auto* rejection = std::get_if<Rejection>(&parsed))
     return refused(*rejection);
-  const Submission& submission = std::get<Submission>(parsed);
+  Submission submission = std::get<Submission>(parsed);
   if (submission.key != std::string(1, key))
     return refused(403, "the key is wrong");
+  const Checked<std::string> owner =
+      signingKey(signer.publicKey, signer.signature, std::get<std::string>(record));
+  if (const auto* rejection = std::get_if<Rejection>(&owner))
+    return refused(*rejection);
+  submission.owner = std::get<std::string>(owner);
   switch (store.submit(submission, now)) {
     case SubmitOutcome::Stored:
       return {200, "OK|stored\n"};
     case SubmitOutcome::UsedToken:
       return refused(409, "p has been used already");
+    case SubmitOutcome::NameTaken:
+      if (submission.owner.empty()) {
+        return refused(403,
+                       "the name is kept for the installation that first sent it with its "
+                       "key, and this score came without one");
+      }
+      return refused(403,
+                     "the name belongs to another installation: its key is not the one "
+                     "this score was signed with");
     case SubmitOutcome::UnknownToken:
       break;
   }
@@ -127,12 +149,22 @@ ScriptAnswer answerScript(std::string_view query, ScoreStore& store, char key, s
       return refused(*rejection);
     return answerVersion(store, now, asker);
   }
-  if (const auto rejection = onlyThese(parameters, {"hs", "prg", "inf"}))
+  if (const auto rejection =
+          onlyThese(parameters, {"hs", "prg", "inf", PublicKeyParameter, SignatureParameter}))
     return refused(*rejection);
   const auto inf = parameters.find("inf");
   if (inf == parameters.end() || !inf->second.value)
     return refused(400, "inf is missing");
-  return answerSubmission(*inf->second.value, store, key, now);
+  // A parameter without "=" has an empty value: never a key.
+  const auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
+    const auto found = parameters.find(name);
+    if (found == parameters.end())
+      return std::nullopt;
+    return found->second.value.value_or(std::string_view());
+  };
+  return answerSubmission(*inf->second.value,
+                          {valueOf(PublicKeyParameter), valueOf(SignatureParameter)}, store, key,
+                          now);
 }
 
 }  // namespace scoreserver

@@ -247,6 +247,7 @@ void SqliteScoreStore::createOrUpgrade() {
       "CREATE TABLE IF NOT EXISTS health ("
       " id INTEGER PRIMARY KEY CHECK (id = 1),"
       " checked_at INTEGER NOT NULL)");
+  execute(NameOwnersTable);
 
   std::int64_t fileVersion = 0;
   {
@@ -254,7 +255,7 @@ void SqliteScoreStore::createOrUpgrade() {
     version.step();
     fileVersion = version.integer(0);
   }
-  if (fileVersion < SchemaVersion) {
+  if (fileVersion < 2) {
     // A file from before the best scores were kept: they are worked out once
     // from every stored score.
     execute("DELETE FROM best_scores");
@@ -265,8 +266,9 @@ void SqliteScoreStore::createOrUpgrade() {
         "    ROW_NUMBER() OVER (PARTITION BY name ORDER BY score DESC, id) AS place"
         "  FROM scores)"
         " WHERE place = 1");
-    execute(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
   }
+  if (fileVersion < SchemaVersion)
+    execute(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
   transaction.commit();
 }
 
@@ -318,6 +320,17 @@ SubmitOutcome SqliteScoreStore::submitLocked(const Submission& submission, std::
     return SubmitOutcome::UnknownToken;
   if (lookup.integer(0) != 0)
     return SubmitOutcome::UsedToken;
+  if (!submission.owner.empty()) {
+    Statement(db_.get(), ClaimName)
+        .bind(1, submission.name)
+        .bind(2, submission.owner)
+        .bind(3, now)
+        .step();
+  }
+  Statement owner(db_.get(), "SELECT public_key FROM name_owners WHERE name = ?1");
+  owner.bind(1, submission.name);
+  if (owner.step() && owner.text(0) != submission.owner)
+    return SubmitOutcome::NameTaken;
 
   Statement(db_.get(), "UPDATE tokens SET used_at = ?2 WHERE token = ?1")
       .bind(1, submission.token)

@@ -41,7 +41,7 @@ class SqliteScoreStore final : public ScoreStore {
 
   // The layout of the file; a file with an older one is brought up to date
   // as it is opened.
-  static constexpr int SchemaVersion = 2;
+  static constexpr int SchemaVersion = 3;
 
   static std::unique_ptr<sqlite3, Closer> open(const std::filesystem::path& file, int flags);
   void createOrUpgrade();

@@ -32,6 +32,9 @@ struct Submission {
   std::string key;
   std::string token;
   std::string extra;
+  // The public key (hexadecimal) whose signature over the record was checked;
+  // empty for a submission that came without one.
+  std::string owner;
 };
 
 // The record inside inf. Only symbols of the alphabet, and a whole number of

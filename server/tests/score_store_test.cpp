@@ -285,6 +285,34 @@ TEST(ScoreStore, AFileThatCannotBeOpenedIsAnError) {
                std::runtime_error);
 }
 
+Submission signedBy(Submission submission, const std::string& owner) {
+  submission.owner = owner;
+  return submission;
+}
+
+TEST_P(ScoreStoreTest, ANameIsKeptForTheFirstKeyThatStoresAScoreUnderIt) {
+  const std::string ann(64, 'a');
+  const std::string bob(64, 'b');
+  const auto send = [&](std::int32_t score, const std::string& owner) {
+    return store.submit(signedBy(scoreOf("Ann", score, store.issueToken(Start).value()), owner),
+                        Start);
+  };
+  // Before a key claims the name, a score without one is taken.
+  EXPECT_EQ(send(1, ""), SubmitOutcome::Stored);
+  EXPECT_EQ(send(2, ann), SubmitOutcome::Stored);
+  EXPECT_EQ(send(3, ann), SubmitOutcome::Stored);
+  EXPECT_EQ(send(40, bob), SubmitOutcome::NameTaken);
+  EXPECT_EQ(send(50, ""), SubmitOutcome::NameTaken);
+  // A refused submission leaves its token unused.
+  const std::string token = store.issueToken(Start).value();
+  EXPECT_EQ(store.submit(signedBy(scoreOf("Ann", 60, token), bob), Start),
+            SubmitOutcome::NameTaken);
+  EXPECT_EQ(store.submit(signedBy(scoreOf("Bob", 60, token), bob), Start), SubmitOutcome::Stored);
+  EXPECT_EQ(store.scoreCount(), 4);
+  EXPECT_EQ(store.leaderboard(1).front().score, 60);
+  EXPECT_EQ(store.leaderboard(2).back().score, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, ScoreStoreTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return testing::engineName(info.param); });
@@ -386,6 +414,42 @@ TEST_F(TwoPostgresStores, ATokenRacedThroughBothIsUsedOnce) {
   EXPECT_EQ(used, Tokens);
   EXPECT_EQ(one->scoreCount(), Tokens);
   EXPECT_EQ(two->leaderboard(100).size(), static_cast<std::size_t>(Tokens));
+}
+
+TEST_F(TwoPostgresStores, ANewNameSentWithTwoKeysAtOnceGoesToOne) {
+  constexpr int Names = 20;
+  int stored = 0;
+  int taken = 0;
+  for (int i = 0; i < Names; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    // The refused side's token stays live: each round's tokens outlive the
+    // last round's, which keeps them under the stores' cap.
+    const std::int64_t at = Start + i * (Lifetime + 1);
+    const std::string tokens[2] = {one->issueToken(at).value(), two->issueToken(at).value()};
+    std::atomic<bool> go{false};
+    SubmitOutcome outcomes[2];
+    std::vector<std::thread> senders;
+    for (int side = 0; side < 2; ++side) {
+      senders.emplace_back([&, side] {
+        while (!go)
+          std::this_thread::yield();
+        ScoreStore& store = side == 0 ? *one : *two;
+        outcomes[side] = store.submit(
+            signedBy(scoreOf(name, side, tokens[side]), std::string(64, side == 0 ? 'a' : 'b')),
+            at);
+      });
+    }
+    go = true;
+    for (std::thread& sender : senders)
+      sender.join();
+    for (const SubmitOutcome outcome : outcomes) {
+      stored += outcome == SubmitOutcome::Stored;
+      taken += outcome == SubmitOutcome::NameTaken;
+    }
+  }
+  EXPECT_EQ(stored, Names);
+  EXPECT_EQ(taken, Names);
+  EXPECT_EQ(one->scoreCount(), Names);
 }
 
 TEST_F(TwoPostgresStores, TheLiveTokenCapCountsTheTokensOfBoth) {

@@ -28,6 +28,16 @@ inline constexpr int TokenPiece = 5;
 // address: a longer one is no token the server handed out.
 inline constexpr std::size_t MaxTokenLength = 64;
 
+// Beside inf, outside the record, a submission may carry the sending
+// installation's public key and its signature, both in lower-case
+// hexadecimal: "&pub=<64 digits>&sig=<128 digits>". The signature (Ed25519)
+// is over this context followed by the record's exact bytes, which hold the
+// name, the score and the one-time token: it cannot be moved to another
+// name, score or submission, nor be taken for a signature of anything else.
+inline constexpr std::string_view PublicKeyParameter = "pub";
+inline constexpr std::string_view SignatureParameter = "sig";
+inline constexpr std::string_view ScoreSignatureContext = "Vantorix score record\n";
+
 // The local score server: where the game sends scores unless told otherwise,
 // and where the server listens unless told otherwise. The build reads these
 // two lines to write the game folder's link to the leaderboard page.

@@ -1,6 +1,7 @@
 // The score submission after a race: a version request that hands out a
 // one-time token, then the encoded score record with that token.
 #include "app/form.h"
+#include "online/installation_key.h"
 #include "online/online_settings.h"
 #include "online/score_protocol.h"
 #include "online/score_record.h"
@@ -22,7 +23,13 @@ void TForm1::SubmitScore() {
   }
 
   const std::string record = buildScoreRecord({PlayerName, Score, settings.Key, token, ExtraInfo});
+  std::string url = scoreSubmissionUrl(settings.Server, EncodeText(record));
+  // The installation's key and signature go beside the record, which stays
+  // as it is: a server that does not know them ignores them. Without a key
+  // (its file damaged or not writable) the score goes unsigned.
+  if (const auto key = TInstallationKey::loadOrCreate(GamePath(InstallationKeyFileName)))
+    url += key->submissionParameters(record);
   // The player's progress is already saved; a lost submission is not worth
   // interrupting the game for.
-  IdHTTP1.Get(scoreSubmissionUrl(settings.Server, EncodeText(record)));
+  IdHTTP1.Get(url);
 }

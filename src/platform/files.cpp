@@ -86,12 +86,16 @@ bool isTemporaryName(std::string_view name, std::string_view fileName) {
 // A new file beside `file`, "<name>.<8 hex digits>.tmp", made by this call:
 // an existing file or link of that name is never opened, another name is
 // tried instead. Answers -1 with errno set when none can be made.
-int createTemporary(const std::filesystem::path& file, std::filesystem::path& temporary) {
+int createTemporary(const std::filesystem::path& file, std::filesystem::path& temporary,
+                    std::filesystem::perms permissions = std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read) {
   for (int attempt = 0; attempt < TemporaryTries; ++attempt) {
     temporary = file;
     temporary += "." + randomDigits() + std::string(TemporaryEnd);
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -220,13 +224,14 @@ FileRead readFileAtMost(const std::filesystem::path& file, std::size_t limit) {
   return read;
 }
 
-void writeFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+void writeFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                         std::filesystem::perms permissions) {
   const auto failure = [&](const char* what) {
     return std::runtime_error("The file \"" + file.string() + "\" cannot be written (" + what +
                               ": " + std::strerror(errno) + ").");
   };
   std::filesystem::path temporary;
-  Descriptor fd(createTemporary(file, temporary));
+  Descriptor fd(createTemporary(file, temporary, permissions));
   if (fd.get() < 0)
     throw failure("open");
   // Every failure from here takes the temporary file away again.

@@ -44,10 +44,15 @@ FileRead readFileAtMost(const std::filesystem::path& file, std::size_t limit);
 // Writes through a temporary file of a new name in the same folder, made by
 // this write (an existing file or link is never opened), synced and renamed
 // over the old file, and then syncs the folder: a crash, a power cut or a
-// full disk during the write leaves the last good file whole. Throws
+// full disk during the write leaves the last good file whole. The file gets
+// `permissions` (less the umask) from its first byte on. Throws
 // std::runtime_error naming the file when it cannot be written; the
 // temporary file is removed again.
-void writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
+void writeFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                         std::filesystem::perms permissions = std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write |
+                                                              std::filesystem::perms::group_read |
+                                                              std::filesystem::perms::others_read);
 
 // Removes the temporary files of `file` that writes cut off by the end of
 // the process left behind.

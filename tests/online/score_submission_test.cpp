@@ -26,7 +26,7 @@ std::string recordOf(const std::string& requestLine) {
   if (requestLine.rfind(SubmissionStart, 0) != 0)
     return "(not a submission: " + requestLine + ")";
   const std::string rest = requestLine.substr(SubmissionStart.size());
-  return DecodeText(rest.substr(0, rest.find(' ')));
+  return DecodeText(rest.substr(0, rest.find_first_of(" &")));
 }
 
 class ScoreSubmissionTest : public ::testing::Test {
