@@ -13,8 +13,38 @@
 #include <thread>
 #include <vector>
 
+#include "player_name.h"
 #include "score_http_server.h"
 #include "server_options.h"
+
+namespace {
+
+// Moderation: the name as typed and in the composed form names are stored
+// in, so that a name typed either way is found.
+int removePlayer(const std::string& program, const scoreserver::ServerOptions& options) {
+  using namespace scoreserver;
+  try {
+    const std::unique_ptr<ScoreStore> store =
+        openScoreStore(options.database, options.tokenLifetimeSeconds);
+    const std::string& typed = *options.removeName;
+    std::vector<std::string> spellings{typed};
+    const Checked<std::string> composed = normalizedName(typed);
+    if (const auto* name = std::get_if<std::string>(&composed); name != nullptr && *name != typed)
+      spellings.push_back(*name);
+    std::int64_t removed = 0;
+    for (const std::string& spelling : spellings)
+      removed += store->removeName(spelling);
+    std::printf("Removed %lld scores of \"%s\" from %s, with its place on the board and its key.\n",
+                static_cast<long long>(removed), typed.c_str(),
+                shownDatabase(options.database).c_str());
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.what());
+    return 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace scoreserver;
@@ -30,6 +60,8 @@ int main(int argc, char** argv) {
     std::fputs(serverUsage(program).c_str(), stdout);
     return 0;
   }
+  if (options.removeName)
+    return removePlayer(program, options);
 
   // Interrupt and terminate are taken by one waiting thread, which stops the
   // server cleanly; the workers, started later, inherit the blocked mask.

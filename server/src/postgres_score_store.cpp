@@ -441,4 +441,15 @@ StoreHealth PostgresScoreStore::health(std::int64_t now) {
   return health;
 }
 
+std::int64_t PostgresScoreStore::removeName(const std::string& name) {
+  const Lease lease = borrow();
+  PGconn* db = lease.get();
+  Transaction transaction(db);
+  const std::int64_t removed = changedRows(run(db, "DELETE FROM scores WHERE name = $1", {name}));
+  run(db, "DELETE FROM best_scores WHERE name = $1", {name});
+  run(db, "DELETE FROM name_owners WHERE name = $1", {name});
+  transaction.commit();
+  return removed;
+}
+
 }  // namespace scoreserver

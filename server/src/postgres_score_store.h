@@ -41,6 +41,7 @@ class PostgresScoreStore final : public ScoreStore {
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;
   StoreHealth health(std::int64_t now) override;
+  std::int64_t removeName(const std::string& name) override;
 
  private:
   struct Closer {

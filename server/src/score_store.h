@@ -85,6 +85,11 @@ class ScoreStore {
   // last score or token was written, and the counts.
   virtual StoreHealth health(std::int64_t now) = 0;
 
+  // Moderation: every score stored under exactly this name, its row on the
+  // board and the key it is bound to, in one transaction. Answers the
+  // number of scores removed.
+  virtual std::int64_t removeName(const std::string& name) = 0;
+
  protected:
   ScoreStore() = default;
   ScoreStore(const ScoreStore&) = delete;

@@ -78,7 +78,7 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
     }
     const NumberOption* number = numberOption(name);
     if (number == nullptr && name != "--address" && name != "--port" && name != "--database" &&
-        name != "--key") {
+        name != "--key" && name != "--remove-name") {
       return OptionError{"unknown option " + name};
     }
     if (!value) {
@@ -104,6 +104,10 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       if (value->empty())
         return OptionError{"--database needs a file name or a postgresql:// URL"};
       options.database = *value;
+    } else if (name == "--remove-name") {
+      if (value->empty())
+        return OptionError{"--remove-name needs a player's name"};
+      options.removeName = *value;
     } else if (name == "--key") {
       const char key = value->size() == 1 ? value->front() : '\0';
       if (key <= ' ' || key >= 127 || key == '|' || key == '=') {
@@ -156,6 +160,9 @@ std::string serverUsage(const std::string& program) {
          "  --max-live-tokens N   tokens issued and not yet used, at most (" +
          std::to_string(defaults.maxLiveTokens) +
          "; 0 for no limit)\n"
+         "  --max-database-mb N   the SQLite file's size at most, in megabytes (0 for no limit)\n"
+         "  --remove-name NAME    remove the player NAME's scores, place on the board and key\n"
+         "                        from the database, and end\n"
          "  --help                this text\n";
 }
 

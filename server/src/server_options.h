@@ -1,6 +1,7 @@
 #pragma once
 // The score server's command line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,9 @@ struct ServerOptions {
   std::int64_t maxLiveTokens = 100'000;
   // The database file's size at most (0: no limit).
   std::int64_t maxDatabaseMegabytes = 0;
+  // Moderation: remove this name's scores, its place on the board and its
+  // key, then end instead of serving.
+  std::optional<std::string> removeName;
   bool help = false;
 };
 

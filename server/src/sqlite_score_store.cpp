@@ -404,4 +404,15 @@ std::int64_t SqliteScoreStore::tokenCount() {
   return query.integer(0);
 }
 
+std::int64_t SqliteScoreStore::removeName(const std::string& name) {
+  const std::lock_guard lock(mutex_);
+  Transaction transaction(db_.get());
+  Statement(db_.get(), "DELETE FROM scores WHERE name = ?1").bind(1, name).step();
+  const std::int64_t removed = sqlite3_changes(db_.get());
+  Statement(db_.get(), "DELETE FROM best_scores WHERE name = ?1").bind(1, name).step();
+  Statement(db_.get(), "DELETE FROM name_owners WHERE name = ?1").bind(1, name).step();
+  transaction.commit();
+  return removed;
+}
+
 }  // namespace scoreserver

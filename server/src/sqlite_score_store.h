@@ -33,6 +33,7 @@ class SqliteScoreStore final : public ScoreStore {
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;
   StoreHealth health(std::int64_t now) override;
+  std::int64_t removeName(const std::string& name) override;
 
  private:
   struct Closer {

@@ -313,6 +313,27 @@ TEST_P(ScoreStoreTest, ANameIsKeptForTheFirstKeyThatStoresAScoreUnderIt) {
   EXPECT_EQ(store.leaderboard(2).back().score, 3);
 }
 
+TEST_P(ScoreStoreTest, ARemovedNameLosesItsScoresItsPlaceAndItsKey) {
+  const std::string ann(64, 'a');
+  const auto send = [&](const std::string& name, std::int32_t score, const std::string& owner) {
+    return store.submit(signedBy(scoreOf(name, score, store.issueToken(Start).value()), owner),
+                        Start);
+  };
+  ASSERT_EQ(send("Ann", 10, ann), SubmitOutcome::Stored);
+  ASSERT_EQ(send("Ann", 20, ann), SubmitOutcome::Stored);
+  ASSERT_EQ(send("Annie", 5, ann), SubmitOutcome::Stored);
+  ASSERT_EQ(send("Bob", 15, ""), SubmitOutcome::Stored);
+
+  EXPECT_EQ(store.removeName("Ann"), 2);
+  EXPECT_EQ(store.removeName("Ann"), 0);
+  EXPECT_EQ(store.scoreCount(), 2);
+  EXPECT_EQ(boardOf(store),
+            (std::vector<std::pair<std::string, std::int32_t>>{{"Bob", 15}, {"Annie", 5}}));
+  // The name is free for any key again; the key's other names stay its own.
+  EXPECT_EQ(send("Ann", 1, std::string(64, 'b')), SubmitOutcome::Stored);
+  EXPECT_EQ(send("Annie", 1, std::string(64, 'b')), SubmitOutcome::NameTaken);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, ScoreStoreTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return testing::engineName(info.param); });

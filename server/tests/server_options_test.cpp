@@ -27,7 +27,7 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
       {"--address", "0.0.0.0", "--port=9000", "--database", "/tmp/x.db", "--key=Q",
        "--token-lifetime", "60", "--request-timeout=3", "--max-connections", "40",
        "--max-connections-per-address", "4", "--tokens-per-minute=0", "--max-live-tokens", "9",
-       "--max-database-mb", "5"});
+       "--max-database-mb", "5", "--remove-name=Ann Lee"});
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
       << std::get<OptionError>(parsed).message;
   const ServerOptions& options = std::get<ServerOptions>(parsed);
@@ -42,6 +42,8 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.tokensPerMinute, 0);
   EXPECT_EQ(options.maxLiveTokens, 9);
   EXPECT_EQ(options.maxDatabaseMegabytes, 5);
+  EXPECT_EQ(options.removeName, "Ann Lee");
+  EXPECT_FALSE(std::get<ServerOptions>(parseServerOptions({})).removeName);
   EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
   EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
 }
@@ -58,6 +60,8 @@ TEST(ServerOptions, MistakesAreExplained) {
                                                     {"--key", " "},
                                                     {"--key="},
                                                     {"--database="},
+                                                    {"--remove-name"},
+                                                    {"--remove-name="},
                                                     {"--address="},
                                                     {"--verbose"},
                                                     {"serve"},

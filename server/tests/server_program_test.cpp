@@ -91,6 +91,29 @@ TEST(ServerProgram, ADatabaseThatCannotBeWrittenStopsTheStartWithTheReason) {
   EXPECT_EQ(readFile(folder.path() / "out.txt").find("listening"), std::string::npos);
 }
 
+TEST(ServerProgram, RemoveNameTakesAPlayerOffTheBoardOfARunningServer) {
+  TempFolder folder;
+  const auto database = folder.path() / "scores.db";
+  ServerProcess server(database);
+  httplib::Client client = clientFor(server.address());
+  ASSERT_EQ(submit(client, "Ren\xC3\xA9", 50), 200);
+  ASSERT_EQ(submit(client, "Ren\xC3\xA9", 60), 200);
+  ASSERT_EQ(submit(client, "Bob", 5), 200);
+
+  // Typed with a combining accent, the name still finds its stored,
+  // composed spelling.
+  ChildProcess command(
+      {VANTORIX_SCORE_SERVER, "--database", database.string(), "--remove-name", "Rene\xCC\x81"},
+      folder.path() / "out.txt", folder.path() / "err.txt");
+  ASSERT_EQ(command.wait(20), 0) << readFile(folder.path() / "err.txt");
+  EXPECT_NE(readFile(folder.path() / "out.txt").find("Removed 2 scores"), std::string::npos)
+      << readFile(folder.path() / "out.txt");
+  const auto board = client.Get("/scores.json");
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->body.find("Ren"), std::string::npos) << board->body;
+  EXPECT_NE(board->body.find("\"Bob\""), std::string::npos) << board->body;
+}
+
 TEST(ServerProgram, BadOptionsEndWithTheUsage) {
   TempFolder folder;
   const std::pair<std::vector<std::string>, int> cases[] = {
