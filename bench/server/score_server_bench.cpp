@@ -1,12 +1,15 @@
 // The score server under load, as a table: submissions a second and the
 // board's latency (median, 99th percentile) with 1k, 100k and 1M stored
-// scores, alone and with four clients reading the page during submissions.
-// It starts the real server program on the loopback with a database filled
-// beforehand (in the layout of every version, so an older server binary can
-// be measured the same way), and stops it after each size.
+// scores, alone and with four clients reading the page during submissions,
+// on SQLite and on PostgreSQL. It starts the real server program on the
+// loopback with a database filled beforehand (in the layout of every
+// version, so an older server binary can be measured the same way), and
+// stops it after each size. PostgreSQL is a server of the bench's own, made
+// as the tests make theirs but syncing to disk as a real one does.
 //
 // Usage: vantorix_score_server_bench [--server PROGRAM] [--rows 1000,100000,1000000]
-//                                    [--seconds N] [-- server options...]
+//                                    [--seconds N] [--engine sqlite|postgresql|both]
+//                                    [-- server options...]
 // It is built with the tests but not run by them: a million rows take a
 // while to make.
 #include <fcntl.h>
@@ -32,6 +35,7 @@
 
 #include "online/score_record.h"
 #include "players/text_encoding.h"
+#include "test_databases.h"
 
 extern char** environ;
 
@@ -97,11 +101,32 @@ void fillDatabase(const std::filesystem::path& file, int rows) {
   sqlite3_close(db);
 }
 
+// The same tables and scores in a PostgreSQL database.
+void fillPostgres(const std::string& url, int rows) {
+  scoreserver::testing::DirectConnection db(scoreserver::testing::Engine::Postgres, url);
+  db.execute(
+      "CREATE TABLE scores (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, score INTEGER NOT NULL,"
+      " extra TEXT NOT NULL, submitted_at BIGINT NOT NULL);"
+      "CREATE INDEX scores_by_name ON scores (name, score DESC, id);"
+      "CREATE TABLE tokens (token TEXT PRIMARY KEY, issued_at BIGINT NOT NULL, used_at BIGINT);"
+      "CREATE INDEX tokens_by_age ON tokens (issued_at);"
+      "SELECT setseed(0.42)");
+  const int players = std::max(1, rows / 10);
+  db.execute(
+      "INSERT INTO scores (name, score, extra, submitted_at)"
+      " SELECT 'Player ' || floor(random() * " +
+      std::to_string(players) +
+      ")::int, floor(random() * 1000000)::int, '', 1700000000 + g"
+      " FROM generate_series(0, " +
+      std::to_string(rows - 1) + ") AS g");
+  db.execute("ANALYZE");
+}
+
 class ServerProcess {
  public:
-  ServerProcess(const std::string& program, const std::filesystem::path& database,
+  ServerProcess(const std::string& program, const std::string& database,
                 const std::filesystem::path& folder, const std::vector<std::string>& extra) {
-    std::vector<std::string> arguments{program, "--port", "0", "--database", database.string()};
+    std::vector<std::string> arguments{program, "--port", "0", "--database", database};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const auto out = folder / "out.txt";
     posix_spawn_file_actions_t actions;
@@ -217,6 +242,7 @@ int main(int argc, char** argv) {
   std::string program = VANTORIX_SCORE_SERVER;
   std::vector<int> rowCounts{1000, 100'000, 1'000'000};
   double seconds = 5.0;
+  std::string engines = "both";
   std::vector<std::string> extra;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -225,10 +251,10 @@ int main(int argc, char** argv) {
       break;
     }
     if (i + 1 == argc) {
-      std::fprintf(
-          stderr,
-          "usage: %s [--server PROGRAM] [--rows N,N,...] [--seconds N] [-- server options]\n",
-          argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--server PROGRAM] [--rows N,N,...] [--seconds N]"
+                   " [--engine sqlite|postgresql|both] [-- server options]\n",
+                   argv[0]);
       return 2;
     }
     if (argument == "--server")
@@ -237,46 +263,71 @@ int main(int argc, char** argv) {
       rowCounts = parseRows(argv[++i]);
     else if (argument == "--seconds")
       seconds = std::stod(argv[++i]);
+    else if (argument == "--engine")
+      engines = argv[++i];
+  }
+  std::vector<scoreserver::testing::Engine> measured;
+  if (engines != "postgresql")
+    measured.push_back(scoreserver::testing::Engine::Sqlite);
+  if (engines != "sqlite")
+    measured.push_back(scoreserver::testing::Engine::Postgres);
+  std::unique_ptr<scoreserver::testing::TestPostgres> postgres;
+  if (engines != "sqlite") {
+    try {
+      postgres = std::make_unique<scoreserver::testing::TestPostgres>(true);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "PostgreSQL cannot be started: %s\n", error.what());
+      return 1;
+    }
   }
 
   std::printf("server: %s %s\n", program.c_str(), extra.empty() ? "" : "(with options)");
-  std::printf("%10s %9s %10s %10s %12s %14s %14s\n", "scores", "start s", "board med", "board p99",
-              "submit/s", "submit/s +4rd", "board p99 +4rd");
-  for (const int rows : rowCounts) {
-    char pattern[] = "/tmp/vantorix-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      return 1;
-    const std::filesystem::path folder = pattern;
-    try {
-      fillDatabase(folder / "scores.db", rows);
-      ServerProcess server(program, folder / "scores.db", folder, extra);
-      boardViews(server.port(), 0, 3);
-      Latencies alone = boardViews(server.port(), 2 * seconds, 500);
-      const double perSecond = submissions(server.port(), seconds, 0) / seconds;
+  std::printf("%-10s %10s %9s %10s %10s %12s %14s %14s\n", "engine", "scores", "start s",
+              "board med", "board p99", "submit/s", "submit/s +4rd", "board p99 +4rd");
+  for (const auto engine : measured) {
+    for (const int rows : rowCounts) {
+      const std::string engineName = scoreserver::testing::engineName(engine);
+      char pattern[] = "/tmp/vantorix-bench-XXXXXX";
+      if (mkdtemp(pattern) == nullptr)
+        return 1;
+      const std::filesystem::path folder = pattern;
+      try {
+        std::string database = (folder / "scores.db").string();
+        if (engine == scoreserver::testing::Engine::Sqlite) {
+          fillDatabase(database, rows);
+        } else {
+          database = postgres->newDatabase();
+          fillPostgres(database, rows);
+        }
+        ServerProcess server(program, database, folder, extra);
+        boardViews(server.port(), 0, 3);
+        Latencies alone = boardViews(server.port(), 2 * seconds, 500);
+        const double perSecond = submissions(server.port(), seconds, 0) / seconds;
 
-      std::atomic<bool> stop{false};
-      std::vector<Latencies> read(4);
-      std::vector<std::thread> readers;
-      for (int r = 0; r < 4; ++r)
-        readers.emplace_back([&, r] { read[r] = boardViews(server.port(), 0, 1 << 30, &stop); });
-      const auto start = Clock::now();
-      const int stored = submissions(server.port(), seconds, 1);
-      const double withReaders = stored / secondsSince(start);
-      stop = true;
-      Latencies together;
-      for (std::thread& reader : readers)
-        reader.join();
-      for (const Latencies& latencies : read)
-        together.ms.insert(together.ms.end(), latencies.ms.begin(), latencies.ms.end());
-      std::printf("%10d %9.1f %8.2fms %8.2fms %12.1f %14.1f %12.2fms\n", rows,
-                  server.startSeconds(), alone.percentile(50), alone.percentile(99), perSecond,
-                  withReaders, together.percentile(99));
-      std::fflush(stdout);
-    } catch (const std::exception& error) {
-      std::printf("%10d failed: %s\n", rows, error.what());
+        std::atomic<bool> stop{false};
+        std::vector<Latencies> read(4);
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 4; ++r)
+          readers.emplace_back([&, r] { read[r] = boardViews(server.port(), 0, 1 << 30, &stop); });
+        const auto start = Clock::now();
+        const int stored = submissions(server.port(), seconds, 1);
+        const double withReaders = stored / secondsSince(start);
+        stop = true;
+        Latencies together;
+        for (std::thread& reader : readers)
+          reader.join();
+        for (const Latencies& latencies : read)
+          together.ms.insert(together.ms.end(), latencies.ms.begin(), latencies.ms.end());
+        std::printf("%-10s %10d %9.1f %8.2fms %8.2fms %12.1f %14.1f %12.2fms\n", engineName.c_str(),
+                    rows, server.startSeconds(), alone.percentile(50), alone.percentile(99),
+                    perSecond, withReaders, together.percentile(99));
+        std::fflush(stdout);
+      } catch (const std::exception& error) {
+        std::printf("%-10s %10d failed: %s\n", engineName.c_str(), rows, error.what());
+      }
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
   return 0;
 }

@@ -190,7 +190,7 @@ TestPostgres& TestPostgres::instance() {
   static std::unique_ptr<TestPostgres> server;
   if (server == nullptr && failure.empty()) {
     try {
-      server = std::make_unique<TestPostgres>(Key());
+      server = std::make_unique<TestPostgres>(false);
     } catch (const std::exception& error) {
       failure = std::string("the tests' PostgreSQL server cannot be started: ") + error.what();
     }
@@ -200,7 +200,7 @@ TestPostgres& TestPostgres::instance() {
   return *server;
 }
 
-TestPostgres::TestPostgres(Key) : password_(randomHex(12) + "-Pw") {
+TestPostgres::TestPostgres(bool syncToDisk) : password_(randomHex(12) + "-Pw") {
   const std::filesystem::path programs = postgresPrograms();
   const RunAs user = unprivilegedUser();
   giveTo(user, folder_.path());
@@ -225,14 +225,23 @@ TestPostgres::TestPostgres(Key) : password_(randomHex(12) + "-Pw") {
   // A few tries, should another program take the free port first.
   for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
     port_ = freeLoopbackPort();
+    std::vector<std::string> arguments{(programs / "postgres").string(),
+                                       "-D",
+                                       data.string(),
+                                       "-p",
+                                       std::to_string(port_),
+                                       "-c",
+                                       "listen_addresses=127.0.0.1",
+                                       "-c",
+                                       "unix_socket_directories=" + folder_.path().string(),
+                                       "-c",
+                                       "max_connections=200"};
     // The tests need no durability from the disk, only from the server.
-    const pid_t pid =
-        startAs(user,
-                {(programs / "postgres").string(), "-D", data.string(), "-p", std::to_string(port_),
-                 "-c", "listen_addresses=127.0.0.1", "-c",
-                 "unix_socket_directories=" + folder_.path().string(), "-c", "fsync=off", "-c",
-                 "full_page_writes=off", "-c", "max_connections=200", "-c", "shared_buffers=32MB"},
-                log, true);
+    if (!syncToDisk) {
+      for (const char* setting : {"fsync=off", "full_page_writes=off", "shared_buffers=32MB"})
+        arguments.insert(arguments.end(), {"-c", setting});
+    }
+    const pid_t pid = startAs(user, arguments, log, true);
     const std::string ping = "host=127.0.0.1 port=" + std::to_string(port_) +
                              " dbname=postgres user=vantorix connect_timeout=2";
     const auto deadline = Clock::now() + std::chrono::seconds(60);

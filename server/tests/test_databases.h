@@ -20,16 +20,13 @@ enum class Engine { Sqlite, Postgres };
 std::string engineName(Engine engine);
 
 class TestPostgres {
-  // Only instance() makes one.
-  struct Key {
-    explicit Key() = default;
-  };
-
  public:
-  // The server of this test program, started on first use. Throws
-  // std::runtime_error with the reason when it cannot be started.
+  // The server of this test program, started on first use, which does not
+  // wait for the disk. Throws std::runtime_error with the reason when it
+  // cannot be started.
   static TestPostgres& instance();
-  explicit TestPostgres(Key);
+  // A server of its own; `syncToDisk` as a real one does, for measuring.
+  explicit TestPostgres(bool syncToDisk);
   ~TestPostgres();
   TestPostgres(const TestPostgres&) = delete;
   TestPostgres& operator=(const TestPostgres&) = delete;
