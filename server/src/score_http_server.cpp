@@ -167,12 +167,10 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
     // The page runs no script and loads nothing: say so to the browser.
     response.set_header("Content-Security-Policy",
                         "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'");
-    answerBoard(request, response, leaderboardHtml(store_.leaderboard(LeaderboardSize)),
-                "text/html; charset=utf-8");
+    answerBoard(request, response, board(true), "text/html; charset=utf-8");
   });
   router_.Get("/scores.json", [this](const httplib::Request& request, httplib::Response& response) {
-    answerBoard(request, response, leaderboardJson(store_.leaderboard(LeaderboardSize)),
-                "application/json");
+    answerBoard(request, response, board(false), "application/json");
   });
 
   router_.Get("/health", [this](const httplib::Request&, httplib::Response& response) {
@@ -216,6 +214,27 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
     response.status = 500;
     response.set_content("500 the server could not answer, nothing was stored\n", PlainText);
   });
+}
+
+std::string ScoreHttpServer::board(bool page) {
+  // The version is read before the board, so a board kept under a version
+  // is never older than it.
+  const std::optional<std::int64_t> version = store_.dataVersion();
+  if (version) {
+    const std::lock_guard lock(boardMutex_);
+    if (boardVersion_ == version)
+      return page ? boardPage_ : boardJson_;
+  }
+  const std::vector<LeaderboardEntry> entries = store_.leaderboard(LeaderboardSize);
+  std::string html = leaderboardHtml(entries);
+  std::string json = leaderboardJson(entries);
+  if (version) {
+    const std::lock_guard lock(boardMutex_);
+    boardVersion_ = version;
+    boardPage_ = html;
+    boardJson_ = json;
+  }
+  return page ? html : json;
 }
 
 int ScoreHttpServer::bind(const std::string& address, int port) {

@@ -6,6 +6,9 @@
 //   GET /health              whether scores can be stored, and the counts
 #include <httplib.h>
 
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,10 +43,17 @@ class ScoreHttpServer {
   };
 
   ConnectionAnswer answer(std::string_view request, const ClientAddress& client, bool last);
+  // The board as a page or as JSON, made again only when the database has
+  // changed since it was last made (where the store can tell).
+  std::string board(bool page);
 
   void logRefusal(int status, const std::string& address, std::string_view reason);
 
   ScoreStore& store_;
+  std::mutex boardMutex_;
+  std::optional<std::int64_t> boardVersion_;
+  std::string boardPage_;
+  std::string boardJson_;
   char key_;
   RefusalLog log_;
   AddressRateLimiter tokenRate_;

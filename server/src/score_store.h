@@ -77,6 +77,10 @@ class ScoreStore {
   // Each player's best score (the earliest of equal ones), best first. Reads
   // never wait for a write to end.
   virtual std::vector<LeaderboardEntry> leaderboard(int limit) = 0;
+  // A number that changes whenever something is committed to the database,
+  // by this process or another, so that a board made from it can be kept
+  // until then; none when the engine cannot tell cheaply.
+  virtual std::optional<std::int64_t> dataVersion() { return std::nullopt; }
   virtual std::vector<StoredScore> allScores() = 0;
   virtual std::int64_t scoreCount() = 0;
   virtual std::int64_t tokenCount() = 0;

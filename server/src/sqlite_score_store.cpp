@@ -379,6 +379,15 @@ std::vector<LeaderboardEntry> SqliteScoreStore::leaderboard(int limit) {
   return entries;
 }
 
+// The reader connection never writes: its data version moves with every
+// commit of the writer, or of another process on the file.
+std::optional<std::int64_t> SqliteScoreStore::dataVersion() {
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), "PRAGMA data_version");
+  query.step();
+  return query.integer(0);
+}
+
 std::vector<StoredScore> SqliteScoreStore::allScores() {
   const std::lock_guard lock(readerMutex_);
   Statement query(reader_.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");

@@ -29,6 +29,7 @@ class SqliteScoreStore final : public ScoreStore {
   std::optional<std::string> issueToken(std::int64_t now) override;
   SubmitOutcome submit(const Submission& submission, std::int64_t now) override;
   std::vector<LeaderboardEntry> leaderboard(int limit) override;
+  std::optional<std::int64_t> dataVersion() override;
   std::vector<StoredScore> allScores() override;
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;

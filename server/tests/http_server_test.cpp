@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "online/score_record.h"
+#include "sqlite_score_store.h"
 #include "test_support.h"
 
 namespace scoreserver {
@@ -41,6 +42,38 @@ class HttpServerTest : public ::testing::Test {
   InProcessServer server{folder.path() / "scores.db"};
   httplib::Client client = clientFor(server);
 };
+
+// The server keeps the board it made until the database changes: a score
+// stored by another program on the same file shows at once, in both forms.
+TEST_F(HttpServerTest, AKeptBoardGivesWayToAScoreAnotherProgramStored) {
+  ASSERT_EQ(submitLikeTheGame(client, "Ann", 100), 200);
+  for (const char* path : {"/", "/scores.json"}) {
+    const auto before = client.Get(path);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->body.find("Zed"), std::string::npos);
+  }
+  {
+    SqliteScoreStore other(folder.path() / "scores.db", 3600);
+    Submission submission;
+    submission.name = "Zed";
+    submission.score = 5;
+    submission.key = "7";
+    submission.token = other.issueToken(1'700'000'000).value();
+    ASSERT_EQ(other.submit(submission, 1'700'000'000), SubmitOutcome::Stored);
+  }
+  for (const char* path : {"/", "/scores.json"}) {
+    const auto after = client.Get(path);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->body.find("Zed"), std::string::npos) << path;
+  }
+  // Nothing changed since: the board is the one already made.
+  const std::optional<std::int64_t> version = server.store().dataVersion();
+  ASSERT_TRUE(version);
+  client.Get("/");
+  EXPECT_EQ(server.store().dataVersion(), version);
+  ASSERT_EQ(submitLikeTheGame(client, "Bob", 7), 200);
+  EXPECT_NE(server.store().dataVersion(), version);
+}
 
 TEST_F(HttpServerTest, ASubmissionReachesTheLeaderboardPageAndTheJson) {
   ASSERT_EQ(submitLikeTheGame(client, "Ann <3", 1500), 200);
