@@ -86,10 +86,50 @@ std::int64_t changedRows(const Result& result) {
   return std::strtoll(PQcmdTuples(result.get()), nullptr, 10);
 }
 
+// The same number in every server process: it makes their starts take turns
+// at creating or upgrading the tables.
+constexpr const char* SchemaLock = "1447122002";
+
+void ignoreNotice(void*, const char*) {}
+
+// The settings each connection gets, again after it is opened anew.
+void configure(PGconn* db) {
+  // "Table already exists" and the like are not worth anyone's attention.
+  PQsetNoticeProcessor(db, ignoreNotice, nullptr);
+  // A write waits at most this long for another's row lock, then is answered
+  // as busy, as an SQLite write waits for the file.
+  run(db, "SET lock_timeout = '5s'");
+}
+
+// Opens a lost connection again, with its settings.
+void reopen(PGconn* db) {
+  PQreset(db);
+  if (PQstatus(db) != CONNECTION_OK)
+    throw StorageProblem(Unreachable);
+  configure(db);
+}
+
+// A statement that may be sent twice (a read, a BEGIN, the health row's
+// update): a connection lost since its last use (the database restarted, or
+// dropped it) is only found out by using it, so on a lost one the statement
+// is sent again on the connection opened anew.
+Result runAgainIfLost(PGconn* db, const char* sql, std::initializer_list<std::string> values = {}) {
+  try {
+    return run(db, sql, values);
+  } catch (const StorageProblem&) {
+    if (PQstatus(db) == CONNECTION_OK)
+      throw;
+    reopen(db);
+    return run(db, sql, values);
+  }
+}
+
 // A transaction that is not committed is rolled back.
 class Transaction {
  public:
-  explicit Transaction(PGconn* db) : db_(db) { run(db_, "BEGIN"); }
+  // Nothing is written before BEGIN: it is the statement that finds out a
+  // lost connection and opens it again.
+  explicit Transaction(PGconn* db) : db_(db) { runAgainIfLost(db_, "BEGIN"); }
   ~Transaction() {
     if (!done_)
       Result(PQexec(db_, "ROLLBACK"));
@@ -109,21 +149,6 @@ class Transaction {
   PGconn* db_;
   bool done_ = false;
 };
-
-// The same number in every server process: it makes their starts take turns
-// at creating or upgrading the tables.
-constexpr const char* SchemaLock = "1447122002";
-
-void ignoreNotice(void*, const char*) {}
-
-// The settings each connection gets, again after it is opened anew.
-void configure(PGconn* db) {
-  // "Table already exists" and the like are not worth anyone's attention.
-  PQsetNoticeProcessor(db, ignoreNotice, nullptr);
-  // A write waits at most this long for another's row lock, then is answered
-  // as busy, as an SQLite write waits for the file.
-  run(db, "SET lock_timeout = '5s'");
-}
 
 }  // namespace
 
@@ -184,12 +209,8 @@ PostgresScoreStore::Lease PostgresScoreStore::borrow() {
   Lease lease(*this, std::move(idle_.back()));
   idle_.pop_back();
   lock.unlock();
-  if (PQstatus(lease.get()) != CONNECTION_OK) {
-    PQreset(lease.get());
-    if (PQstatus(lease.get()) != CONNECTION_OK)
-      throw StorageProblem(Unreachable);
-    configure(lease.get());
-  }
+  if (PQstatus(lease.get()) != CONNECTION_OK)
+    reopen(lease.get());
   return lease;
 }
 
@@ -255,10 +276,10 @@ void PostgresScoreStore::createOrUpgrade(PGconn* db) {
 }
 
 void PostgresScoreStore::checkWrite(PGconn* db, std::int64_t now) {
-  run(db,
-      "INSERT INTO health (id, checked_at) VALUES (1, $1)"
-      " ON CONFLICT (id) DO UPDATE SET checked_at = excluded.checked_at",
-      {number(now)});
+  runAgainIfLost(db,
+                 "INSERT INTO health (id, checked_at) VALUES (1, $1)"
+                 " ON CONFLICT (id) DO UPDATE SET checked_at = excluded.checked_at",
+                 {number(now)});
 }
 
 // The count of live tokens grows by one with every token issued and is only
@@ -369,10 +390,10 @@ SubmitOutcome PostgresScoreStore::submit(const Submission& submission, std::int6
 
 std::vector<LeaderboardEntry> PostgresScoreStore::leaderboard(int limit) {
   const Lease db = borrow();
-  const Result rows = run(db.get(),
-                          "SELECT name, score, submitted_at FROM best_scores"
-                          " ORDER BY score DESC, score_id LIMIT $1",
-                          {number(limit)});
+  const Result rows = runAgainIfLost(db.get(),
+                                     "SELECT name, score, submitted_at FROM best_scores"
+                                     " ORDER BY score DESC, score_id LIMIT $1",
+                                     {number(limit)});
   std::vector<LeaderboardEntry> entries;
   for (int row = 0; row < PQntuples(rows.get()); ++row) {
     LeaderboardEntry entry;
@@ -388,7 +409,7 @@ std::vector<LeaderboardEntry> PostgresScoreStore::leaderboard(int limit) {
 std::vector<StoredScore> PostgresScoreStore::allScores() {
   const Lease db = borrow();
   const Result rows =
-      run(db.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");
+      runAgainIfLost(db.get(), "SELECT name, score, extra, submitted_at FROM scores ORDER BY id");
   std::vector<StoredScore> scores;
   for (int row = 0; row < PQntuples(rows.get()); ++row) {
     scores.push_back({text(rows, row, 0), static_cast<std::int32_t>(integer(rows, row, 1)),
@@ -399,7 +420,7 @@ std::vector<StoredScore> PostgresScoreStore::allScores() {
 
 std::int64_t PostgresScoreStore::count(const char* sql, std::initializer_list<std::string> values) {
   const Lease db = borrow();
-  return integer(run(db.get(), sql, values), 0, 0);
+  return integer(runAgainIfLost(db.get(), sql, values), 0, 0);
 }
 
 std::int64_t PostgresScoreStore::scoreCount() {

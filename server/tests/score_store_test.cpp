@@ -390,6 +390,43 @@ TEST(ScoreStore, AnUnreachablePostgresIsAnErrorThatKeepsThePasswordSecret) {
   }
 }
 
+// The database restarted or dropped the store's connections: each is opened
+// again as it is next used, and neither a read nor a write is refused.
+TEST(ScoreStore, PostgresConnectionsThatWereLostAreOpenedAgain) {
+  TestDatabase database(Engine::Postgres);
+  const auto store = openScoreStore(database.location(), Lifetime);
+  ASSERT_EQ(store->submit(scoreOf("Ann", 1, store->issueToken(Start).value()), Start),
+            SubmitOutcome::Stored);
+  const auto dropConnections = [&] {
+    DirectConnection(Engine::Postgres, database.location())
+        .execute(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+            " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+  };
+  dropConnections();
+  EXPECT_EQ(store->leaderboard(10).size(), 1U);
+  // Four at once take every connection of the pool, each of them lost.
+  dropConnections();
+  std::atomic<int> stored{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&, i] {
+      try {
+        const std::string token = store->issueToken(Start).value();
+        stored += store->submit(scoreOf("Bob" + std::to_string(i), i, token), Start) ==
+                  SubmitOutcome::Stored;
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+      }
+    });
+  }
+  for (std::thread& sender : senders)
+    sender.join();
+  EXPECT_EQ(stored, 4);
+  EXPECT_EQ(store->scoreCount(), 5);
+  EXPECT_TRUE(store->health(Start).writable);
+}
+
 // Two stores on one PostgreSQL database stand for two server processes.
 class TwoPostgresStores : public ::testing::Test {
  protected:
