@@ -40,7 +40,10 @@ std::optional<TInstallationKey> TInstallationKey::loadOrCreate(const std::filesy
   const Wiped stored{std::move(read.text)};
   if (read.outcome == platform::ReadOutcome::Missing) {
     randombytes_buf(seed.data(), seed.size());
-    Wiped text{hexOf(seed.data(), seed.size()) + "\n"};
+    // hexOf leaves room for one more character: the line end does not move
+    // the secret to new memory, leaving a copy behind.
+    Wiped text{hexOf(seed.data(), seed.size())};
+    text.text.push_back('\n');
     try {
       platform::writeFileAtomically(
           file, text.text,
