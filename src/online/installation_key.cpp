@@ -6,6 +6,7 @@
 
 #include "online/score_protocol.h"
 #include "platform/files.h"
+#include "platform/game_folders.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ std::optional<TInstallationKey> TInstallationKey::loadOrCreate(const std::filesy
     Wiped text{hexOf(seed.data(), seed.size())};
     text.text.push_back('\n');
     try {
+      platform::makePlayerFolder(file.parent_path());
       platform::writeFileAtomically(
           file, text.text,
           std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

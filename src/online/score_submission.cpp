@@ -27,7 +27,7 @@ void TForm1::SubmitScore() {
   // The installation's key and signature go beside the record, which stays
   // as it is: a server that does not know them ignores them. Without a key
   // (its file damaged or not writable) the score goes unsigned.
-  if (const auto key = TInstallationKey::loadOrCreate(GamePath(InstallationKeyFileName)))
+  if (const auto key = TInstallationKey::loadOrCreate(PlayerPath(InstallationKeyFileName)))
     url += key->submissionParameters(record);
   // The player's progress is already saved; a lost submission is not worth
   // interrupting the game for.
