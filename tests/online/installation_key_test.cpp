@@ -87,7 +87,11 @@ TEST(InstallationKey, AFileThatHoldsNoKeyIsLeftAsItIsAndGivesNone) {
   testing_support::TempFolder folder;
   fs::create_directory(folder.path() / InstallationKeyFileName);
   EXPECT_FALSE(TInstallationKey::loadOrCreate(folder.path() / InstallationKeyFileName));
-  EXPECT_FALSE(TInstallationKey::loadOrCreate(folder.path() / "missing" / "Installation.key"));
+  // The player's folder is made for a new key; where it cannot be made (a
+  // file stands in its way) there is no key.
+  std::ofstream(folder.path() / "taken") << "a file";
+  EXPECT_FALSE(TInstallationKey::loadOrCreate(folder.path() / "taken" / "Installation.key"));
+  EXPECT_TRUE(TInstallationKey::loadOrCreate(folder.path() / "new" / "Installation.key"));
 }
 
 const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
