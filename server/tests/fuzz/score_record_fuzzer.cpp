@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_entry.h"
 #include "online/score_protocol.h"
 #include "online/score_record.h"
+#include "player_name.h"
 #include "players/text_encoding.h"
 #include "submission.h"
 
@@ -124,9 +125,12 @@ std::optional<std::vector<std::string_view>> acceptableValues(std::string_view r
   const std::string_view score = values[2];
   const bool scoreOk = !score.empty() && score.size() <= 10 && allOf(score, "0123456789") &&
                        std::stoll(std::string(score)) <= std::numeric_limits<std::int32_t>::max();
+  // What a name may hold beyond well-formed UTF-8 is the name rule's own
+  // (player_name.h), tested on its own.
   const bool ok = values[0] == "0" && !name.empty() && name.size() <= scoreserver::MaxNameBytes &&
-                  wellFormedUtf8(name) && scoreOk &&
-                  values[4].size() <= scoreserver::MaxTokenLength &&
+                  wellFormedUtf8(name) &&
+                  std::holds_alternative<std::string>(scoreserver::normalizedName(name)) &&
+                  scoreOk && values[4].size() <= scoreserver::MaxTokenLength &&
                   values[5].size() <= scoreserver::MaxExtraBytes && wellFormedUtf8(values[5]) &&
                   values[6].size() < ScoreRecordBlock && allOf(values[6], "0");
   if (!ok)
