@@ -188,7 +188,12 @@ void TOmegaImageList::CreateTextures(const TOmegaScreen& screen) {
       std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
   std::vector<std::jthread> threads;
   for (std::size_t t = 0; t < helpers && t + 1 < images_.size(); ++t)
-    threads.emplace_back(decodeSome);
+    threads.emplace_back([&] {
+      decodeSome();
+      // SDL keeps its error text per thread and frees it only for threads
+      // it made itself.
+      SDL_TLSCleanup();
+    });
   decodeSome();
   threads.clear();
   for (std::size_t i = 0; i < images_.size(); ++i)
