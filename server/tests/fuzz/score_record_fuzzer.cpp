@@ -162,9 +162,12 @@ void checkRecord(Violations& broken, std::string_view record) {
   if (!values)
     return;
   const auto& v = *values;
+  // The board keeps one spelling of a name: Unicode's composed form.
+  const Checked<std::string> composedName = scoreserver::normalizedName(v[1]);
   require(broken,
-          submission.name == v[1] && submission.key == v[3] && submission.token == v[4] &&
-              submission.extra == v[5] && submission.score >= 0 &&
+          std::holds_alternative<std::string>(composedName) &&
+              submission.name == std::get<std::string>(composedName) && submission.key == v[3] &&
+              submission.token == v[4] && submission.extra == v[5] && submission.score >= 0 &&
               std::to_string(submission.score) == std::to_string(std::stoll(std::string(v[2]))),
           "the submission is not the record's fields");
   // The game's own record of the same submission reads back the same, and
