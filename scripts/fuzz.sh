@@ -5,6 +5,7 @@
 #                        needs, the validator
 #   save_files_fuzzer    the settings and best-times readers, DecodeText
 #   score_record_fuzzer  the score server's inf and score record parsers
+#   replay_file_fuzzer   the replay reader and writer
 # Each starts from its seed corpus in the repository and from what earlier runs
 # found (build-fuzz/corpus/NAME, kept between runs). A broken rule, a crash, a
 # sanitizer report or a hang stops the run; the input is saved as
@@ -24,15 +25,17 @@ for arg in "$@"; do
     *) seconds=$arg ;;
   esac
 done
-[[ ${#names[@]} -eq 0 ]] && names=(track_file_fuzzer save_files_fuzzer score_record_fuzzer)
+[[ ${#names[@]} -eq 0 ]] && names=(track_file_fuzzer save_files_fuzzer score_record_fuzzer replay_file_fuzzer)
 
 declare -A seeds=(
   [track_file_fuzzer]=tests/fuzz/corpus/track_file
   [save_files_fuzzer]=tests/players/fuzz/corpus
-  [score_record_fuzzer]=server/tests/fuzz/corpus/score_record)
+  [score_record_fuzzer]=server/tests/fuzz/corpus/score_record
+  [replay_file_fuzzer]=tests/fuzz/corpus/replay_file)
 # Room for a track of 256 waypoints and more; the save files and an inf past
-# the server's length limit.
-declare -A max_len=([track_file_fuzzer]=33280 [save_files_fuzzer]=4096 [score_record_fuzzer]=2048)
+# the server's length limit; a replay of a few thousand records.
+declare -A max_len=([track_file_fuzzer]=33280 [save_files_fuzzer]=4096 [score_record_fuzzer]=2048
+  [replay_file_fuzzer]=16384)
 for name in "${names[@]}"; do
   [[ -n "${seeds[$name]:-}" ]] || { echo "fuzz: no harness named $name" >&2; exit 2; }
 done

@@ -13,6 +13,16 @@
 // the move pass. Among sprites of equal Z the one made last goes first. The
 // values below are that order, lowest first, and why each sits where it does.
 
+// The frame of the start signal, counted from the first frame of the start
+// lights (frame 0): the cars are held before it, the player's controls and
+// the race clock come on in it. The start arrows fade out until the lights
+// go out.
+inline constexpr int StartSignalFrame = 250;
+inline constexpr int LightsOutFrame = 300;
+// The results open over the race this many frames after the player's finish;
+// the race ends there.
+inline constexpr int FinishDelayFrames = 150;
+
 // The grass, under everything; it scrolls at seven tenths of the track.
 inline constexpr int ZGrass = 0;
 // Road pieces, then the markings painted on them.

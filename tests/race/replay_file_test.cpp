@@ -1,0 +1,183 @@
+// The replay file: its bytes as the format gives them, a replay written and
+// read back whole, and the refusals of files that are not a replay a race can
+// be run from, each with its reason.
+#include "race/replay_file.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A short race: two opponents, the keys at the start, at the signal and a
+// release, and the clock one tick behind from frame 251.
+TReplay sampleReplay() {
+  TReplay replay;
+  replay.TrackName = "Data\\data2.prd";
+  replay.TrackHash = 0x0102030405060708ull;
+  replay.Car = 1;
+  replay.Laps = 2;
+  replay.UnlockedCars = 2;
+  replay.OpponentCars = {0, 1};
+  replay.RandomSeed = 7;
+  replay.RandomDraws = 3;
+  replay.Frames = 300;
+  replay.Result = {true, 4567, 2222};
+  replay.Records = {{0, TReplayRecordKind::Keys, replay_keys::Up},
+                    {250, TReplayRecordKind::Keys, replay_keys::Up | replay_keys::Right},
+                    {251, TReplayRecordKind::Clock, -1},
+                    {299, TReplayRecordKind::Keys, replay_keys::Up << replay_keys::ReleasedShift}};
+  return replay;
+}
+
+void appendText(Bytes& bytes, const std::string& text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+void appendLittle(Bytes& bytes, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i)
+    bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The sample's bytes, spelt out field by field as the format gives them.
+const Bytes kBody = {0x00, 0x02, 0xFA, 0x01, 0x12, 0x01, 0x03, 0x30, 0x80, 0x01};
+constexpr std::size_t kBodyAt = 84;
+
+Bytes sampleBytes(const Bytes& body = kBody, std::uint32_t records = 4) {
+  Bytes bytes;
+  appendText(bytes, "VXR1");
+  appendLittle(bytes, 1, 2);
+  bytes.push_back(15);
+  appendText(bytes, "vantorix-race-1");
+  bytes.push_back(14);
+  appendText(bytes, "Data\\data2.prd");
+  appendLittle(bytes, 0x0102030405060708ull, 8);
+  bytes.insert(bytes.end(), {1, 2, 2, 2, 0, 1});
+  appendLittle(bytes, 7, 4);
+  appendLittle(bytes, 3, 8);
+  appendLittle(bytes, 300, 4);
+  bytes.push_back(1);
+  appendLittle(bytes, 4567, 4);
+  appendLittle(bytes, 2222, 4);
+  appendLittle(bytes, records, 4);
+  appendLittle(bytes, body.size(), 4);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  appendText(bytes, "VXRE");
+  return bytes;
+}
+
+std::string refusalOf(const Bytes& bytes) {
+  const TReplayRead read = readReplay(bytes);
+  const auto* refused = std::get_if<TReplayRefusal>(&read);
+  return refused != nullptr ? refused->Reason : "read";
+}
+
+}  // namespace
+
+TEST(ReplayFile, WritesTheBytesTheFormatGives) {
+  const Bytes bytes = writeReplay(sampleReplay());
+  EXPECT_EQ(bytes, sampleBytes());
+  EXPECT_EQ(kBodyAt + kBody.size() + 4, bytes.size());
+}
+
+TEST(ReplayFile, ReadsBackWhatWasWritten) {
+  const TReplayRead read = readReplay(sampleBytes());
+  ASSERT_TRUE(std::holds_alternative<TReplay>(read)) << std::get<TReplayRefusal>(read).Reason;
+  EXPECT_EQ(std::get<TReplay>(read), sampleReplay());
+
+  // The far ends of every field.
+  TReplay wide = sampleReplay();
+  wide.TrackName = std::string(MostReplayTextBytes, 'x');
+  wide.TrackHash = ~0ull;
+  wide.OpponentCars = {4, 4, 4, 4, 4, 4, 4};
+  wide.UnlockedCars = 5;
+  wide.Car = 4;
+  wide.Laps = 99;
+  wide.RandomSeed = 0xFFFFFFFFu;
+  wide.RandomDraws = MostReplayRandomDraws;
+  wide.Frames = MostReplayFrames;
+  wide.Result = {false, NoTimeHundredths, NoTimeHundredths};
+  wide.Records = {{0, TReplayRecordKind::Keys, replay_keys::All},
+                  {0, TReplayRecordKind::Clock, -2 * static_cast<std::int32_t>(MostReplayFrames)},
+                  {MostReplayFrames - 1, TReplayRecordKind::Clock,
+                   2 * static_cast<std::int32_t>(MostReplayFrames)}};
+  const TReplayRead again = readReplay(writeReplay(wide));
+  ASSERT_TRUE(std::holds_alternative<TReplay>(again)) << std::get<TReplayRefusal>(again).Reason;
+  EXPECT_EQ(std::get<TReplay>(again), wide);
+}
+
+TEST(ReplayFile, RefusesWhatIsNotAReplayWithItsReason) {
+  const Bytes good = sampleBytes();
+  const auto changed = [&](std::size_t at, std::uint8_t value) {
+    Bytes bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string reason;
+  };
+  Bytes extra = good;
+  extra.push_back(0);
+  Bytes huge = good;
+  huge.resize(MostReplayBytes + 1);
+  const std::vector<Case> cases = {
+      {"empty", {}, "The file is not a replay."},
+      {"another magic", changed(3, '2'), "The file is not a replay."},
+      {"another format", changed(4, 2),
+       "The replay is of format version 2, which this game does not read."},
+      {"cut in the header", Bytes(good.begin(), good.begin() + 40),
+       "The replay ends inside its header."},
+      {"cut in the records", Bytes(good.begin(), good.begin() + 90),
+       "The replay's length is not the length its header gives."},
+      {"a byte after the end", extra, "The replay's length is not the length its header gives."},
+      {"larger than the limit", huge, "The file is larger than a replay can be."},
+      {"no end marker", changed(good.size() - 1, 'X'), "The replay has no end marker."},
+      {"eight opponents", changed(47, 8), "The race has more opponents than a race takes."},
+      {"an opponent's car locked", changed(50, 2),
+       "An opponent drives a car that is not unlocked."},
+      {"the player's car unknown", changed(45, 5),
+       "The player's car is not one of the game's cars."},
+      {"no laps", changed(46, 0), "The race's laps are out of range."},
+      {"random wound too far", changed(58, 1),
+       "The random sequence is taken up further than a replay allows."},
+      {"finished neither way", changed(67, 2), "The replay's result is neither finished nor not."},
+      {"a finish without a time", changed(67, 0),
+       "The result gives a race time without a finish, or a finish without a time."},
+      {"more records counted", sampleBytes(kBody, 5),
+       "A record of the replay is cut off or malformed."},
+      {"fewer records counted", sampleBytes(kBody, 3),
+       "The replay's records do not fill the length its header gives."},
+      {"a varint longer than it needs", sampleBytes({0x00, 0x82, 0x00}, 1),
+       "A record of the replay is cut off or malformed."},
+      {"two key records in a frame", sampleBytes({0x00, 0x02, 0x00, 0x04}, 2),
+       "The records are not in frame order, one of each kind a frame."},
+      {"a record after the last frame", sampleBytes({0xAC, 0x02, 0x02}, 1),
+       "A record falls after the race's last frame."},
+      {"keys the car does not read", sampleBytes({0x00, 0x80, 0x40}, 1),
+       "A key record holds keys the car does not read."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refusalOf(c.bytes), c.reason) << c.what;
+}
+
+TEST(ReplayFile, TheNominalClockTicksTenTimesInNineFramesFromTheSignal) {
+  EXPECT_EQ(NominalClockTicks(0), 0);
+  EXPECT_EQ(NominalClockTicks(250), 0);
+  EXPECT_EQ(NominalClockTicks(251), 1);
+  EXPECT_EQ(NominalClockTicks(259), 10);
+  EXPECT_EQ(NominalClockTicks(250 + 90 * 60), 6000);
+}
+
+TEST(ReplayFile, TheTrackHashIsFnv1a64) {
+  EXPECT_EQ(trackHash({}), 0xcbf29ce484222325ull);
+  const std::string a = "a";
+  EXPECT_EQ(trackHash(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size())),
+            0xaf63dc4c8601ec8cull);
+}
