@@ -345,6 +345,8 @@ class TForm1 : public TForm {
   void LeaveExitRaceScreen();
   void ContinueRace(bool fromButton);
   void AbandonRace();
+  // Writes the race just run to the player's replays (race/replay_store.h).
+  void KeepRaceReplays();
   void EnterRaceOverScreen();
   void FrameRaceOverScreen();
   void LeaveRaceOverScreen();

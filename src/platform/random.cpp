@@ -5,11 +5,19 @@
 void TRandomSource::Randomize() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count() ^
                    std::chrono::system_clock::now().time_since_epoch().count();
-  generator_.seed(static_cast<std::uint32_t>(now ^ (now >> 32)));
+  SetSeed(static_cast<std::uint32_t>(now ^ (now >> 32)));
 }
 
 void TRandomSource::SetSeed(std::uint32_t value) {
-  generator_.seed(value);
+  generator_.engine.seed(value);
+  generator_.draws = 0;
+  seed_ = value;
+}
+
+void TRandomSource::SetPosition(std::uint32_t seed, std::uint64_t draws) {
+  SetSeed(seed);
+  generator_.engine.discard(draws);
+  generator_.draws = draws;
 }
 
 int TRandomSource::Random(int range) {

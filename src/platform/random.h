@@ -17,8 +17,31 @@ class TRandomSource {
   // A number from 0 up to, not including, 1.
   double RandomFloat();
 
+  // Where the sequence stands: the seed it was last given and how many
+  // numbers it has drawn since. A sequence seeded with Seed() and wound on
+  // Draws() numbers (SetPosition) continues exactly as this one does; that is
+  // how a replay takes up the sequence where its race took it up.
+  std::uint32_t Seed() const { return seed_; }
+  std::uint64_t Draws() const { return generator_.draws; }
+  void SetPosition(std::uint32_t seed, std::uint64_t draws);
+  // The next raw number of the sequence, for seeding another.
+  std::uint32_t NextWord() { return generator_(); }
+
  private:
-  std::mt19937 generator_{5489u};
+  // The generator, counting the numbers drawn from it.
+  struct TCountingGenerator {
+    using result_type = std::mt19937::result_type;
+    static constexpr result_type min() { return std::mt19937::min(); }
+    static constexpr result_type max() { return std::mt19937::max(); }
+    result_type operator()() {
+      ++draws;
+      return engine();
+    }
+    std::mt19937 engine{5489u};
+    std::uint64_t draws = 0;
+  };
+  TCountingGenerator generator_;
+  std::uint32_t seed_ = 5489u;
 };
 
 // The game's one sequence.

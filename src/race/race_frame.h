@@ -2,11 +2,13 @@
 // The order of one race frame.
 //
 // The race screen's frame routine runs, in this order: free the sprites
-// marked dead; draw every sprite (skipped when fast-forwarding); move every
-// sprite once; the start lights and the start signal; the race texts; the
-// waypoints follow the world (TRaceWorld::ShiftWaypointsWithWorld); the delay
-// after the player's finish; the clock stops once every car is in. The race
-// clock's ticks run between frames (the race clock, RaceTimerTimer).
+// marked dead; draw every sprite (skipped when fast-forwarding); the race's
+// own frame, TRaceWorld::StepFrame (record the frame's inputs, move every
+// sprite once, hold or let go the cars at the start signal, the start arrows,
+// the waypoints follow the world); the start lights and their sounds; the
+// race texts; the delay after the player's finish; the clock stops once every
+// car is in. The race clock's ticks run between frames (RaceTimerTimer,
+// TRaceWorld::TickClock). A replay runs StepFrame and TickClock alone.
 //
 // The sprite engine draws and moves its sprites in ascending Z, so one
 // number decides both what a sprite draws over and when its rules run within

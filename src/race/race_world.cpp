@@ -6,7 +6,9 @@
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/image_list.h"
+#include "race/race_frame.h"
 #include "race/raceability.h"
+#include "race/start_arrows.h"
 
 TRaceWorld::TRaceWorld(TRaceServices services) : services_(std::move(services)) {}
 
@@ -27,7 +29,27 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   const std::int32_t opponents = std::clamp(setup.Opponents, 0, MostOpponents);
   // A track the race cannot run on is refused before the first sprite or
   // random draw, so a refusal leaves nothing of the race behind.
-  const TRaceTables tables = readRaceableTrack(setup.TrackFile, opponents);
+  const std::vector<std::uint8_t> trackBytes = readTrackBytes(setup.TrackFile);
+  const TRaceTables tables = raceableTrackOf(setup.TrackFile, trackBytes, opponents);
+  // A replay winds the sequence on to where the race takes it up; past a
+  // replay's reach the sequence starts again from a seed of its own.
+  TRandomSource& random = services_.Random;
+  if (random.Draws() > MostReplayRandomDraws)
+    random.SetSeed(random.NextWord());
+  recording_ = {};
+  recording_.TrackName = setup.TrackName;
+  recording_.TrackHash = trackHash(trackBytes);
+  recording_.Car = static_cast<std::uint8_t>(std::clamp(setup.Car, 0, 255));
+  recording_.Laps = static_cast<std::uint8_t>(std::clamp(setup.Laps, 0, 255));
+  recording_.UnlockedCars = static_cast<std::uint8_t>(std::clamp(setup.UnlockedCars, 0, 255));
+  recording_.RandomSeed = random.Seed();
+  recording_.RandomDraws = random.Draws();
+  RaceFrame = 0;
+  ClockTicks = 0;
+  keysLeft_ = 0;
+  clockLead_ = 0;
+  WorldOffsetX = 0.0;
+  WorldOffsetY = 0.0;
   PlayerProgress = 0;
   OpponentProgress.fill(0);
   // The order of creation is also the engine's order among sprites of equal
@@ -48,6 +70,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
     // Opponents only ever drive cars the player has unlocked.
     const int model = Random(std::max(1, setup.UnlockedCars));
     new TEnemyCar(*this, grid.X, grid.Y, model, "enemy", grid.Heading, i);
+    recording_.OpponentCars.push_back(static_cast<std::uint8_t>(model));
   }
   ShiftWorld(PlayerCarX - slot.X, PlayerCarY - slot.Y);
   PrepareWaypoints();
@@ -56,6 +79,8 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
 
 void TRaceWorld::ShiftWorld(double DX, double DY) {
   shiftWaypoints(Waypoints, WaypointCount, DX, DY);
+  WorldOffsetX += DX;
+  WorldOffsetY += DY;
   TOmegaSprite& sprites = Sprites();
   for (int i = 0; i < sprites.Count(); ++i) {
     TSprite* sprite = sprites.Items(i);
@@ -94,6 +119,113 @@ void TRaceWorld::ShiftWaypointsWithWorld() {
   if (PlayerCar == nullptr)
     return;
   shiftWaypoints(Waypoints, WaypointCount, ShiftX(), ShiftY());
+  WorldOffsetX += ShiftX();
+  WorldOffsetY += ShiftY();
+}
+
+void TRaceWorld::StepFrame() {
+  recordInputs();
+  TOmegaSprite& sprites = Sprites();
+  sprites.Dead();
+  sprites.Move();
+  const auto frame = static_cast<std::int64_t>(RaceFrame);
+  if (frame < StartSignalFrame) {
+    for (TEnemyCar* opponent : Opponents())
+      opponent->Speed = 0;
+  }
+  if (frame == StartSignalFrame) {
+    if (PlayerCar != nullptr)
+      PlayerCar->ControlsEnabled = true;
+    for (TEnemyCar* opponent : Opponents())
+      opponent->Racing = true;
+  }
+  if (frame >= StartSignalFrame && frame < LightsOutFrame && StartArrows != nullptr)
+    StartArrows->Alpha -= 5;
+  if (frame == LightsOutFrame) {
+    if (StartArrows != nullptr)
+      StartArrows->Dead();
+    StartArrows = nullptr;
+    sprites.Dead();
+  }
+  ShiftWaypointsWithWorld();
+  ++RaceFrame;
+  keysLeft_ = carKeysOf(KeysDown(), KeysReleased());
+}
+
+void TRaceWorld::TickClock() {
+  if (PlayerCar == nullptr)
+    return;
+  if (PlayerCar->LapTiming)
+    AdvanceHundredth(PlayerCar->LapTime);
+  AdvanceHundredth(PlayerCar->RaceTime);
+  for (TEnemyCar* opponent : Opponents())
+    AdvanceHundredth(opponent->RaceTime);
+  ++ClockTicks;
+}
+
+void TRaceWorld::recordInputs() {
+  const std::uint16_t keys = carKeysOf(KeysDown(), KeysReleased());
+  if (keys != keysLeft_)
+    recording_.Records.push_back({RaceFrame, TReplayRecordKind::Keys, keys});
+  const std::int64_t lead = ClockTicks - NominalClockTicks(RaceFrame);
+  if (lead != clockLead_) {
+    clockLead_ = static_cast<std::int32_t>(lead);
+    recording_.Records.push_back({RaceFrame, TReplayRecordKind::Clock, clockLead_});
+  }
+}
+
+TReplay TRaceWorld::Recording() const {
+  TReplay replay = recording_;
+  replay.Frames = RaceFrame;
+  if (PlayerCar == nullptr)
+    return replay;
+  const std::size_t place = static_cast<std::size_t>(PlayerCar->FinishPlace);
+  replay.Result.Finished = PlayerFinished && place >= 1 && place < Results.size();
+  if (replay.Result.Finished)
+    replay.Result.RaceTime = hundredthsOf(Results[place].Time);
+  replay.Result.BestLap = hundredthsOf(PlayerCar->BestLap);
+  return replay;
+}
+
+namespace {
+
+constexpr std::array<std::uint16_t, 6> kCarKeys = {vk::Up,    vk::Down,  vk::Left,
+                                                   vk::Right, vk::Space, vk::Control};
+
+}  // namespace
+
+std::uint16_t carKeysOf(const TKeyTable& down, const TKeyTable& released) {
+  std::uint16_t keys = 0;
+  for (std::size_t i = 0; i < kCarKeys.size(); ++i) {
+    if (down[kCarKeys[i]])
+      keys |= static_cast<std::uint16_t>(1u << i);
+    if (released[kCarKeys[i]])
+      keys |= static_cast<std::uint16_t>(1u << (i + replay_keys::ReleasedShift));
+  }
+  return keys;
+}
+
+void setCarKeys(std::uint16_t keys, TKeyTable& down, TKeyTable& released) {
+  for (std::size_t i = 0; i < kCarKeys.size(); ++i) {
+    down[kCarKeys[i]] = (keys & (1u << i)) != 0;
+    released[kCarKeys[i]] = (keys & (1u << (i + replay_keys::ReleasedShift))) != 0;
+  }
+}
+
+std::uint32_t hundredthsOf(const TRaceTime& time) {
+  if (time.Minutes >= NoTimeMinutes || time.Minutes < 0)
+    return NoTimeHundredths;
+  return static_cast<std::uint32_t>(time.Minutes) * 6000u +
+         static_cast<std::uint32_t>(time.Seconds) * 100u +
+         static_cast<std::uint32_t>(time.Hundredths);
+}
+
+TRaceTime raceTimeOf(std::uint32_t hundredths) {
+  if (hundredths >= static_cast<std::uint32_t>(NoTimeMinutes) * 6000u)
+    return NoTime;
+  return {static_cast<std::int32_t>(hundredths % 100),
+          static_cast<std::int32_t>(hundredths / 100 % 60),
+          static_cast<std::int32_t>(hundredths / 6000)};
 }
 
 std::span<TEnemyCar* const> TRaceWorld::Opponents() const {

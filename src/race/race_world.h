@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cars/car_catalogue.h"
@@ -21,6 +22,7 @@
 #include "platform/sprite.h"
 #include "race/lap_rules.h"
 #include "race/race_tables.h"
+#include "race/replay_file.h"
 
 class TOmegaImage;
 class TOmegaImageList;
@@ -60,6 +62,8 @@ struct TRaceServices {
 // player's car, and how many models the opponents may draw from.
 struct TRaceSetup {
   std::filesystem::path TrackFile;
+  // The track file's game path ("Data\data2.prd"), as a replay names it.
+  std::string TrackName;
   std::int32_t Laps = 0;
   std::int32_t Opponents = 0;
   std::int32_t Car = 0;
@@ -121,6 +125,21 @@ class TRaceWorld : public TFinishOrder {
   // The race's sprites are gone (the race screen freed them): forgets them.
   void ForgetRace();
 
+  // One frame of the race's rules, frame RaceFrame: the sprites marked dead
+  // are freed, every sprite moves once, the cars are held until the start
+  // signal and let go in it, the start arrows fade and go with the lights,
+  // and the waypoints follow the world. The keys the player's car reads and
+  // the clock's ticks before it are this frame's inputs; they are recorded
+  // first. Nothing else of the game goes into a frame: the race screen draws
+  // around it, a replay re-runs it without drawing.
+  void StepFrame();
+  // One 10 ms tick of the race clock, between frames: a hundredth more on
+  // every car's race time and the player's lap time.
+  void TickClock();
+  // The race as recorded so far (every input since SetUpRace, and the
+  // player's result as it stands), ready to be written as a replay.
+  TReplay Recording() const;
+
   // The world's movement this frame: the player's WorldShiftX + PushX and
   // WorldShiftY + PushY (0 while there is no player's car).
   double ShiftX() const;
@@ -151,6 +170,14 @@ class TRaceWorld : public TFinishOrder {
   double PlayerProgress = 0.0;
   std::array<double, ResultPlaces> OpponentProgress{};
   TBegArrows* StartArrows = nullptr;
+  // The frame StepFrame steps next, from 0 at SetUpRace.
+  std::uint32_t RaceFrame = 0;
+  // The ticks of the race clock since SetUpRace.
+  std::int64_t ClockTicks = 0;
+  // How far the world has been moved since the track was loaded: a point of
+  // the track is at its file position plus this on the screen.
+  double WorldOffsetX = 0.0;
+  double WorldOffsetY = 0.0;
 
   // The tables the track fills.
   TWaypointTable Waypoints{};
@@ -161,8 +188,25 @@ class TRaceWorld : public TFinishOrder {
   TPathDistanceTable PathDistance{};
 
  private:
+  // Records this frame's keys and clock when they are not what the frame
+  // before left.
+  void recordInputs();
+
   TRaceServices services_;
+  // The race's inputs so far; the header's facts come from SetUpRace.
+  TReplay recording_;
+  std::uint16_t keysLeft_ = 0;
+  std::int32_t clockLead_ = 0;
 };
+
+// The keys of the player's car in the key tables, as replay_keys bits, and
+// the tables set to such bits (other keys are left as they are).
+std::uint16_t carKeysOf(const TKeyTable& down, const TKeyTable& released);
+void setCarKeys(std::uint16_t keys, TKeyTable& down, TKeyTable& released);
+
+// A race time in hundredths, NoTimeHundredths for no time; and back.
+std::uint32_t hundredthsOf(const TRaceTime& time);
+TRaceTime raceTimeOf(std::uint32_t hundredths);
 
 // A sprite of the race: it lives in the world's sprite engine and reads the
 // race through the world it was handed. Its layer says once whether it

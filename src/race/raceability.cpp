@@ -140,7 +140,12 @@ std::vector<std::string> raceabilityProblems(const TRaceTables& tables, std::int
 }
 
 TRaceTables readRaceableTrack(const std::filesystem::path& file, std::int32_t opponents) {
-  TRaceTables tables = buildRaceTables(readTrackFile(file));
+  return raceableTrackOf(file, readTrackBytes(file), opponents);
+}
+
+TRaceTables raceableTrackOf(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                            std::int32_t opponents) {
+  TRaceTables tables = buildRaceTables(parseTrackRecords(bytes));
   const std::vector<std::string> problems = raceabilityProblems(tables, opponents);
   if (!problems.empty())
     throw TTrackFileError::unraceable(file, problems);

@@ -10,6 +10,7 @@
 // player's own track, or an older one, may be raced without meeting them.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,6 @@ std::vector<std::string> raceabilityProblems(const TRaceTables& tables, std::int
 // Reads a track file into the race tables for `opponents` opponents. Throws
 // TTrackFileError naming the file when it cannot be read or raced.
 TRaceTables readRaceableTrack(const std::filesystem::path& file, std::int32_t opponents);
+// The same from the file's bytes, read already; `file` names it in errors.
+TRaceTables raceableTrackOf(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                            std::int32_t opponents);

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kStartSignal = 250;
-constexpr int kLightsOut = 300;
-constexpr int kFinishDelay = 150;
+constexpr int kStartSignal = StartSignalFrame;
+constexpr int kLightsOut = LightsOutFrame;
+constexpr int kFinishDelay = FinishDelayFrames;
 
 }  // namespace
 
@@ -63,7 +63,8 @@ void TForm1::EnterRaceScreen() {
 
 void TForm1::SetUpRace() {
   const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
-  Race.SetUpRace({GamePath(track.FileName), track.Laps, track.Opponents, CurrentCar, UnlockedCars});
+  Race.SetUpRace({GamePath(track.FileName), track.FileName, track.Laps, track.Opponents, CurrentCar,
+                  UnlockedCars});
 }
 
 void TForm1::DrawRaceTexts() {
@@ -76,15 +77,10 @@ void TForm1::DrawRaceTexts() {
 }
 
 void TForm1::RaceTimerTimer() {
-  TPlayer* player = Race.PlayerCar;
   // A message over the race holds its clock: the ticks pass uncounted.
-  if (player == nullptr || MessagePanel.Up())
+  if (MessagePanel.Up())
     return;
-  if (player->LapTiming)
-    AdvanceHundredth(player->LapTime);
-  AdvanceHundredth(player->RaceTime);
-  for (TEnemyCar* opponent : Race.Opponents())
-    AdvanceHundredth(opponent->RaceTime);
+  Race.TickClock();
 }
 
 void TForm1::FrameRaceScreen() {
@@ -98,7 +94,9 @@ void TForm1::FrameRaceScreen() {
     OmegaSprite1.Draw();
   }
   const bool finishedBefore = Race.PlayerFinished;
-  OmegaSprite1.Move();
+  // The race's own frame: every rule of the race is in it, and the frame
+  // is the same in a replay.
+  Race.StepFrame();
   // The player crossed the line for the last time: the delay to the results
   // starts.
   if (Race.PlayerFinished && !finishedBefore)
@@ -116,38 +114,20 @@ void TForm1::FrameRaceScreen() {
     if (F > 150 && F < kStartSignal)
       DrawPicture(GameImageList, "yellowlight", 345, 28);
   }
-  if (F >= kStartSignal && F < kLightsOut) {
-    // All four fade out together with the start arrows.
+  // All four fade out together with the start arrows.
+  if (draw && F >= kStartSignal && F < kLightsOut) {
     const int alpha = (kLightsOut - F) * 5 + 5;
-    if (draw) {
-      DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
-      DrawPicture(GameImageList, "redlight", 280, 28, alpha);
-      DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
-      DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
-    }
-    if (Race.StartArrows != nullptr)
-      Race.StartArrows->Alpha -= 5;
+    DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
+    DrawPicture(GameImageList, "redlight", 280, 28, alpha);
+    DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
+    DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
   }
-  if (F < kStartSignal) {
-    for (TEnemyCar* opponent : Race.Opponents())
-      opponent->Speed = 0;
-  }
-  if (F == kStartSignal) {
-    if (Race.PlayerCar != nullptr)
-      Race.PlayerCar->ControlsEnabled = true;
+  if (F == kStartSignal)
     RaceTimer.SetEnabled(true);
-    for (TEnemyCar* opponent : Race.Opponents())
-      opponent->Racing = true;
-  }
-  if (F == kLightsOut) {
-    MarkDead(Race.StartArrows);
-    OmegaSprite1.Dead();
-  }
   if (F >= 0 && F <= kLightsOut)
     ScreenFrameCount = F + 1;
   if (draw)
     DrawRaceTexts();
-  Race.ShiftWaypointsWithWorld();
   if (Race.PlayerFinished) {
     if (AuxFrameCount == kFinishDelay) {
       RaceTimer.SetEnabled(false);

@@ -4,6 +4,7 @@
 #include "app/form.h"
 #include "app/menu_sprites.h"
 #include "cars/player.h"
+#include "race/replay_store.h"
 
 namespace {
 
@@ -13,7 +14,18 @@ constexpr int kYesButton = 2;
 
 }  // namespace
 
+void TForm1::KeepRaceReplays() {
+  try {
+    keepRaceReplays(Race.Recording(), CurrentTrack,
+                    [this](std::string_view name) { return PlayerPath(name); });
+  } catch (const std::exception& error) {
+    Application.ShowError(error.what());
+  }
+}
+
 void TForm1::EnterRaceOverScreen() {
+  // The race is over whatever follows: it is kept before anything else.
+  KeepRaceReplays();
   if (MusicOn) {
     Sound3D.StopModule("gamemusic");
     Sound3D.PlayModule("losemusic");

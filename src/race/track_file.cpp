@@ -75,6 +75,10 @@ std::vector<TTrackRecord> parseTrackRecords(std::span<const std::uint8_t> bytes)
 }
 
 std::vector<TTrackRecord> readTrackFile(const std::filesystem::path& file) {
+  return parseTrackRecords(readTrackBytes(file));
+}
+
+std::vector<std::uint8_t> readTrackBytes(const std::filesystem::path& file) {
   errno = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in)
@@ -88,7 +92,7 @@ std::vector<TTrackRecord> readTrackFile(const std::filesystem::path& file) {
   // where the end of the file only sets eofbit and failbit.
   if (in.bad() || !in.eof())
     throw TTrackFileError(file, "read error");
-  return parseTrackRecords(bytes);
+  return bytes;
 }
 
 TRaceTables buildRaceTables(std::span<const TTrackRecord> records) {

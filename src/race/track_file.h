@@ -62,6 +62,8 @@ std::vector<TTrackRecord> parseTrackRecords(std::span<const std::uint8_t> bytes)
 // Reads and parses a track file. Throws TTrackFileError naming the file when
 // it cannot be opened or read.
 std::vector<TTrackRecord> readTrackFile(const std::filesystem::path& file);
+// The same file's bytes, unparsed.
+std::vector<std::uint8_t> readTrackBytes(const std::filesystem::path& file);
 
 // The sprite classes a track record creates.
 enum class TTrackObjectClass : std::uint8_t {

@@ -1,0 +1,183 @@
+#include "race/replay_run.h"
+
+#include <algorithm>
+
+#include "cars/car_catalogue.h"
+#include "cars/enemy_car.h"
+#include "cars/player.h"
+#include "platform/files.h"
+#include "platform/image_list.h"
+#include "platform/keys.h"
+#include "platform/random.h"
+#include "platform/sprite.h"
+#include "race/race_frame.h"
+#include "race/race_world.h"
+#include "race/track_catalogue.h"
+#include "race/track_file.h"
+
+namespace {
+
+TReplayRefusal refusal(std::string reason) {
+  return {std::move(reason)};
+}
+
+// The replay's track among the game's own: only a catalogue track's file is
+// ever opened, whatever name the replay gives.
+TTrackTable gameTracks() {
+  TTrackTable tracks{};
+  std::int32_t current = 0;
+  std::int32_t last = 0;
+  BuildTrackCatalogue(tracks, current, last);
+  return tracks;
+}
+
+bool isGameTrack(const std::string& name) {
+  const TTrackTable tracks = gameTracks();
+  return !name.empty() && std::any_of(tracks.begin(), tracks.end(), [&](const TTrackInfo& track) {
+    return track.FileName == name;
+  });
+}
+
+// The race world of one re-run and the services it uses.
+struct TRerunWorld {
+  explicit TRerunWorld(const TOmegaImageList& pictures)
+      : world(TRaceServices{sprites, pictures, keysDown, keysReleased, random, cars, {}}) {
+    std::int32_t currentCar = 0;
+    std::int32_t lastCar = 0;
+    BuildCarCatalogue(cars, currentCar, lastCar);
+  }
+  // The engine is declared first and so goes last: it frees the sprites,
+  // which refer to the world.
+  TOmegaSprite sprites;
+  TKeyTable keysDown{};
+  TKeyTable keysReleased{};
+  TRandomSource random;
+  TCarTable cars{};
+  TRaceWorld world;
+};
+
+}  // namespace
+
+std::int64_t MostClockLag(std::uint32_t frame) {
+  return 1 + static_cast<std::int64_t>(frame) / 900;
+}
+
+TReplayRunner::TReplayRunner(std::filesystem::path gameFolder)
+    : folder_(std::move(gameFolder)), pictures_(std::make_unique<TOmegaImageList>()) {
+  pictures_->LoadFromFile(platform::gamePath(folder_, "Data\\data2.oil"));
+}
+
+TReplayRunner::~TReplayRunner() = default;
+
+TReplayRun TReplayRunner::run(std::span<const std::uint8_t> bytes,
+                              const TReplayRunOptions& options) const {
+  TReplayRead read = readReplay(bytes);
+  if (auto* refused = std::get_if<TReplayRefusal>(&read))
+    return *refused;
+  return run(std::get<TReplay>(read), options);
+}
+
+TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& options) const {
+  if (std::string problem = replayWriteProblem(replay); !problem.empty())
+    return refusal(problem);
+  if (replay.RulesVersion != RaceRulesVersion)
+    return refusal("The replay was recorded under other race rules (" + replay.RulesVersion + ").");
+  if (replay.Frames > options.MostFrames)
+    return refusal("The race is longer than " + std::to_string(options.MostFrames) + " frames.");
+  if (!isGameTrack(replay.TrackName))
+    return refusal("The replay's track is not one of the game's tracks.");
+  const std::filesystem::path trackFile = platform::gamePath(folder_, replay.TrackName);
+  try {
+    if (trackHash(readTrackBytes(trackFile)) != replay.TrackHash)
+      return refusal("The replay was raced on another version of the track than " +
+                     replay.TrackName + ".");
+  } catch (const TTrackFileError& error) {
+    return refusal(error.what());
+  }
+
+  auto rerun = std::make_unique<TRerunWorld>(*pictures_);
+  TRaceWorld& world = rerun->world;
+  rerun->random.SetPosition(replay.RandomSeed, replay.RandomDraws);
+  try {
+    world.SetUpRace({trackFile, replay.TrackName, replay.Laps,
+                     static_cast<std::int32_t>(replay.OpponentCars.size()), replay.Car,
+                     replay.UnlockedCars});
+  } catch (const TTrackFileError& error) {
+    return refusal(error.what());
+  }
+  if (world.Recording().OpponentCars != replay.OpponentCars)
+    return refusal("The opponents' cars are not the ones the race draws.");
+
+  std::size_t next = 0;
+  std::int32_t lead = 0;
+  for (std::uint32_t frame = 0; frame < replay.Frames; ++frame) {
+    for (; next < replay.Records.size() && replay.Records[next].Frame == frame; ++next) {
+      const TReplayRecord& record = replay.Records[next];
+      if (record.Kind == TReplayRecordKind::Keys) {
+        setCarKeys(static_cast<std::uint16_t>(record.Value), rerun->keysDown, rerun->keysReleased);
+      } else {
+        lead = record.Value;
+      }
+    }
+    if (lead < -MostClockLag(frame))
+      return refusal("The race clock runs slower than the frames allow.");
+    const std::int64_t due = NominalClockTicks(frame) + lead - world.ClockTicks;
+    if (due < 0)
+      return refusal("The race clock runs backwards.");
+    for (std::int64_t tick = 0; tick < due; ++tick)
+      world.TickClock();
+    world.StepFrame();
+    if (options.AfterFrame)
+      options.AfterFrame(world);
+  }
+
+  const TReplay rerunRecording = world.Recording();
+  TVerifiedRace verified;
+  verified.Finished = rerunRecording.Result.Finished;
+  verified.RaceTime = raceTimeOf(rerunRecording.Result.RaceTime);
+  verified.BestLap = raceTimeOf(rerunRecording.Result.BestLap);
+  verified.Place =
+      verified.Finished && world.PlayerCar != nullptr ? world.PlayerCar->FinishPlace : 0;
+  verified.Frames = replay.Frames;
+  verified.AgreesWithRecording = rerunRecording.Result == replay.Result;
+  return verified;
+}
+
+TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
+                              const std::function<void(TRaceWorld&)>& drive,
+                              std::uint32_t mostFrames, int laps) const {
+  const TTrackTable tracks = gameTracks();
+  const TTrackInfo& info = tracks.at(static_cast<std::size_t>(track));
+  auto rig = std::make_unique<TRerunWorld>(*pictures_);
+  TRaceWorld& world = rig->world;
+  rig->random.SetSeed(seed);
+  world.SetUpRace({platform::gamePath(folder_, info.FileName), info.FileName,
+                   laps > 0 ? laps : info.Laps, info.Opponents, car, CarModels});
+  // The frame after the one the player finished in; the results open in
+  // the frame FinishDelayFrames after that one, the race's last.
+  std::uint32_t afterFinish = 0;
+  while (world.RaceFrame < mostFrames) {
+    if (world.PlayerFinished && afterFinish == 0)
+      afterFinish = world.RaceFrame;
+    if (afterFinish != 0 && world.RaceFrame >= afterFinish + FinishDelayFrames)
+      break;
+    drive(world);
+    while (world.ClockTicks < NominalClockTicks(world.RaceFrame))
+      world.TickClock();
+    world.StepFrame();
+  }
+  return world.Recording();
+}
+
+std::vector<TCarTrace> traceOf(const TRaceWorld& world) {
+  std::vector<TCarTrace> cars;
+  const auto add = [&](const TCar& car) {
+    cars.push_back({car.CentreX() - world.WorldOffsetX, car.CentreY() - world.WorldOffsetY,
+                    car.LapsDone, hundredthsOf(car.RaceTime)});
+  };
+  if (world.PlayerCar != nullptr)
+    add(*world.PlayerCar);
+  for (const TEnemyCar* opponent : world.Opponents())
+    add(*opponent);
+  return cars;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Running a replay again: the race is built and stepped by the race's own
+// code (TRaceWorld::SetUpRace and StepFrame), headless, in a world of its own,
+// with the replay's keys and clock as the frames' inputs. Nothing is drawn and
+// nothing of the game around the race is needed but its data: the race
+// pictures (their sizes are the cars' and the obstacles' shapes) and the
+// track files.
+//
+// This is what a re-run answers for, whoever asks it (the game, the replay
+// tool, the score server): the replay is refused, with the reason in one
+// sentence, when its bytes are not a replay, when it was recorded under other
+// race rules, when it names a track that is not one of the game's or whose
+// bytes are not the track file here, when the opponents' cars are not the
+// ones its random sequence draws, when it is longer than the caller allows,
+// or when its race clock runs slower than the frames allow (a frame takes
+// at least 1/90 s, so the clock can only fall behind the nominal clock by the
+// ticks a pause or a stall drops). Otherwise the answer is the race as the
+// rules make it: the player finished or not, the race time, the best lap.
+// The result the replay claims is not trusted; it is only compared.
+//
+// Cost: one race frame's rules per frame, no drawing; at most the frames
+// allowed, and memory bounded by the track and the field.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "race/race_time.h"
+#include "race/replay_file.h"
+
+class TRaceWorld;
+class TOmegaImageList;
+
+// What a finished re-run found.
+struct TVerifiedRace {
+  bool Finished = false;
+  // The player's race time and best lap; NoTime when there is none.
+  TRaceTime RaceTime = NoTime;
+  TRaceTime BestLap = NoTime;
+  std::int32_t Place = 0;
+  std::uint32_t Frames = 0;
+  // The re-run's result is the one the replay claims.
+  bool AgreesWithRecording = false;
+};
+
+using TReplayRun = std::variant<TVerifiedRace, TReplayRefusal>;
+
+struct TReplayRunOptions {
+  // The longest race, in frames, the caller will run.
+  std::uint32_t MostFrames = MostReplayFrames;
+  // Called after every frame with the world as the frame left it (a trace,
+  // a ghost, a watching screen).
+  std::function<void(const TRaceWorld&)> AfterFrame;
+};
+
+// The game's data a re-run needs, read once and used for any number of runs.
+class TReplayRunner {
+ public:
+  // `gameFolder` holds Data/ (the race pictures and the track files). Throws
+  // std::runtime_error naming the file when the pictures cannot be read.
+  explicit TReplayRunner(std::filesystem::path gameFolder);
+  ~TReplayRunner();
+  TReplayRunner(const TReplayRunner&) = delete;
+  TReplayRunner& operator=(const TReplayRunner&) = delete;
+
+  TReplayRun run(std::span<const std::uint8_t> bytes, const TReplayRunOptions& options = {}) const;
+  TReplayRun run(const TReplay& replay, const TReplayRunOptions& options = {}) const;
+
+  // Races headless and records the race: catalogue track `track` (0-based)
+  // with its own field and `laps` laps (none: its own), every car unlocked, the random sequence
+  // seeded with `seed`, `drive` choosing the keys before each frame (it gets
+  // the world and sets its key tables), the clock on the nominal clock. The
+  // race ends as the game's does, FinishDelayFrames after the player's
+  // finish, or after `mostFrames`. Throws TTrackFileError when the track
+  // cannot be raced.
+  TReplay record(int track, int car, std::uint32_t seed,
+                 const std::function<void(TRaceWorld&)>& drive,
+                 std::uint32_t mostFrames = MostReplayFrames, int laps = -1) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<TOmegaImageList> pictures_;
+};
+
+// The most the race clock may lag the nominal clock by frame `frame`: one tick
+// at the start, and one more for every ten seconds of frames (the clock's
+// phase is lost when a pause or a question over the race stops it).
+std::int64_t MostClockLag(std::uint32_t frame);
+
+// One car in one frame of a trace: where it is on the track (its centre, in
+// the track file's coordinates), its laps done and its race time.
+struct TCarTrace {
+  double X = 0.0;
+  double Y = 0.0;
+  std::int32_t Laps = 0;
+  std::uint32_t RaceTime = 0;
+
+  bool operator==(const TCarTrace&) const = default;
+};
+
+// Every car of the race as the world stands, the player first, then the
+// opponents by grid slot.
+std::vector<TCarTrace> traceOf(const TRaceWorld& world);
