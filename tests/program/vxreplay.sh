@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The replay tool from the game folder: a race recorded with the autopilot is
+# described, verified to the time it was recorded with, and traced frame by
+# frame; a race cut short verifies as not finished (exit status 1), and a
+# file that is not a replay is refused with its reason (exit status 2).
+# Usage: vxreplay.sh VXREPLAY GAME_FOLDER
+set -euo pipefail
+tool=$1
+game=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$game"
+
+fail() {
+  echo "vxreplay test: $*" >&2
+  exit 1
+}
+
+"$tool" record --track 1 --car 2 --seed 7 --autopilot "$work/race.vxr" >"$work/record.txt"
+[[ -s "$work/race.vxr" ]] || fail "record wrote no replay"
+
+"$tool" info "$work/race.vxr" >"$work/info.txt"
+grep -qxF 'track: Data\data2.prd (hash '"$(grep -o 'hash [0-9a-f]*' "$work/info.txt" | cut -d' ' -f2)"')' "$work/info.txt" ||
+  fail "info names another track: $(cat "$work/info.txt")"
+grep -qx 'car: 2' "$work/info.txt" || fail "info gives another car"
+frames=$(sed -n 's/^frames: //p' "$work/info.txt")
+opponents=$(sed -n 's/^opponents: \([0-9]*\).*/\1/p' "$work/info.txt")
+recorded=$(sed -n 's/^recorded result: finished in \([^,]*\),.*/\1/p' "$work/info.txt")
+[[ -n "$recorded" ]] || fail "the autopilot did not finish: $(cat "$work/info.txt")"
+
+"$tool" verify "$work/race.vxr" >"$work/verify.txt" || fail "verify failed: $(cat "$work/verify.txt")"
+grep -qx 'finished: yes' "$work/verify.txt" || fail "verify: not finished"
+grep -qxF "race time: $recorded" "$work/verify.txt" || fail "verify gives another time than $recorded"
+grep -qx 'agrees with the recording: yes' "$work/verify.txt" || fail "verify disagrees"
+
+"$tool" trace "$work/race.vxr" >"$work/trace.txt"
+lines=$(wc -l <"$work/trace.txt")
+[[ "$lines" -eq $((1 + frames * (1 + opponents))) ]] ||
+  fail "trace has $lines lines for $frames frames of $((1 + opponents)) cars"
+"$tool" trace "$work/race.vxr" | cmp -s - "$work/trace.txt" || fail "two traces of one replay differ"
+
+"$tool" record --track 1 --car 2 --seed 7 --frames 1000 --autopilot "$work/short.vxr" >/dev/null
+set +e
+"$tool" verify "$work/short.vxr" >"$work/short.txt"
+status=$?
+head -c 50 "$work/race.vxr" >"$work/cut.vxr"
+"$tool" verify "$work/cut.vxr" >/dev/null 2>"$work/cut.txt"
+cut_status=$?
+set -e
+[[ $status -eq 1 ]] || fail "a race cut short verifies with status $status"
+grep -qx 'finished: no' "$work/short.txt" || fail "a race cut short verifies as finished"
+[[ $cut_status -eq 2 ]] || fail "a cut file verifies with status $cut_status"
+grep -q "The replay ends inside its header." "$work/cut.txt" || fail "the cut file's reason: $(cat "$work/cut.txt")"
+echo "vxreplay: $frames frames, $(stat -c %s "$work/race.vxr") bytes, $recorded"

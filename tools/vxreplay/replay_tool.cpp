@@ -1,0 +1,198 @@
+#include "replay_tool.h"
+
+#include <charconv>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <variant>
+
+#include "cars/autopilot.h"
+#include "platform/files.h"
+#include "race/race_time.h"
+#include "race/race_world.h"
+#include "race/replay_file.h"
+#include "race/replay_run.h"
+#include "race/track_file.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNotFinished = 1;
+constexpr int kRefused = 2;
+
+const char* const kUsage =
+    "usage: vxreplay record --track N --car C --seed S [--laps L] [--frames MOST]\n"
+    "                       --autopilot FILE\n"
+    "       vxreplay info FILE | verify FILE | trace FILE\n";
+
+struct TToolError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::uint32_t numberArgument(const std::string& text, std::uint32_t least, std::uint32_t most,
+                             const char* what) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < least || value > most)
+    throw TToolError(std::string(what) + " is a whole number from " + std::to_string(least) +
+                     " to " + std::to_string(most));
+  return value;
+}
+
+std::vector<std::uint8_t> readReplayBytes(const std::string& path) {
+  const platform::FileRead read = platform::readFileAtMost(path, MostReplayBytes + 1);
+  if (read.outcome == platform::ReadOutcome::Missing)
+    throw TToolError(path + ": no such file");
+  if (read.outcome == platform::ReadOutcome::Failed)
+    throw TToolError(path + ": " + read.reason);
+  // A file over the limit is read one byte past it, which the reader refuses.
+  return {read.text.begin(), read.text.end()};
+}
+
+TReplay readReplayFile(const std::string& path) {
+  TReplayRead read = readReplay(readReplayBytes(path));
+  if (const auto* refused = std::get_if<TReplayRefusal>(&read))
+    throw TToolError(path + ": " + refused->Reason);
+  return std::get<TReplay>(std::move(read));
+}
+
+std::string timeText(std::uint32_t hundredths) {
+  return hundredths == NoTimeHundredths ? "none" : FormatRaceTime(raceTimeOf(hundredths));
+}
+
+int record(const std::vector<std::string>& args, const std::filesystem::path& folder,
+           std::ostream& out) {
+  std::optional<std::uint32_t> track, car, seed;
+  std::uint32_t frames = MostReplayFrames;
+  int laps = -1;
+  std::string file;
+  for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+    const std::string& name = args[i];
+    const std::string& value = args[i + 1];
+    if (name == "--track") {
+      track = numberArgument(value, 1, 12, "the track");
+    } else if (name == "--car") {
+      car = numberArgument(value, 1, 5, "the car");
+    } else if (name == "--seed") {
+      seed = numberArgument(value, 0, 0xFFFFFFFFu, "the seed");
+    } else if (name == "--laps") {
+      laps = static_cast<int>(numberArgument(value, 1, 99, "the laps"));
+    } else if (name == "--frames") {
+      frames = numberArgument(value, 1, MostReplayFrames, "the most frames");
+    } else if (name == "--autopilot") {
+      file = value;
+    } else {
+      throw TToolError("unknown option " + name);
+    }
+  }
+  if (!track || !car || !seed || file.empty() || args.size() % 2 == 0)
+    throw TToolError(kUsage);
+  const TReplayRunner runner(folder);
+  std::optional<TAutopilot> pilot;
+  const TReplay replay = runner.record(
+      static_cast<int>(*track) - 1, static_cast<int>(*car) - 1, *seed,
+      [&pilot](TRaceWorld& world) {
+        if (!pilot)
+          pilot.emplace(world);
+        pilot->Step();
+      },
+      frames, laps);
+  const std::vector<std::uint8_t> bytes = writeReplay(replay);
+  platform::writeFileAtomically(
+      file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  out << file << ": " << replay.Frames << " frames, " << bytes.size() << " bytes, "
+      << (replay.Result.Finished ? "finished in " + timeText(replay.Result.RaceTime)
+                                 : std::string("not finished"))
+      << "\n";
+  return kDone;
+}
+
+int info(const std::string& path, std::ostream& out) {
+  const TReplay replay = readReplayFile(path);
+  std::size_t keys = 0;
+  for (const TReplayRecord& r : replay.Records)
+    keys += r.Kind == TReplayRecordKind::Keys ? 1 : 0;
+  out << "format version: " << ReplayFormatVersion << "\n"
+      << "race rules: " << replay.RulesVersion << "\n"
+      << "track: " << replay.TrackName << " (hash " << std::hex << std::setw(16)
+      << std::setfill('0') << replay.TrackHash << std::dec << std::setfill(' ') << ")\n"
+      << "car: " << replay.Car + 1 << "\n"
+      << "laps: " << static_cast<int>(replay.Laps) << "\n"
+      << "opponents: " << replay.OpponentCars.size() << " (cars";
+  for (const std::uint8_t model : replay.OpponentCars)
+    out << " " << model + 1;
+  out << "; " << static_cast<int>(replay.UnlockedCars) << " unlocked)\n"
+      << "random: seed " << replay.RandomSeed << ", " << replay.RandomDraws << " draws before\n"
+      << "frames: " << replay.Frames << "\n"
+      << "records: " << replay.Records.size() << " (" << keys << " keys, "
+      << replay.Records.size() - keys << " clock)\n"
+      << "recorded result: "
+      << (replay.Result.Finished ? "finished in " + timeText(replay.Result.RaceTime)
+                                 : std::string("not finished"))
+      << ", best lap " << timeText(replay.Result.BestLap) << "\n";
+  return kDone;
+}
+
+int verify(const std::string& path, const std::filesystem::path& folder, std::ostream& out,
+           std::ostream& err) {
+  const TReplayRunner runner(folder);
+  const TReplayRun run = runner.run(readReplayBytes(path));
+  if (const auto* refused = std::get_if<TReplayRefusal>(&run)) {
+    err << path << ": " << refused->Reason << "\n";
+    return kRefused;
+  }
+  const TVerifiedRace& race = std::get<TVerifiedRace>(run);
+  out << "finished: " << (race.Finished ? "yes" : "no") << "\n"
+      << "place: " << race.Place << "\n"
+      << "race time: " << timeText(hundredthsOf(race.RaceTime)) << "\n"
+      << "best lap: " << timeText(hundredthsOf(race.BestLap)) << "\n"
+      << "frames: " << race.Frames << "\n"
+      << "agrees with the recording: " << (race.AgreesWithRecording ? "yes" : "no") << "\n";
+  return race.Finished ? kDone : kNotFinished;
+}
+
+int trace(const std::string& path, const std::filesystem::path& folder, std::ostream& out,
+          std::ostream& err) {
+  const TReplayRunner runner(folder);
+  TReplayRunOptions options;
+  std::uint32_t frame = 0;
+  out << "frame car x y laps time\n" << std::setprecision(17);
+  options.AfterFrame = [&](const TRaceWorld& world) {
+    const std::vector<TCarTrace> cars = traceOf(world);
+    for (std::size_t car = 0; car < cars.size(); ++car) {
+      out << frame << " " << car << " " << cars[car].X << " " << cars[car].Y << " "
+          << cars[car].Laps << " " << cars[car].RaceTime << "\n";
+    }
+    ++frame;
+  };
+  const TReplayRun run = runner.run(readReplayBytes(path), options);
+  if (const auto* refused = std::get_if<TReplayRefusal>(&run)) {
+    err << path << ": " << refused->Reason << "\n";
+    return kRefused;
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int runReplayTool(const std::vector<std::string>& args, const std::filesystem::path& gameFolder,
+                  std::ostream& out, std::ostream& err) {
+  try {
+    if (args.size() >= 1 && args[0] == "record")
+      return record(args, gameFolder, out);
+    if (args.size() == 2 && args[0] == "info")
+      return info(args[1], out);
+    if (args.size() == 2 && args[0] == "verify")
+      return verify(args[1], gameFolder, out, err);
+    if (args.size() == 2 && args[0] == "trace")
+      return trace(args[1], gameFolder, out, err);
+    err << kUsage;
+  } catch (const std::exception& error) {
+    err << "vxreplay: " << error.what()
+        << (std::string_view(error.what()).ends_with("\n") ? "" : "\n");
+  }
+  return kRefused;
+}
