@@ -3,7 +3,7 @@
 # virtual display (Xvfb) for the figures measured in a real window, then runs
 # the budgets program of a build made with the tests on.
 # Usage: scripts/budgets.sh [build folder, default build] [figure...]
-#   figures: race race-window race-software fast full menu start-up memory idle
+#   figures: race race-window race-software fast full menu start-up memory idle replay
 #   peer peer-window peer-race (the game beside another top-down racer,
 #   dustracing2d, which this script installs for these figures alone)
 # Without Xvfb the window figures are reported as skipped. The program exits

@@ -22,6 +22,7 @@
 #include "cars/player.h"
 #include "game_process.h"
 #include "race_session.h"
+#include "replay_figures.h"
 #include "side_by_side.h"
 
 namespace {
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
     return raceForMemory();
   // Figures can be picked by name, for profiling one of them: race (both
   // renderers), race-window, race-software, fast, full, menu, start-up,
-  // memory, idle, peer (both side-by-side figures), peer-window, peer-race.
+  // memory, idle, replay (re-running a race and its size), peer (both
+  // side-by-side figures), peer-window, peer-race.
   std::set<std::string> picked(argv + 1, argv + argc);
   const auto wanted = [&](const std::string& name) { return picked.empty() || picked.count(name); };
   std::vector<Row> rows;
@@ -296,6 +298,10 @@ int main(int argc, char** argv) {
     rows.push_back(peakMemoryRow(track));
   if (wanted("idle"))
     rows.push_back(idleCpuRow());
+  if (wanted("replay")) {
+    for (Row& row : replayRows())
+      rows.push_back(std::move(row));
+  }
   for (Row& row : sideBySideRows(wanted("peer") || wanted("peer-window"),
                                  wanted("peer") || wanted("peer-race")))
     rows.push_back(std::move(row));
