@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test.
-# Usage: scripts/packages.sh [game|tests|budgets]
+# Usage: scripts/packages.sh [game|tests|budgets|package]
+#   package: what scripts/package.sh needs to make and check the Debian
+#   packages.
 #   budgets: the tests' packages and the peer the budgets measure the game
 #   beside (never needed to play or to test).
 set -euo pipefail
@@ -18,14 +20,20 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
   # scripts/check_format.sh
   clang-format
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer
-  clang libclang-rt-14-dev llvm)
+  clang libclang-rt-14-dev llvm
+  # the Package tests: making the Debian packages, and the checks of them, of
+  # the desktop entry and of the metainfo
+  dpkg-dev lintian desktop-file-utils appstream)
 
 budget_packages=(dustracing2d)
+# dpkg-shlibdeps computes the packages' dependencies; lintian checks them.
+package_packages=(dpkg-dev lintian)
 
 wanted=("${build_packages[@]}")
 case "${1:-game}" in
   tests) wanted+=("${test_packages[@]}") ;;
   budgets) wanted+=("${test_packages[@]}" "${budget_packages[@]}") ;;
+  package) wanted+=("${package_packages[@]}") ;;
 esac
 
 missing=()

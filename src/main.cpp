@@ -1,11 +1,22 @@
-// The program body: the application, the main form, and the message loop
-// until the form closes. The game takes no command-line arguments.
+// The program body: the command line, then the application, the main form,
+// and the message loop until the form closes.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/form.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const TCommandLineAnswer answer = answerCommandLine(arguments, VANTORIX_VERSION);
+  if (!answer.Play) {
+    std::fputs(answer.Output.c_str(), stdout);
+    std::fputs(answer.Error.c_str(), stderr);
+    return answer.ExitStatus;
+  }
   try {
     TApplication application(false);
     application.Title = "Vantorix";
