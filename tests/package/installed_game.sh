@@ -8,6 +8,7 @@
 set -u
 folder=$1
 shots=$2
+game_folder=$3  # the build's game folder, which the package's data must match
 command -v dpkg-deb >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null &&
   command -v import >/dev/null || { echo "dpkg-deb, Xvfb, xdotool or ImageMagick missing"; exit 77; }
 deb=$(ls "$folder"/vantorix_*.deb 2>/dev/null)
@@ -29,7 +30,11 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 program=$root/usr/games/vantorix
 [[ -x "$program" ]] || fail "no usr/games/vantorix in the package"
-[[ -f "$root/usr/share/vantorix/Data/data1.oil" ]] || fail "no data in usr/share/vantorix"
+# The data is the build's game folder's, file for file: the pictures, tracks,
+# sounds and play.url (the program and the player's files aside).
+data() { (cd "$1" && find Data Sounds play.url -type f -print0 | sort -z | xargs -0 sha256sum); }
+diff <(data "$game_folder") <(data "$root/usr/share/vantorix") ||
+  fail "usr/share/vantorix differs from the build's game folder"
 
 # The command line, before any window.
 version=$(dpkg-deb --field "$deb" Version)
