@@ -1,0 +1,204 @@
+#include "stats_race.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "app/form.h"
+#include "cars/autopilot.h"
+#include "cars/enemy_car.h"
+#include "cars/player.h"
+#include "platform/application.h"
+#include "platform/random.h"
+
+namespace racestats {
+
+namespace {
+
+constexpr int kStartSignal = 250;
+
+std::filesystem::path makeTemporaryFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "vantorix-racestats-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary folder");
+  return pattern;
+}
+
+std::int32_t hundredths(const TRaceTime& time) {
+  if (time.Minutes >= NoTimeMinutes)
+    return -1;
+  return (time.Minutes * 60 + time.Seconds) * 100 + time.Hundredths;
+}
+
+// The waypoint nearest to a point of the screen, for telling where a car
+// got stuck.
+std::int32_t nearestWaypoint(const TRaceWorld& race, double x, double y) {
+  std::int32_t best = 1;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (std::int32_t i = 1; i <= race.WaypointCount; ++i) {
+    const TWaypoint& w = race.Waypoints[static_cast<std::size_t>(i)];
+    const double d = std::hypot(w.X - x, w.Y - y);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+TStatsRacer::TStatsRacer(const std::filesystem::path& gameFolder)
+    : playerFolder_(makeTemporaryFolder()) {
+  application_ = std::make_unique<TApplication>(true);
+  application_->Title = "Vantorix";
+  TFormOptions options;
+  options.Headless = true;
+  options.GameFolder = gameFolder;
+  options.PlayerFolder = playerFolder_;
+  options.RandomSeed = 1;
+  form_ = std::make_unique<TForm1>(*application_, options);
+  form_->FormCreate();
+  form_->FormShow();
+}
+
+TStatsRacer::~TStatsRacer() {
+  if (form_) {
+    form_->LeaveScreen(form_->CurrentScreen);
+    form_->FormDestroy();
+  }
+  form_.reset();
+  application_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(playerFolder_, ignored);
+}
+
+const TTrackInfo& TStatsRacer::track(std::int32_t index) const {
+  return form_->Tracks.at(static_cast<std::size_t>(index));
+}
+
+TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32_t seed) {
+  TForm1& form = *form_;
+  form.LeaveScreen(form.CurrentScreen);
+  if (form.RaceImagesPending) {
+    // As the choose-car screen's race button: the menu's decorations go and
+    // the race pictures come, once.
+    form.FreeMenuDecorations();
+    form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
+    form.GameImageList.CreateTextures(form.OmegaScreen1);
+    form.RaceImagesPending = false;
+  }
+  form.UnlockedCars = carsWhenTrackOpens(track);
+  form.CurrentTrack = track;
+  form.CurrentCar = car;
+  SetRandomSeed(seed);
+  form.EnterScreen(gsRace);
+  if (form.CurrentScreen != gsRace || form.Race.PlayerCar == nullptr)
+    throw std::runtime_error("the race on " + form.Tracks[static_cast<std::size_t>(track)].Name +
+                             " could not be built");
+  TRaceWorld& race = form.Race;
+  TAutopilot pilot(race);
+  const int opponents = race.OpponentCount;
+  const double lap = race.PathDistance[static_cast<std::size_t>(race.WaypointCount)] * 10;
+  const int frameCap = kStartSignal + 50 + static_cast<int>((race.RaceLaps + 1) * lap / 3.0);
+
+  TRaceOutcome outcome;
+  outcome.Cars = opponents + 1;
+  std::vector<TStuckWatch> stuck(static_cast<std::size_t>(opponents + 1));
+  TContactCount contacts;
+  std::vector<TQuad> quads(static_cast<std::size_t>(opponents + 1));
+  std::unique_ptr<bool[]> racing =
+      std::make_unique<bool[]>(static_cast<std::size_t>(opponents + 1));
+  std::vector<std::int32_t> lapsSeen(static_cast<std::size_t>(opponents), 0);
+  std::vector<int> lastCrossing(static_cast<std::size_t>(opponents), -1);
+  TPlayer& player = *race.PlayerCar;
+
+  const auto allIn = [&] {
+    if (!race.PlayerFinished)
+      return false;
+    for (TEnemyCar* opponent : race.Opponents()) {
+      if (opponent->Racing || opponent->LapsDone <= race.RaceLaps)
+        return false;
+    }
+    return true;
+  };
+
+  int frame = 0;
+  for (; frame < frameCap && !allIn(); ++frame) {
+    pilot.Step();
+    // The race screen's frame without the drawing and without the move to
+    // the results once the player is in: the others race on.
+    form.OmegaSprite1.Dead();
+    form.OmegaSprite1.Move();
+    if (frame < kStartSignal) {
+      for (TEnemyCar* opponent : race.Opponents())
+        opponent->Speed = 0;
+    }
+    if (frame == kStartSignal) {
+      player.ControlsEnabled = true;
+      for (TEnemyCar* opponent : race.Opponents())
+        opponent->Racing = true;
+    }
+    if (frame >= kStartSignal)
+      form.RaceTimerTimer();
+    race.ShiftWaypointsWithWorld();
+    if (frame < kStartSignal)
+      continue;
+
+    // Ground coordinates: the waypoints scroll with the world, so a car's
+    // place relative to the first one is fixed to the track.
+    const TWaypoint& anchor = race.Waypoints[1];
+    const bool playerRacing = !race.PlayerFinished;
+    if (stuck[0].observe(player.CentreX() - anchor.X, player.CentreY() - anchor.Y, playerRacing)) {
+      outcome.StuckWaypoints.push_back(nearestWaypoint(race, player.CentreX(), player.CentreY()));
+    }
+    quads[0] = player.Corners;
+    racing[0] = playerRacing;
+    for (int i = 0; i < opponents; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      TEnemyCar& opponent = *race.OpponentCars[slot];
+      if (stuck[slot + 1].observe(opponent.CentreX() - anchor.X, opponent.CentreY() - anchor.Y,
+                                  opponent.Racing)) {
+        outcome.StuckWaypoints.push_back(
+            nearestWaypoint(race, opponent.CentreX(), opponent.CentreY()));
+      }
+      quads[slot + 1] = opponent.Corners;
+      racing[slot + 1] = opponent.Racing;
+      // A finished car still on the line goes on counting crossings, which
+      // are no laps.
+      const std::int32_t laps = opponent.LapsDone;
+      if (laps == lapsSeen[slot] || laps > race.RaceLaps + 1)
+        continue;
+      lapsSeen[slot] = laps;
+      if (lastCrossing[slot] >= 0) {
+        const std::int32_t lapTime = frame - lastCrossing[slot];
+        outcome.FastestOpponentLap = outcome.FastestOpponentLap < 0
+                                         ? lapTime
+                                         : std::min(outcome.FastestOpponentLap, lapTime);
+      }
+      lastCrossing[slot] = frame;
+    }
+    contacts.observe(quads, std::span<const bool>(racing.get(), quads.size()));
+  }
+
+  outcome.Capped = frame >= frameCap;
+  outcome.Place = race.PlayerFinished ? player.FinishPlace : 0;
+  outcome.PlayerBestLap = hundredths(player.BestLap);
+  for (const TStuckWatch& watch : stuck)
+    outcome.StuckEpisodes += watch.episodes();
+  for (TEnemyCar* opponent : race.Opponents()) {
+    if (opponent->Racing || opponent->LapsDone <= race.RaceLaps)
+      ++outcome.UnfinishedOpponents;
+  }
+  outcome.Contacts = contacts.contacts();
+  return outcome;
+}
+
+}  // namespace racestats
