@@ -12,12 +12,19 @@
 //                                    [-- server options...]
 // It is built with the tests but not run by them: a million rows take a
 // while to make.
+//
+// Then the replays: a race of the first track's own laps, recorded with the
+// autopilot, is run again in this process (the processor time of one run),
+// and sent to the server (with --game-folder and one, then two workers) by
+// four clients at once, as fast as it verifies them: replays verified a
+// second. `--replays-only` skips the table of scores.
 #include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -33,8 +41,14 @@
 #include <thread>
 #include <vector>
 
+#include "cars/autopilot.h"
+#include "online/installation_key.h"
+#include "online/replay_submission.h"
 #include "online/score_record.h"
 #include "players/text_encoding.h"
+#include "race/race_world.h"
+#include "race/replay_file.h"
+#include "race/replay_run.h"
 #include "test_databases.h"
 
 extern char** environ;
@@ -227,6 +241,90 @@ int submissions(int port, double seconds, int runner) {
   return stored;
 }
 
+// A race of the first track with its own laps and field, the autopilot at
+// the keys, as the replay tool records it.
+TReplay benchRace(const TReplayRunner& runner) {
+  std::optional<TAutopilot> pilot;
+  return runner.record(0, 0, 2024, [&pilot](TRaceWorld& world) {
+    if (!pilot)
+      pilot.emplace(world);
+    pilot->Step();
+  });
+}
+
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Replays verified a second by a server with `workers` workers, four
+// clients sending the same replay for `seconds`.
+double replaysPerSecond(const std::string& program, const std::string& replay, int workers,
+                        double seconds) {
+  char pattern[] = "/tmp/vantorix-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr)
+    throw std::runtime_error("no temporary folder");
+  const std::filesystem::path folder = pattern;
+  double rate = 0;
+  {
+    const std::optional<TInstallationKey> key =
+        TInstallationKey::loadOrCreate(folder / "Installation.key");
+    if (!key)
+      throw std::runtime_error("no installation key");
+    ServerProcess server(program, (folder / "scores.db").string(), folder,
+                         {"--game-folder", VANTORIX_GAME_DIR, "--replay-workers",
+                          std::to_string(workers), "--replay-queue", "16"});
+    const std::string url = replayUploadUrl("x", "Bench", replay, *key);
+    const std::string target = url.substr(url.find('/', 7));
+    std::atomic<int> verified{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> clients;
+    const auto start = Clock::now();
+    for (int c = 0; c < 4; ++c) {
+      clients.emplace_back([&] {
+        httplib::Client client = clientFor(server.port());
+        while (secondsSince(start) < seconds) {
+          const auto answer = client.Post(target, replay, "application/octet-stream");
+          if (answer && answer->status == 200)
+            ++verified;
+          else
+            ++failed;
+        }
+      });
+    }
+    for (std::thread& client : clients)
+      client.join();
+    rate = verified / secondsSince(start);
+    if (failed > 0)
+      std::printf("(%d replays not verified)\n", failed.load());
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return rate;
+}
+
+void measureReplays(const std::string& program, double seconds) {
+  const TReplayRunner runner(VANTORIX_GAME_DIR);
+  const TReplay race = benchRace(runner);
+  const std::vector<std::uint8_t> bytes = writeReplay(race);
+  const std::string replay(bytes.begin(), bytes.end());
+  constexpr int Runs = 5;
+  const double before = processorSeconds();
+  for (int i = 0; i < Runs; ++i)
+    runner.run(race);
+  const double perRun = (processorSeconds() - before) / Runs;
+  std::printf(
+      "\nreplay: %d laps, %u frames (%.1f s of race), %zu bytes; one run %.1f ms of "
+      "processor\n",
+      static_cast<int>(race.Laps), race.Frames, race.Frames / 90.0, bytes.size(), perRun * 1000);
+  for (const int workers : {1, 2}) {
+    std::printf("server, %d worker%s: %.1f replays verified a second\n", workers,
+                workers == 1 ? "" : "s", replaysPerSecond(program, replay, workers, seconds));
+    std::fflush(stdout);
+  }
+}
+
 std::vector<int> parseRows(const std::string& text) {
   std::vector<int> rows;
   std::stringstream list(text);
@@ -243,6 +341,7 @@ int main(int argc, char** argv) {
   std::vector<int> rowCounts{1000, 100'000, 1'000'000};
   double seconds = 5.0;
   std::string engines = "both";
+  bool replaysOnly = false;
   std::vector<std::string> extra;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -250,10 +349,14 @@ int main(int argc, char** argv) {
       extra.assign(argv + i + 1, argv + argc);
       break;
     }
+    if (argument == "--replays-only") {
+      replaysOnly = true;
+      continue;
+    }
     if (i + 1 == argc) {
       std::fprintf(stderr,
                    "usage: %s [--server PROGRAM] [--rows N,N,...] [--seconds N]"
-                   " [--engine sqlite|postgresql|both] [-- server options]\n",
+                   " [--engine sqlite|postgresql|both] [--replays-only] [-- server options]\n",
                    argv[0]);
       return 2;
     }
@@ -265,6 +368,10 @@ int main(int argc, char** argv) {
       seconds = std::stod(argv[++i]);
     else if (argument == "--engine")
       engines = argv[++i];
+  }
+  if (replaysOnly) {
+    measureReplays(program, seconds);
+    return 0;
   }
   std::vector<scoreserver::testing::Engine> measured;
   if (engines != "postgresql")
@@ -329,5 +436,6 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(folder, ignored);
     }
   }
+  measureReplays(program, seconds);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -27,8 +28,18 @@ constexpr auto TickInterval = std::chrono::seconds(1);
 // Descriptors kept back from the connections for the database and the log.
 constexpr rlim_t SpareDescriptors = 32;
 
+}  // namespace
+
 const char* statusText(int status) {
   switch (status) {
+    case 200:
+      return "OK";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 422:
+      return "Unprocessable Content";
     case 400:
       return "Bad Request";
     case 408:
@@ -49,6 +60,23 @@ const char* statusText(int status) {
       return "Error";
   }
 }
+
+std::string answerBytes(int status, std::string_view contentType, std::string_view body, bool close,
+                        int retryAfterSeconds) {
+  std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n";
+  answer += "Content-Type: ";
+  answer.append(contentType);
+  answer += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  answer += "Cache-Control: no-store\r\n";
+  answer += "X-Content-Type-Options: nosniff\r\n";
+  if (retryAfterSeconds > 0)
+    answer += "Retry-After: " + std::to_string(retryAfterSeconds) + "\r\n";
+  answer += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+  answer.append(body);
+  return answer;
+}
+
+namespace {
 
 // The answer to a request refused before it was understood: plain text, as
 // the other refusals, and the connection ends with it.
@@ -314,7 +342,8 @@ void HttpConnections::acceptAll() {
 void HttpConnections::readFrom(Connection& connection) {
   // While reading a request no more than its limits (and one buffer) is
   // held; the rest waits in the kernel.
-  const std::size_t enough = limits_.head.maxHeadBytes + limits_.head.maxBodyBytes;
+  const std::size_t enough = limits_.head.maxHeadBytes +
+                             std::max(limits_.head.maxBodyBytes, limits_.head.maxUploadBodyBytes);
   std::array<char, 8192> buffer{};
   while (connection.state == State::Draining || connection.input.size() <= enough) {
     const ssize_t got = recv(connection.fd.get(), buffer.data(), buffer.size(), 0);
@@ -485,14 +514,25 @@ void HttpConnections::work() {
     try {
       answer = handler_(job.request, job.client, job.last);
     } catch (const std::exception&) {
-      answer = {refusalAnswer(500, "the server could not answer"), true};
+      answer = {refusalAnswer(500, "the server could not answer"), true, {}};
     }
-    {
-      const std::lock_guard lock(queueMutex_);
-      done_.push_back({job.id, std::move(answer)});
+    if (answer.later) {
+      // The connection stays busy until the answer is handed back, from
+      // whichever thread makes it; this worker is free again at once.
+      const std::uint64_t id = job.id;
+      answer.later([this, id](ConnectionAnswer later) { deliver(id, std::move(later)); });
+      continue;
     }
-    wake();
+    deliver(job.id, std::move(answer));
   }
+}
+
+void HttpConnections::deliver(std::uint64_t id, ConnectionAnswer answer) {
+  {
+    const std::lock_guard lock(queueMutex_);
+    done_.push_back({id, std::move(answer)});
+  }
+  wake();
 }
 
 }  // namespace scoreserver

@@ -46,11 +46,23 @@ struct ClientAddress {
 };
 
 // What a worker makes of one whole request: the bytes of the answer, and
-// whether the connection ends after it.
+// whether the connection ends after it; or, for a request answered by other
+// threads, `later`, which the worker calls at once with the means to hand
+// the answer back (exactly once, from any thread, while the connections
+// object lives).
 struct ConnectionAnswer {
   std::string bytes;
   bool close = false;
+  std::function<void(std::function<void(ConnectionAnswer)>)> later;
 };
+
+// The reason phrase of an HTTP status the server answers with.
+const char* statusText(int status);
+// A whole answer, for one made outside the HTTP library's router: the
+// status, the body and its type, never cached, and whether the connection
+// ends with it.
+std::string answerBytes(int status, std::string_view contentType, std::string_view body, bool close,
+                        int retryAfterSeconds = 0);
 
 // Owns one file descriptor.
 class UniqueFd {
@@ -141,6 +153,7 @@ class HttpConnections {
   void close(std::uint64_t id);
   void sweep(Clock::time_point now);
   void work();
+  void deliver(std::uint64_t id, ConnectionAnswer answer);
   void wake();
 
   ServingLimits limits_;

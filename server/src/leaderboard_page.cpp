@@ -2,6 +2,10 @@
 
 #include <ctime>
 
+#include "race/race_time.h"
+#include "race/race_world.h"
+#include "race/track_catalogue.h"
+
 namespace scoreserver {
 
 namespace {
@@ -36,6 +40,9 @@ td.score { font-weight: bold; }
 td.date { color: #9aa5bd; font-size: 0.9em; }
 td.name { overflow-wrap: anywhere; }
 p.empty { color: #9aa5bd; }
+h2 { margin: 2em 0 0.2em; font-size: 1.3em; color: #ffcc33; font-weight: normal; }
+h3 { margin: 1.2em 0 0.4em; font-size: 1.05em; color: #e8ecf4; }
+td.lap { text-align: right; color: #c8d0e0; }
 footer { margin-top: 2em; color: #9aa5bd; font-size: 0.9em; }
 a { color: #8cb4ff; }
 </style>
@@ -47,7 +54,8 @@ a { color: #8cb4ff; }
 )";
 
 constexpr std::string_view PageEnd =
-    R"(<footer><a href="scores.json">The same list as JSON</a></footer>
+    R"(<footer><a href="scores.json">The scores as JSON</a> &#183;
+<a href="tracks.json">The track times as JSON</a></footer>
 </main>
 </body>
 </html>
@@ -108,7 +116,23 @@ std::string utcTime(std::int64_t secondsSince1970) {
   return formatTime(secondsSince1970, "%Y-%m-%d %H:%M UTC");
 }
 
-std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries) {
+std::string trackName(std::int32_t track) {
+  TTrackTable tracks{};
+  std::int32_t current = 0;
+  std::int32_t last = 0;
+  BuildTrackCatalogue(tracks, current, last);
+  if (track >= 1 && track <= TrackSlots &&
+      !tracks[static_cast<std::size_t>(track - 1)].Name.empty())
+    return tracks[static_cast<std::size_t>(track - 1)].Name;
+  return "Track " + std::to_string(track);
+}
+
+std::string raceTimeText(std::int32_t hundredths) {
+  return FormatRaceTime(raceTimeOf(static_cast<std::uint32_t>(hundredths)));
+}
+
+std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries,
+                            const std::vector<TrackBoard>& tracks) {
   std::string page(PageStart);
   if (entries.empty()) {
     page += "<p class=\"empty\">No scores yet. Finish a race and send yours!</p>\n";
@@ -123,8 +147,55 @@ std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries) {
     }
     page += "</tbody>\n</table>\n";
   }
+  page +=
+      "<h2>Track times</h2>\n<p class=\"lead\">Verified: the server ran each race again "
+      "from its replay.</p>\n";
+  if (tracks.empty())
+    page += "<p class=\"empty\">No verified times yet. Beat your best on a track!</p>\n";
+  for (const TrackBoard& board : tracks) {
+    page += "<h3>" + htmlEscape(trackName(board.track)) + " &#183; " + std::to_string(board.laps) +
+            (board.laps == 1 ? " lap" : " laps") + "</h3>\n";
+    page +=
+        "<table class=\"track\">\n<thead><tr><th class=\"score\">#</th><th>Player</th>"
+        "<th class=\"score\">Race time</th><th class=\"score\">Best lap</th><th>Sent</th>"
+        "</tr></thead>\n<tbody>\n";
+    for (const TrackBoardEntry& entry : board.entries) {
+      page += "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"name\">" +
+              htmlEscape(entry.name) + "</td><td class=\"score\">" + raceTimeText(entry.raceTime) +
+              "</td><td class=\"lap\">" + raceTimeText(entry.bestLap) + "</td><td class=\"date\">" +
+              utcTime(entry.submittedAt) + "</td></tr>\n";
+    }
+    page += "</tbody>\n</table>\n";
+  }
   page += PageEnd;
   return page;
+}
+
+std::string trackBoardsJson(const std::vector<TrackBoard>& boards) {
+  std::string json = "{\"tracks\":[";
+  for (std::size_t b = 0; b < boards.size(); ++b) {
+    const TrackBoard& board = boards[b];
+    if (b > 0)
+      json += ",";
+    json += "{\"track\":" + std::to_string(board.track) +
+            ",\"name\":" + jsonString(trackName(board.track)) +
+            ",\"laps\":" + std::to_string(board.laps) + ",\"times\":[";
+    for (std::size_t i = 0; i < board.entries.size(); ++i) {
+      const TrackBoardEntry& entry = board.entries[i];
+      if (i > 0)
+        json += ",";
+      json += "{\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + jsonString(entry.name) +
+              ",\"race_time\":" + jsonString(raceTimeText(entry.raceTime)) +
+              ",\"race_hundredths\":" + std::to_string(entry.raceTime) +
+              ",\"best_lap\":" + jsonString(raceTimeText(entry.bestLap)) +
+              ",\"best_lap_hundredths\":" + std::to_string(entry.bestLap) +
+              ",\"submitted\":" + jsonString(formatTime(entry.submittedAt, "%Y-%m-%dT%H:%M:%SZ")) +
+              "}";
+    }
+    json += "]}";
+  }
+  json += "]}\n";
+  return json;
 }
 
 std::string leaderboardJson(const std::vector<LeaderboardEntry>& entries) {

@@ -18,8 +18,20 @@ std::string jsonString(std::string_view text);
 // "2024-05-01 18:30 UTC".
 std::string utcTime(std::int64_t secondsSince1970);
 
-std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries);
+// The scores, then a board of verified times for each track and laps.
+std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries,
+                            const std::vector<TrackBoard>& tracks = {});
 // {"scores":[{"rank":1,"name":"...","score":1200,"submitted":"2024-05-01T18:30:00Z"}]}
 std::string leaderboardJson(const std::vector<LeaderboardEntry>& entries);
+
+// The game's name of the track in catalogue slot `track` (from 1), or
+// "Track N" for a slot without one.
+std::string trackName(std::int32_t track);
+// A race time in hundredths as the game shows it ("m:ss:hh").
+std::string raceTimeText(std::int32_t hundredths);
+// {"tracks":[{"track":1,"name":"...","laps":3,"times":[{"rank":1,"name":"...",
+//   "race_time":"1:02:34","race_hundredths":6234,"best_lap":"0:20:11",
+//   "best_lap_hundredths":2011,"submitted":"2024-05-01T18:30:00Z"}]}]}
+std::string trackBoardsJson(const std::vector<TrackBoard>& boards);
 
 }  // namespace scoreserver

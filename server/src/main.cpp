@@ -89,6 +89,13 @@ int main(int argc, char** argv) {
     const std::unique_ptr<ScoreStore> store =
         openScoreStore(options.database, options.tokenLifetimeSeconds, storeLimits);
     ScoreHttpServer server(*store, options.key, limits, options.tokensPerMinute);
+    if (!options.gameFolder.empty()) {
+      VerifierLimits verifierLimits;
+      verifierLimits.queueLength = static_cast<std::size_t>(options.replayQueue);
+      verifierLimits.workers = static_cast<int>(options.replayWorkers);
+      verifierLimits.budget = std::chrono::seconds(options.replaySeconds);
+      server.verifyReplays(options.gameFolder, verifierLimits);
+    }
     const int port = server.bind(options.address, options.port);
     std::printf("Score server listening on http://%s:%d/ (scores in %s)\n", options.address.c_str(),
                 port, shownDatabase(options.database).c_str());

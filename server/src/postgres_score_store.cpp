@@ -258,6 +258,20 @@ void PostgresScoreStore::createOrUpgrade(PGconn* db) {
       " VALUES (1, 0, 0, 0) ON CONFLICT (id) DO NOTHING");
 
   run(db, NameOwnersTable);
+  // Race times the server ran again from the players' replays.
+  run(db,
+      "CREATE TABLE IF NOT EXISTS verified_times ("
+      " id BIGSERIAL PRIMARY KEY,"
+      " track INTEGER NOT NULL,"
+      " laps INTEGER NOT NULL,"
+      " name TEXT NOT NULL,"
+      " car INTEGER NOT NULL,"
+      " race_time INTEGER NOT NULL,"
+      " best_lap INTEGER NOT NULL,"
+      " submitted_at BIGINT NOT NULL)");
+  run(db, VerifiedTimesIndex);
+  run(db, (std::string("CREATE OR REPLACE VIEW best_verified_times AS") + BestVerifiedTimesSelect)
+              .c_str());
 
   const std::int64_t version =
       integer(run(db, "SELECT schema_version FROM store_state WHERE id = 1"), 0, 0);
@@ -406,6 +420,38 @@ std::vector<LeaderboardEntry> PostgresScoreStore::leaderboard(int limit) {
   return entries;
 }
 
+SubmitOutcome PostgresScoreStore::storeVerified(const VerifiedTime& time, std::int64_t now) {
+  return noting([&] {
+    const Lease lease = borrow();
+    PGconn* db = lease.get();
+    Transaction transaction(db);
+    run(db, ClaimName, {time.name, time.owner, number(now)});
+    const Result owner = run(db, "SELECT public_key FROM name_owners WHERE name = $1", {time.name});
+    if (PQntuples(owner.get()) > 0 && text(owner, 0, 0) != time.owner)
+      return SubmitOutcome::NameTaken;
+    run(db,
+        "INSERT INTO verified_times (track, laps, name, car, race_time, best_lap, submitted_at)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        {number(time.track), number(time.laps), time.name, number(time.car), number(time.raceTime),
+         number(time.bestLap), number(now)});
+    transaction.commit();
+    return SubmitOutcome::Stored;
+  });
+}
+
+std::vector<TrackBoard> PostgresScoreStore::trackBoards(int limit) {
+  const Lease db = borrow();
+  const Result rows = runAgainIfLost(db.get(), TrackBoardsQuery, {number(limit)});
+  std::vector<TrackBoard> boards;
+  for (int row = 0; row < PQntuples(rows.get()); ++row) {
+    addTrackBoardRow(boards, static_cast<std::int32_t>(integer(rows, row, 0)),
+                     static_cast<std::int32_t>(integer(rows, row, 1)),
+                     {0, text(rows, row, 2), static_cast<std::int32_t>(integer(rows, row, 3)),
+                      static_cast<std::int32_t>(integer(rows, row, 4)), integer(rows, row, 5)});
+  }
+  return boards;
+}
+
 std::vector<StoredScore> PostgresScoreStore::allScores() {
   const Lease db = borrow();
   const Result rows =
@@ -468,6 +514,7 @@ std::int64_t PostgresScoreStore::removeName(const std::string& name) {
   Transaction transaction(db);
   const std::int64_t removed = changedRows(run(db, "DELETE FROM scores WHERE name = $1", {name}));
   run(db, "DELETE FROM best_scores WHERE name = $1", {name});
+  run(db, "DELETE FROM verified_times WHERE name = $1", {name});
   run(db, "DELETE FROM name_owners WHERE name = $1", {name});
   transaction.commit();
   return removed;

@@ -38,6 +38,8 @@ class PostgresScoreStore final : public ScoreStore {
   SubmitOutcome submit(const Submission& submission, std::int64_t now) override;
   std::vector<LeaderboardEntry> leaderboard(int limit) override;
   std::vector<StoredScore> allScores() override;
+  SubmitOutcome storeVerified(const VerifiedTime& time, std::int64_t now) override;
+  std::vector<TrackBoard> trackBoards(int limit) override;
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;
   StoreHealth health(std::int64_t now) override;
@@ -65,7 +67,7 @@ class PostgresScoreStore final : public ScoreStore {
 
   // The layout of the database; an older one is brought up to date as the
   // store opens it. The numbers are those of the SQLite file.
-  static constexpr int SchemaVersion = 3;
+  static constexpr int SchemaVersion = 4;
   // One connection for each of the HTTP server's workers: a request never
   // waits for a connection, only for the database.
   static constexpr std::size_t Connections = 4;

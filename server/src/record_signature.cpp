@@ -36,8 +36,8 @@ bool fromHex(std::string_view hex, unsigned char* out, std::size_t bytes) {
 }  // namespace
 
 Checked<std::string> signingKey(std::optional<std::string_view> publicKey,
-                                std::optional<std::string_view> signature,
-                                std::string_view record) {
+                                std::optional<std::string_view> signature, std::string_view record,
+                                std::string_view context) {
   if (!publicKey && !signature)
     return std::string();
   if (!publicKey || !signature) {
@@ -56,7 +56,7 @@ Checked<std::string> signingKey(std::optional<std::string_view> publicKey,
   }
   if (sodium_init() < 0)
     throw std::runtime_error("libsodium cannot be started");
-  std::string message(ScoreSignatureContext);
+  std::string message(context);
   message.append(record);
   if (crypto_sign_verify_detached(bytes.data(),
                                   reinterpret_cast<const unsigned char*>(message.data()),

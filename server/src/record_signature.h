@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "online/score_protocol.h"
 #include "submission.h"
 
 namespace scoreserver {
@@ -13,8 +14,10 @@ namespace scoreserver {
 // The public key (lower-case hexadecimal) whose valid signature the record
 // carries, or empty when the submission carries neither; a key without a
 // signature (or the other way round), a malformed one or a signature that
-// does not match the record is refused.
+// does not match the record is refused. The signature is over `context`
+// followed by the record.
 Checked<std::string> signingKey(std::optional<std::string_view> publicKey,
-                                std::optional<std::string_view> signature, std::string_view record);
+                                std::optional<std::string_view> signature, std::string_view record,
+                                std::string_view context = ScoreSignatureContext);
 
 }  // namespace scoreserver

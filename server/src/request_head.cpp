@@ -18,6 +18,16 @@ bool sameWord(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool RequestHeadScanner::isUpload(std::string_view requestLine) const {
+  if (limits_.uploadPath.empty())
+    return false;
+  const std::string start = "POST " + limits_.uploadPath;
+  if (requestLine.substr(0, start.size()) != start || requestLine.size() <= start.size())
+    return false;
+  const char next = requestLine[start.size()];
+  return next == ' ' || next == '?';
+}
+
 void RequestHeadScanner::reset() {
   *this = RequestHeadScanner(limits_);
 }
@@ -55,9 +65,8 @@ bool RequestHeadScanner::takeLine(std::string_view line) {
     refuse(400, "the request has two different Content-Lengths");
     return false;
   }
-  if (length > limits_.maxBodyBytes) {
-    refuse(413,
-           "the request body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
+  if (length > maxBodyBytes_) {
+    refuse(413, "the request body is larger than " + std::to_string(maxBodyBytes_) + " bytes");
     return false;
   }
   sawLength_ = true;
@@ -81,8 +90,12 @@ HeadScan RequestHeadScanner::scan(std::string_view received) {
       const bool requestLine = lineStart_ == 0;
       scanned_ = newline + 1;
       lineStart_ = scanned_;
-      if (requestLine)
-        continue;  // the HTTP parser checks it
+      if (requestLine) {
+        // The HTTP parser checks the line; only its method and path choose
+        // the body's limit.
+        maxBodyBytes_ = isUpload(line) ? limits_.maxUploadBodyBytes : limits_.maxBodyBytes;
+        continue;
+      }
       if (line == "\r\n") {
         headEnd_ = scanned_;
         break;

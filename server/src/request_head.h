@@ -15,6 +15,10 @@ struct HeadLimits {
   std::size_t maxHeaders = 64;
   // The game sends no body at all; a small one is read and ignored.
   std::size_t maxBodyBytes = 4096;
+  // The one request that carries a file: a POST to this path (empty: none)
+  // may have a body of up to maxUploadBodyBytes.
+  std::string uploadPath;
+  std::size_t maxUploadBodyBytes = 0;
 };
 
 enum class HeadState { Incomplete, Complete, Refused };
@@ -33,7 +37,8 @@ struct HeadScan {
 // sent at once.
 class RequestHeadScanner {
  public:
-  explicit RequestHeadScanner(const HeadLimits& limits) : limits_(limits) {}
+  explicit RequestHeadScanner(const HeadLimits& limits)
+      : limits_(limits), maxBodyBytes_(limits.maxBodyBytes) {}
 
   // `received` starts with the request and holds everything received so far
   // (it may hold the start of the next request too).
@@ -43,6 +48,7 @@ class RequestHeadScanner {
 
  private:
   HeadScan refuse(int status, std::string reason);
+  bool isUpload(std::string_view requestLine) const;
   // Handles one complete line; answers false when it refused the request.
   bool takeLine(std::string_view line);
 
@@ -52,6 +58,7 @@ class RequestHeadScanner {
   std::size_t headers_ = 0;
   std::size_t headEnd_ = 0;  // 0 until the blank line is seen
   std::size_t bodyBytes_ = 0;
+  std::size_t maxBodyBytes_ = 0;
   bool sawLength_ = false;
   HeadScan refusal_;
 };

@@ -7,6 +7,9 @@
 
 #include "leaderboard_page.h"
 #include "online/score_protocol.h"
+#include "player_name.h"
+#include "race/replay_file.h"
+#include "record_signature.h"
 #include "script_answers.h"
 
 namespace scoreserver {
@@ -85,6 +88,56 @@ void answerBoard(const httplib::Request& request, httplib::Response& response,
   response.set_content(body, type);
 }
 
+// The replay a POST /replays handler accepted, for the answer to take out of
+// the router and hand to the verifier. Set only while that thread routes.
+thread_local std::optional<ReplayUpload>* acceptedReplay = nullptr;
+
+// The replay request's name, key and signature, checked; the body is the
+// verifier's to read.
+Checked<ReplayUpload> replayUpload(const httplib::Request& request) {
+  for (const auto& [name, value] : request.params) {
+    if (name != ReplayNameParameter && name != PublicKeyParameter && name != SignatureParameter)
+      return Rejection{400, "the parameter \"" + name + "\" is not understood"};
+    if (request.params.count(name) > 1)
+      return Rejection{400, "the parameter \"" + name + "\" is given more than once"};
+  }
+  const auto parameter = [&](std::string_view name) -> std::optional<std::string> {
+    const auto found = request.params.find(std::string(name));
+    if (found == request.params.end())
+      return std::nullopt;
+    return found->second;
+  };
+  const std::optional<std::string> name = parameter(ReplayNameParameter);
+  if (!name || name->empty())
+    return Rejection{400, "the replay comes without the player's name"};
+  if (name->size() > MaxNameBytes)
+    return Rejection{400, "the name is longer than " + std::to_string(MaxNameBytes) + " bytes"};
+  if (!isValidUtf8(*name))
+    return Rejection{400, "the name is not UTF-8 text"};
+  const std::optional<std::string> publicKey = parameter(PublicKeyParameter);
+  const std::optional<std::string> signature = parameter(SignatureParameter);
+  if (!publicKey && !signature) {
+    return Rejection{403, "a replay is taken only with the installation's key and its signature"};
+  }
+  // The signature covers the name as sent and the file's bytes as they came.
+  const Checked<std::string> owner =
+      signingKey(publicKey, signature, *name + "\n" + request.body, ReplaySignatureContext);
+  if (const auto* rejection = std::get_if<Rejection>(&owner))
+    return *rejection;
+  Checked<std::string> normal = normalizedName(*name);
+  if (const auto* rejection = std::get_if<Rejection>(&normal))
+    return *rejection;
+  return ReplayUpload{std::get<std::string>(std::move(normal)), std::get<std::string>(owner),
+                      request.body};
+}
+
+// The connections' limits, with the one request that carries a file.
+ServingLimits withReplayUploads(ServingLimits limits) {
+  limits.head.uploadPath = std::string(ReplaysRoute);
+  limits.head.maxUploadBodyBytes = MostReplayBytes;
+  return limits;
+}
+
 // One whole request in, the answer's bytes out, for the HTTP library's
 // parser and writer.
 class BufferedStream : public httplib::Stream {
@@ -132,7 +185,7 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
       key_(key),
       tokenRate_(tokensPerMinute),
       connections_(
-          limits,
+          withReplayUploads(limits),
           [this](std::string_view request, const ClientAddress& client, bool last) {
             return answer(request, client, last);
           },
@@ -144,7 +197,7 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
       std::chrono::duration_cast<std::chrono::seconds>(limits.requestTimeout).count();
   router_.set_keep_alive_timeout(std::max<std::int64_t>(idleSeconds, 1));
   router_.set_keep_alive_max_count(limits.maxRequestsPerConnection);
-  router_.set_payload_max_length(limits.head.maxBodyBytes);
+  router_.set_payload_max_length(std::max(limits.head.maxBodyBytes, MostReplayBytes));
   router_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
   router_.Get(std::string(ScoreScriptRoute), [this](const httplib::Request& request,
@@ -167,11 +220,32 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
     // The page runs no script and loads nothing: say so to the browser.
     response.set_header("Content-Security-Policy",
                         "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'");
-    answerBoard(request, response, board(true), "text/html; charset=utf-8");
+    answerBoard(request, response, board(BoardKind::Page), "text/html; charset=utf-8");
   });
   router_.Get("/scores.json", [this](const httplib::Request& request, httplib::Response& response) {
-    answerBoard(request, response, board(false), "application/json");
+    answerBoard(request, response, board(BoardKind::ScoresJson), "application/json");
   });
+  router_.Get("/tracks.json", [this](const httplib::Request& request, httplib::Response& response) {
+    answerBoard(request, response, board(BoardKind::TracksJson), "application/json");
+  });
+  router_.Post(std::string(ReplaysRoute),
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 setNoCache(response);
+                 Checked<ReplayUpload> upload = replayUpload(request);
+                 if (const auto* rejection = std::get_if<Rejection>(&upload)) {
+                   response.status = rejection->status;
+                   response.set_content(rejection->reason + "\n", PlainText);
+                   logRefusal(rejection->status, request.remote_addr, rejection->reason);
+                   return;
+                 }
+                 if (!verifier_ || acceptedReplay == nullptr) {
+                   response.status = 501;
+                   response.set_content("this server does not verify replays\n", PlainText);
+                   return;
+                 }
+                 // Answered by the verifier: what the router writes here is dropped.
+                 *acceptedReplay = std::get<ReplayUpload>(std::move(upload));
+               });
 
   router_.Get("/health", [this](const httplib::Request&, httplib::Response& response) {
     const StoreHealth health = store_.health(secondsNow());
@@ -216,25 +290,62 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
   });
 }
 
-std::string ScoreHttpServer::board(bool page) {
+std::string ScoreHttpServer::board(BoardKind kind) {
+  const auto pick = [kind](const std::string& page, const std::string& scores,
+                           const std::string& tracks) {
+    return kind == BoardKind::Page ? page : kind == BoardKind::ScoresJson ? scores : tracks;
+  };
   // The version is read before the board, so a board kept under a version
   // is never older than it.
   const std::optional<std::int64_t> version = store_.dataVersion();
   if (version) {
     const std::lock_guard lock(boardMutex_);
     if (boardVersion_ == version)
-      return page ? boardPage_ : boardJson_;
+      return pick(boardPage_, boardJson_, tracksJson_);
   }
   const std::vector<LeaderboardEntry> entries = store_.leaderboard(LeaderboardSize);
-  std::string html = leaderboardHtml(entries);
+  const std::vector<TrackBoard> tracks = store_.trackBoards(LeaderboardSize);
+  std::string html = leaderboardHtml(entries, tracks);
   std::string json = leaderboardJson(entries);
+  std::string tracksJson = trackBoardsJson(tracks);
   if (version) {
     const std::lock_guard lock(boardMutex_);
     boardVersion_ = version;
     boardPage_ = html;
     boardJson_ = json;
+    tracksJson_ = tracksJson;
   }
-  return page ? html : json;
+  return pick(html, json, tracksJson);
+}
+
+void ScoreHttpServer::verifyReplays(const std::filesystem::path& gameFolder,
+                                    const VerifierLimits& limits) {
+  verifier_ = std::make_unique<ReplayVerifier>(gameFolder, store_, limits);
+}
+
+void ScoreHttpServer::queueReplay(ReplayUpload upload, const std::string& address, bool close,
+                                  const std::function<void(ConnectionAnswer)>& reply) {
+  const auto send = [reply, close](const ReplayVerdict& verdict) {
+    const bool ok = verdict.status == 200;
+    reply({answerBytes(verdict.status, ok ? "application/json" : PlainText, verdict.body, close,
+                       verdict.retryAfterSeconds),
+           close,
+           {}});
+  };
+  const bool queued =
+      verifier_->offer(std::move(upload), [this, address, send](ReplayVerdict verdict) {
+        if (verdict.status != 200) {
+          std::string_view reason = verdict.body;
+          if (!reason.empty() && reason.back() == '\n')
+            reason.remove_suffix(1);
+          logRefusal(verdict.status, address, reason);
+        }
+        send(verdict);
+      });
+  if (!queued) {
+    logRefusal(503, address, "the replay queue is full");
+    send({503, "the server is verifying as many replays as it can, try again later\n", 10});
+  }
 }
 
 int ScoreHttpServer::bind(const std::string& address, int port) {
@@ -259,8 +370,19 @@ ConnectionAnswer ScoreHttpServer::answer(std::string_view request, const ClientA
                                          bool last) {
   BufferedStream stream(request, client);
   bool clientCloses = false;
+  std::optional<ReplayUpload> replay;
+  acceptedReplay = &replay;
   const bool written = router_.process_request(stream, last, clientCloses, nullptr);
-  return {std::move(stream.output()), !written || clientCloses || last};
+  acceptedReplay = nullptr;
+  const bool close = !written || clientCloses || last;
+  if (!replay)
+    return {std::move(stream.output()), close, {}};
+  return {{},
+          close,
+          [this, upload = std::move(*replay), address = client.ip,
+           close](const std::function<void(ConnectionAnswer)>& reply) {
+            queueReplay(upload, address, close, reply);
+          }};
 }
 
 }  // namespace scoreserver

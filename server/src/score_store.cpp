@@ -124,4 +124,12 @@ std::string randomToken() {
   return token;
 }
 
+void addTrackBoardRow(std::vector<TrackBoard>& boards, std::int32_t track, std::int32_t laps,
+                      TrackBoardEntry entry) {
+  if (boards.empty() || boards.back().track != track || boards.back().laps != laps)
+    boards.push_back({track, laps, {}});
+  entry.rank = static_cast<int>(boards.back().entries.size()) + 1;
+  boards.back().entries.push_back(std::move(entry));
+}
+
 }  // namespace scoreserver

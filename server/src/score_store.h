@@ -31,6 +31,37 @@ struct StoredScore {
   std::int64_t submittedAt = 0;
 };
 
+// A race time the server ran again itself from the player's replay: the
+// track (its slot in the game's catalogue, from 1) and the laps key the
+// board, since times are only compared over the same race.
+struct VerifiedTime {
+  std::string name;
+  // The public key whose signature came with the replay; never empty.
+  std::string owner;
+  std::int32_t track = 0;
+  std::int32_t laps = 0;
+  std::int32_t car = 0;
+  // Hundredths of a second.
+  std::int32_t raceTime = 0;
+  std::int32_t bestLap = 0;
+};
+
+// One row of a track's board: each player's fastest verified race there (the
+// earliest of equal ones), with that race's best lap.
+struct TrackBoardEntry {
+  int rank = 0;
+  std::string name;
+  std::int32_t raceTime = 0;
+  std::int32_t bestLap = 0;
+  std::int64_t submittedAt = 0;
+};
+
+struct TrackBoard {
+  std::int32_t track = 0;
+  std::int32_t laps = 0;
+  std::vector<TrackBoardEntry> entries;
+};
+
 // NameTaken: the name belongs to another installation's key, or a key
 // owns it and the submission came without one.
 enum class SubmitOutcome { Stored, UnknownToken, UsedToken, NameTaken };
@@ -82,6 +113,14 @@ class ScoreStore {
   // until then; none when the engine cannot tell cheaply.
   virtual std::optional<std::int64_t> dataVersion() { return std::nullopt; }
   virtual std::vector<StoredScore> allScores() = 0;
+
+  // Stores a verified time under the name, claiming the name for its key
+  // when no key owns it yet; NameTaken when another key owns it. Both or
+  // neither, in one transaction.
+  virtual SubmitOutcome storeVerified(const VerifiedTime& time, std::int64_t now) = 0;
+  // Every track and laps with a verified time, by track then laps, each with
+  // at most `limit` players, fastest first.
+  virtual std::vector<TrackBoard> trackBoards(int limit) = 0;
   virtual std::int64_t scoreCount() = 0;
   virtual std::int64_t tokenCount() = 0;
 
@@ -112,6 +151,29 @@ inline constexpr const char* NameOwnersTable =
 inline constexpr const char* ClaimName =
     "INSERT INTO name_owners (name, public_key, bound_at) VALUES ($1, $2, $3)"
     " ON CONFLICT (name) DO NOTHING";
+
+// The verified times, the same on both engines: every one stored, and the
+// view of each player's best per track and laps that the boards read.
+inline constexpr const char* VerifiedTimesIndex =
+    "CREATE INDEX IF NOT EXISTS verified_times_by_board"
+    " ON verified_times (track, laps, name, race_time, id)";
+// The view's query; each engine creates the view in its own words.
+inline constexpr const char* BestVerifiedTimesSelect =
+    " SELECT track, laps, name, race_time, best_lap, submitted_at, id FROM ("
+    "  SELECT track, laps, name, race_time, best_lap, submitted_at, id,"
+    "   ROW_NUMBER() OVER (PARTITION BY track, laps, name ORDER BY race_time, id) AS place"
+    "  FROM verified_times) AS ranked"
+    " WHERE place = 1";
+// The boards: the best rows ranked within their track and laps.
+inline constexpr const char* TrackBoardsQuery =
+    "SELECT track, laps, name, race_time, best_lap, submitted_at FROM ("
+    " SELECT track, laps, name, race_time, best_lap, submitted_at,"
+    "  ROW_NUMBER() OVER (PARTITION BY track, laps ORDER BY race_time, id) AS board_rank"
+    " FROM best_verified_times) AS boards"
+    " WHERE board_rank <= $1 ORDER BY track, laps, board_rank";
+// Gathers a query's rows, in order, into boards.
+void addTrackBoardRow(std::vector<TrackBoard>& boards, std::int32_t track, std::int32_t laps,
+                      TrackBoardEntry entry);
 
 // Whether --database names a PostgreSQL database (postgresql://... or
 // postgres://...) rather than an SQLite file.

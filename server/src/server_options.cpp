@@ -41,6 +41,9 @@ constexpr NumberOption NumberOptions[] = {
      "a number (0 for no limit)"},
     {"--max-database-mb", &ServerOptions::maxDatabaseMegabytes, 0, 1LL << 30,
      "a number of megabytes (0 for no limit)"},
+    {"--replay-queue", &ServerOptions::replayQueue, 1, 10'000, "a number from 1"},
+    {"--replay-workers", &ServerOptions::replayWorkers, 1, 64, "a number from 1 to 64"},
+    {"--replay-seconds", &ServerOptions::replaySeconds, 1, 600, "a number of seconds"},
 };
 
 const NumberOption* numberOption(const std::string& name) {
@@ -78,7 +81,7 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
     }
     const NumberOption* number = numberOption(name);
     if (number == nullptr && name != "--address" && name != "--port" && name != "--database" &&
-        name != "--key" && name != "--remove-name") {
+        name != "--key" && name != "--remove-name" && name != "--game-folder") {
       return OptionError{"unknown option " + name};
     }
     if (!value) {
@@ -104,6 +107,10 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       if (value->empty())
         return OptionError{"--database needs a file name or a postgresql:// URL"};
       options.database = *value;
+    } else if (name == "--game-folder") {
+      if (value->empty())
+        return OptionError{"--game-folder needs the game's folder"};
+      options.gameFolder = *value;
     } else if (name == "--remove-name") {
       if (value->empty())
         return OptionError{"--remove-name needs a player's name"};
@@ -161,6 +168,17 @@ std::string serverUsage(const std::string& program) {
          std::to_string(defaults.maxLiveTokens) +
          "; 0 for no limit)\n"
          "  --max-database-mb N   the SQLite file's size at most, in megabytes (0 for no limit)\n"
+         "  --game-folder FOLDER  the game's folder (with Data/): POST /replays runs the\n"
+         "                        races again with its track files (none: not verified)\n"
+         "  --replay-queue N      replays waiting to be run, at most (" +
+         std::to_string(defaults.replayQueue) +
+         ")\n"
+         "  --replay-workers N    replays run at once (" +
+         std::to_string(defaults.replayWorkers) +
+         ")\n"
+         "  --replay-seconds N    processor seconds one replay may take (" +
+         std::to_string(defaults.replaySeconds) +
+         ")\n"
          "  --remove-name NAME    remove the player NAME's scores, place on the board and key\n"
          "                        from the database, and end\n"
          "  --help                this text\n";

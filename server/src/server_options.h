@@ -24,6 +24,13 @@ struct ServerOptions {
   std::int64_t maxLiveTokens = 100'000;
   // The database file's size at most (0: no limit).
   std::int64_t maxDatabaseMegabytes = 0;
+  // Replays: the game folder whose track files they are run with (empty:
+  // replays are not verified), the uploads waiting at most, the workers
+  // that run them and the processor seconds one may take.
+  std::string gameFolder;
+  std::int64_t replayQueue = 8;
+  std::int64_t replayWorkers = 1;
+  std::int64_t replaySeconds = 10;
   // Moderation: remove this name's scores, its place on the board and its
   // key, then end instead of serving.
   std::optional<std::string> removeName;

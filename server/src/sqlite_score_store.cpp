@@ -248,6 +248,21 @@ void SqliteScoreStore::createOrUpgrade() {
       " id INTEGER PRIMARY KEY CHECK (id = 1),"
       " checked_at INTEGER NOT NULL)");
   execute(NameOwnersTable);
+  // Race times the server ran again from the players' replays.
+  execute(
+      "CREATE TABLE IF NOT EXISTS verified_times ("
+      " id INTEGER PRIMARY KEY,"
+      " track INTEGER NOT NULL,"
+      " laps INTEGER NOT NULL,"
+      " name TEXT NOT NULL,"
+      " car INTEGER NOT NULL,"
+      " race_time INTEGER NOT NULL,"
+      " best_lap INTEGER NOT NULL,"
+      " submitted_at INTEGER NOT NULL)");
+  execute(VerifiedTimesIndex);
+  execute(
+      (std::string("CREATE VIEW IF NOT EXISTS best_verified_times AS") + BestVerifiedTimesSelect)
+          .c_str());
 
   std::int64_t fileVersion = 0;
   {
@@ -399,6 +414,46 @@ std::vector<StoredScore> SqliteScoreStore::allScores() {
   return scores;
 }
 
+SubmitOutcome SqliteScoreStore::storeVerified(const VerifiedTime& time, std::int64_t now) {
+  const std::lock_guard lock(mutex_);
+  return noting([&] {
+    Transaction transaction(db_.get());
+    Statement(db_.get(), ClaimName).bind(1, time.name).bind(2, time.owner).bind(3, now).step();
+    Statement owner(db_.get(), "SELECT public_key FROM name_owners WHERE name = ?1");
+    owner.bind(1, time.name);
+    if (owner.step() && owner.text(0) != time.owner)
+      return SubmitOutcome::NameTaken;
+    Statement(db_.get(),
+              "INSERT INTO verified_times"
+              " (track, laps, name, car, race_time, best_lap, submitted_at)"
+              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, time.track)
+        .bind(2, time.laps)
+        .bind(3, time.name)
+        .bind(4, time.car)
+        .bind(5, time.raceTime)
+        .bind(6, time.bestLap)
+        .bind(7, now)
+        .step();
+    transaction.commit();
+    return SubmitOutcome::Stored;
+  });
+}
+
+std::vector<TrackBoard> SqliteScoreStore::trackBoards(int limit) {
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), TrackBoardsQuery);
+  query.bind(1, limit);
+  std::vector<TrackBoard> boards;
+  while (query.step()) {
+    addTrackBoardRow(boards, static_cast<std::int32_t>(query.integer(0)),
+                     static_cast<std::int32_t>(query.integer(1)),
+                     {0, query.text(2), static_cast<std::int32_t>(query.integer(3)),
+                      static_cast<std::int32_t>(query.integer(4)), query.integer(5)});
+  }
+  return boards;
+}
+
 std::int64_t SqliteScoreStore::scoreCount() {
   const std::lock_guard lock(readerMutex_);
   Statement query(reader_.get(), "SELECT COUNT(*) FROM scores");
@@ -419,6 +474,7 @@ std::int64_t SqliteScoreStore::removeName(const std::string& name) {
   Statement(db_.get(), "DELETE FROM scores WHERE name = ?1").bind(1, name).step();
   const std::int64_t removed = sqlite3_changes(db_.get());
   Statement(db_.get(), "DELETE FROM best_scores WHERE name = ?1").bind(1, name).step();
+  Statement(db_.get(), "DELETE FROM verified_times WHERE name = ?1").bind(1, name).step();
   Statement(db_.get(), "DELETE FROM name_owners WHERE name = ?1").bind(1, name).step();
   transaction.commit();
   return removed;

@@ -31,6 +31,8 @@ class SqliteScoreStore final : public ScoreStore {
   std::vector<LeaderboardEntry> leaderboard(int limit) override;
   std::optional<std::int64_t> dataVersion() override;
   std::vector<StoredScore> allScores() override;
+  SubmitOutcome storeVerified(const VerifiedTime& time, std::int64_t now) override;
+  std::vector<TrackBoard> trackBoards(int limit) override;
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;
   StoreHealth health(std::int64_t now) override;
@@ -43,7 +45,7 @@ class SqliteScoreStore final : public ScoreStore {
 
   // The layout of the file; a file with an older one is brought up to date
   // as it is opened.
-  static constexpr int SchemaVersion = 3;
+  static constexpr int SchemaVersion = 4;
 
   static std::unique_ptr<sqlite3, Closer> open(const std::filesystem::path& file, int flags);
   void createOrUpgrade();

@@ -62,6 +62,37 @@ TEST(RequestHead, ASplitHeadIsSeenWholeAtItsLastByte) {
   EXPECT_EQ(scanner.scan(received).requestBytes, Get.size());
 }
 
+// Only a POST to the upload path may carry a file; any other request keeps
+// the small body cap, whatever its path looks like.
+TEST(RequestHead, OnlyTheUploadPathTakesALargeBody) {
+  HeadLimits limits;
+  limits.maxBodyBytes = 100;
+  limits.uploadPath = "/replays";
+  limits.maxUploadBodyBytes = 5000;
+  struct Case {
+    std::string requestLine;
+    std::size_t length;
+    HeadState state;
+  };
+  const Case cases[] = {
+      {"POST /replays HTTP/1.1", 5000, HeadState::Incomplete},
+      {"POST /replays?name=Ann HTTP/1.1", 5000, HeadState::Incomplete},
+      {"POST /replays HTTP/1.1", 5001, HeadState::Refused},
+      {"GET /replays HTTP/1.1", 101, HeadState::Refused},
+      {"POST /replaysx HTTP/1.1", 101, HeadState::Refused},
+      {"POST /cgi/version.pl HTTP/1.1", 101, HeadState::Refused},
+      {"POST /x/replays HTTP/1.1", 101, HeadState::Refused},
+  };
+  for (const Case& c : cases) {
+    const HeadScan scan = scanAtOnce(
+        c.requestLine + "\r\nContent-Length: " + std::to_string(c.length) + "\r\n\r\n", limits);
+    EXPECT_EQ(scan.state, c.state) << c.requestLine << " " << c.length;
+    if (scan.state == HeadState::Refused) {
+      EXPECT_EQ(scan.status, 413);
+    }
+  }
+}
+
 TEST(RequestHead, OversizedOrUnreadableHeadsAreRefusedEarly) {
   HeadLimits limits;
   limits.maxHeadBytes = 1024;

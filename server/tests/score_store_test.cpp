@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "postgres_score_store.h"
 #include "sqlite_score_store.h"
@@ -123,6 +124,62 @@ TEST_P(ScoreStoreTest, APlayersEqualScoresCountOnceFromTheFirstTime) {
   const auto board = store.leaderboard(10);
   ASSERT_EQ(board.size(), 1U);
   EXPECT_EQ(board[0].submittedAt, Start);
+}
+
+VerifiedTime verifiedOf(const std::string& name, const std::string& owner, std::int32_t track,
+                        std::int32_t laps, std::int32_t raceTime, std::int32_t bestLap) {
+  return {name, owner, track, laps, 1, raceTime, bestLap};
+}
+
+TEST_P(ScoreStoreTest, EachTrackBoardShowsEachPlayersFastestVerifiedRace) {
+  const VerifiedTime times[] = {
+      verifiedOf("Ann", "ka", 1, 3, 9000, 2900),  verifiedOf("Bob", "kb", 1, 3, 8500, 2700),
+      verifiedOf("Ann", "ka", 1, 3, 8800, 2950),   // Ann's best race, with its own best lap
+      verifiedOf("Cid", "kc", 1, 3, 8500, 2600),   // as fast as Bob, but later
+      verifiedOf("Ann", "ka", 1, 3, 8800, 2000),   // equal to her best: the first one stays
+      verifiedOf("Ann", "ka", 1, 5, 15000, 2800),  // other laps: another board
+      verifiedOf("Bob", "kb", 4, 3, 7000, 2200),
+  };
+  std::int64_t at = Start;
+  for (const VerifiedTime& time : times)
+    ASSERT_EQ(store.storeVerified(time, at++), SubmitOutcome::Stored);
+
+  const std::vector<TrackBoard> boards = store.trackBoards(10);
+  ASSERT_EQ(boards.size(), 3U);
+  EXPECT_EQ(std::make_pair(boards[0].track, boards[0].laps), std::make_pair(1, 3));
+  EXPECT_EQ(std::make_pair(boards[1].track, boards[1].laps), std::make_pair(1, 5));
+  EXPECT_EQ(std::make_pair(boards[2].track, boards[2].laps), std::make_pair(4, 3));
+  const auto& first = boards[0].entries;
+  ASSERT_EQ(first.size(), 3U);
+  const std::tuple<std::string, int, int, std::int64_t> expected[] = {
+      {"Bob", 8500, 2700, Start + 1},
+      {"Cid", 8500, 2600, Start + 3},
+      {"Ann", 8800, 2950, Start + 2}};
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].rank, static_cast<int>(i) + 1);
+    EXPECT_EQ(
+        std::make_tuple(first[i].name, first[i].raceTime, first[i].bestLap, first[i].submittedAt),
+        expected[i]);
+  }
+  EXPECT_EQ(store.trackBoards(2)[0].entries.size(), 2U);
+  EXPECT_EQ(store.trackBoards(10)[2].entries[0].name, "Bob");
+}
+
+TEST_P(ScoreStoreTest, AVerifiedTimeClaimsItsNameAndIsRemovedWithIt) {
+  ASSERT_EQ(store.storeVerified(verifiedOf("Ann", "ka", 1, 3, 9000, 2900), Start),
+            SubmitOutcome::Stored);
+  EXPECT_EQ(store.storeVerified(verifiedOf("Ann", "kb", 1, 3, 100, 50), Start + 1),
+            SubmitOutcome::NameTaken);
+  // A score under the name now needs Ann's key too.
+  Submission unsigned_ = scoreOf("Ann", 100, store.issueToken(Start).value());
+  EXPECT_EQ(store.submit(unsigned_, Start + 2), SubmitOutcome::NameTaken);
+  ASSERT_EQ(store.trackBoards(10).size(), 1U);
+  EXPECT_EQ(store.trackBoards(10)[0].entries[0].raceTime, 9000);
+
+  store.removeName("Ann");
+  EXPECT_TRUE(store.trackBoards(10).empty());
+  EXPECT_EQ(store.storeVerified(verifiedOf("Ann", "kb", 1, 3, 9100, 2900), Start + 3),
+            SubmitOutcome::Stored);
 }
 
 TEST_P(ScoreStoreTest, ScoresOutliveTheStore) {

@@ -23,11 +23,32 @@ TEST(ServerOptions, DefaultsAreTheLocalServerOfTheGame) {
 }
 
 TEST(ServerOptions, EveryOptionInBothSpellings) {
-  const auto parsed = parseServerOptions(
-      {"--address", "0.0.0.0", "--port=9000", "--database", "/tmp/x.db", "--key=Q",
-       "--token-lifetime", "60", "--request-timeout=3", "--max-connections", "40",
-       "--max-connections-per-address", "4", "--tokens-per-minute=0", "--max-live-tokens", "9",
-       "--max-database-mb", "5", "--remove-name=Ann Lee"});
+  const auto parsed = parseServerOptions({"--address",
+                                          "0.0.0.0",
+                                          "--port=9000",
+                                          "--database",
+                                          "/tmp/x.db",
+                                          "--key=Q",
+                                          "--token-lifetime",
+                                          "60",
+                                          "--request-timeout=3",
+                                          "--max-connections",
+                                          "40",
+                                          "--max-connections-per-address",
+                                          "4",
+                                          "--tokens-per-minute=0",
+                                          "--max-live-tokens",
+                                          "9",
+                                          "--max-database-mb",
+                                          "5",
+                                          "--remove-name=Ann Lee",
+                                          "--game-folder",
+                                          "/opt/game",
+                                          "--replay-queue=3",
+                                          "--replay-workers",
+                                          "2",
+                                          "--replay-seconds",
+                                          "4"});
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
       << std::get<OptionError>(parsed).message;
   const ServerOptions& options = std::get<ServerOptions>(parsed);
@@ -43,6 +64,10 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.maxLiveTokens, 9);
   EXPECT_EQ(options.maxDatabaseMegabytes, 5);
   EXPECT_EQ(options.removeName, "Ann Lee");
+  EXPECT_EQ(options.gameFolder, "/opt/game");
+  EXPECT_EQ(options.replayQueue, 3);
+  EXPECT_EQ(options.replayWorkers, 2);
+  EXPECT_EQ(options.replaySeconds, 4);
   EXPECT_FALSE(std::get<ServerOptions>(parseServerOptions({})).removeName);
   EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
   EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
@@ -70,6 +95,8 @@ TEST(ServerOptions, MistakesAreExplained) {
                                                     {"--max-connections", "0"},
                                                     {"--max-connections-per-address", "x"},
                                                     {"--tokens-per-minute", "-1"},
+                                                    {"--replay-workers", "0"},
+                                                    {"--replay-queue", "0"},
                                                     {"--max-live-tokens", "many"}};
   for (const auto& arguments : cases) {
     const auto parsed = parseServerOptions(arguments);

@@ -82,6 +82,8 @@ class InProcessServer {
   InProcessServer& operator=(const InProcessServer&) = delete;
 
   ScoreStore& store() { return *store_; }
+  // For what must be set before the first request (verifyReplays).
+  ScoreHttpServer& server() { return server_; }
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 

@@ -17,6 +17,7 @@
 #include "app/game_screen.h"
 #include "app/message_panel.h"
 #include "cars/car_catalogue.h"
+#include "online/replay_submission.h"
 #include "platform/application.h"
 #include "platform/font.h"
 #include "platform/gui.h"
@@ -139,6 +140,9 @@ class TForm1 : public TForm {
   // Sends the player's name and score to the score server, after asking it
   // for a one-time token; says "Can't connect to server!" when it cannot.
   void SubmitScore();
+  // Sends the best-race replay file of a track to the score server in the
+  // background, when "Online.cfg" lets it and the installation has a key.
+  void SendBestReplay(const std::filesystem::path& file);
 
   // A game path ("Data\data1.oil") in the game folder.
   std::filesystem::path GamePath(std::string_view name) const;
@@ -182,6 +186,7 @@ class TForm1 : public TForm {
   TTimer RaceTimer;
   TOmegaSound3D Sound3D;
   THttpClient IdHTTP1;
+  TReplayUploads ReplayUploads;
   TShell Shell;
   // The game's own message box over the current screen.
   TMessagePanel MessagePanel{*this};

@@ -87,8 +87,13 @@ std::string TInstallationKey::publicKeyHex() const {
 }
 
 std::string TInstallationKey::signatureHex(std::string_view record) const {
-  std::string message(ScoreSignatureContext);
-  message.append(record);
+  return signatureHex(ScoreSignatureContext, record);
+}
+
+std::string TInstallationKey::signatureHex(std::string_view context,
+                                           std::string_view signedText) const {
+  std::string message(context);
+  message.append(signedText);
   std::array<unsigned char, crypto_sign_BYTES> signature{};
   crypto_sign_detached(signature.data(), nullptr,
                        reinterpret_cast<const unsigned char*>(message.data()), message.size(),

@@ -33,6 +33,8 @@ class TInstallationKey {
   // The signature of the score record's exact bytes (after the protocol's
   // context), in lower-case hexadecimal.
   std::string signatureHex(std::string_view record) const;
+  // The signature of `message` after `context`, in lower-case hexadecimal.
+  std::string signatureHex(std::string_view context, std::string_view message) const;
   // "&pub=...&sig=..." for the record, to follow the submission's inf.
   std::string submissionParameters(std::string_view record) const;
 

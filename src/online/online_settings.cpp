@@ -66,10 +66,15 @@ bool isRecordKey(std::string_view value) {
   return c > ' ' && c < 127 && c != '|' && c != '=';
 }
 
-std::optional<TLinkAtExit> linkAtExit(std::string_view value) {
+std::string lowerCase(std::string_view value) {
   std::string lower(value);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+std::optional<TLinkAtExit> linkAtExit(std::string_view value) {
+  const std::string lower = lowerCase(value);
   if (lower == "auto")
     return TLinkAtExit::Auto;
   if (lower == "yes")
@@ -130,6 +135,10 @@ TOnlineSettings parseOnlineSettings(std::string_view text) {
     } else if (name == "open_link_at_exit") {
       if (const auto link = linkAtExit(value))
         settings.LinkAtExit = *link;
+    } else if (name == "send_replays") {
+      const std::string word = lowerCase(value);
+      if (word == "yes" || word == "no")
+        settings.SendReplays = word == "yes";
     }
   }
   return settings;

@@ -6,6 +6,7 @@
 //   server=scores.example.org:8470
 //   key=7
 //   open_link_at_exit=auto
+//   send_replays=yes
 //
 // A missing file, a missing line or a value that cannot be used leaves the
 // default: the local score server and its key. Lines starting with "#" are
@@ -23,6 +24,9 @@ struct TOnlineSettings {
   std::string Server;
   char Key;
   TLinkAtExit LinkAtExit = TLinkAtExit::Auto;
+  // "send_replays": a race that beats the player's best on a track goes to
+  // the server for a verified time (yes, the default) or not (no).
+  bool SendReplays = true;
 };
 
 TOnlineSettings defaultOnlineSettings();

@@ -38,6 +38,15 @@ inline constexpr std::string_view PublicKeyParameter = "pub";
 inline constexpr std::string_view SignatureParameter = "sig";
 inline constexpr std::string_view ScoreSignatureContext = "Vantorix score record\n";
 
+// A replay of a race goes as the body of "POST /replays?name=<name>&pub=...&sig=..."
+// (the name percent-encoded UTF-8, the key and signature as for scores). The
+// signature is over this context, the name's bytes, a newline and the
+// replay file's bytes: it binds the race to the name and the installation.
+// A replay always goes signed; the server refuses one without a key.
+inline constexpr std::string_view ReplaysRoute = "/replays";
+inline constexpr std::string_view ReplayNameParameter = "name";
+inline constexpr std::string_view ReplaySignatureContext = "Vantorix replay\n";
+
 // The local score server: where the game sends scores unless told otherwise,
 // and where the server listens unless told otherwise. The build reads these
 // two lines to write the game folder's link to the leaderboard page.

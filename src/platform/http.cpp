@@ -33,14 +33,21 @@ struct CurlDeleter {
 }  // namespace
 
 THttpResult THttpClient::Get(const std::string& url) const {
-  return request(url, false);
+  return request(url, Method::Get);
 }
 
 THttpResult THttpClient::Head(const std::string& url) const {
-  return request(url, true);
+  return request(url, Method::Head);
 }
 
-THttpResult THttpClient::request(const std::string& url, bool head) const {
+THttpResult THttpClient::Post(const std::string& url, std::string_view body,
+                              const std::string& contentType) const {
+  return request(url, Method::Post, body, contentType);
+}
+
+THttpResult THttpClient::request(const std::string& url, Method method, std::string_view body,
+                                 const std::string& contentType) const {
+  const bool head = method == Method::Head;
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   THttpResult result;
   if (!initialised) {
@@ -60,6 +67,21 @@ THttpResult THttpClient::request(const std::string& url, bool head) const {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   if (head)
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  if (method == Method::Post) {
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    // No "Expect: 100-continue": the body goes at once, in the one request.
+    headers.reset(curl_slist_append(nullptr, "Expect:"));
+    // Appending keeps the list's head; a failed append leaves the list as it was.
+    if (headers)
+      curl_slist_append(headers.get(), ("Content-Type: " + contentType).c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  }
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(ConnectTimeoutSeconds * 1000));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(TotalTimeoutSeconds * 1000));

@@ -1,9 +1,11 @@
 #pragma once
-// Blocking HTTP requests: a GET that answers the body as text, and a HEAD.
+// Blocking HTTP requests: a GET that answers the body as text, a HEAD, and a
+// POST of a file.
 // Every reply the game reads is a line or two: a body longer than the cap
 // fails the request, and the rest of it is never read.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 struct THttpResult {
   bool Ok = false;  // a response with status 200 arrived, within the cap
@@ -21,7 +23,12 @@ class THttpClient {
   THttpResult Get(const std::string& url) const;
   // The status alone; Ok for a 200 as with Get.
   THttpResult Head(const std::string& url) const;
+  // Sends `body` (of `contentType`) and answers the reply as with Get.
+  THttpResult Post(const std::string& url, std::string_view body,
+                   const std::string& contentType) const;
 
  private:
-  THttpResult request(const std::string& url, bool head) const;
+  enum class Method { Get, Head, Post };
+  THttpResult request(const std::string& url, Method method, std::string_view body = {},
+                      const std::string& contentType = {}) const;
 };

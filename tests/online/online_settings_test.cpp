@@ -82,6 +82,19 @@ TEST(OnlineSettings, TheFileBesideTheGame) {
   EXPECT_EQ(settings.Key, 'K');
 }
 
+TEST(OnlineSettings, WhetherBestRacesAreSentToBeVerified) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"send_replays=no\n", false},
+      {" send_replays = NO \r\n", false},
+      {"send_replays=no\nsend_replays=yes\n", true},
+      {"send_replays=off\n", true},
+      {"send_replays=no\nsend_replays=maybe\n", false},
+  };
+  for (const auto& [text, send] : cases)
+    EXPECT_EQ(parseOnlineSettings(text).SendReplays, send) << text;
+}
+
 TEST(OnlineSettings, WhetherTheLinkOpensAtExit) {
   struct Case {
     std::string text;

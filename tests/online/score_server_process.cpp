@@ -32,11 +32,12 @@ std::string readFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-ScoreServerProcess::ScoreServerProcess() {
+ScoreServerProcess::ScoreServerProcess(const std::vector<std::string>& extra) {
   const std::string output = (folder_.path() / "server.out").string();
   const std::string errors = (folder_.path() / "server.err").string();
   const std::string database = (folder_.path() / "scores.db").string();
   std::vector<std::string> arguments{VANTORIX_SCORE_SERVER, "--port", "0", "--database", database};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());

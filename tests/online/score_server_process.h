@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/headless_game.h"
 
@@ -12,7 +13,8 @@ namespace online_testing {
 
 class ScoreServerProcess {
  public:
-  ScoreServerProcess();
+  // `extra`: more of the server's options ("--game-folder", FOLDER).
+  explicit ScoreServerProcess(const std::vector<std::string>& extra = {});
   ~ScoreServerProcess();
   ScoreServerProcess(const ScoreServerProcess&) = delete;
   ScoreServerProcess& operator=(const ScoreServerProcess&) = delete;

@@ -1,0 +1,316 @@
+// POST /replays: the server runs the player's race again with the game's own
+// race code and stores the times of its own run, never the ones claimed;
+// the per-track boards show them. Refusals store nothing, and a flood of
+// replays is turned away at once while the server keeps answering.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cars/autopilot.h"
+#include "leaderboard_page.h"
+#include "online/installation_key.h"
+#include "online/replay_submission.h"
+#include "race/race_world.h"
+#include "race/replay_file.h"
+#include "race/replay_run.h"
+#include "test_databases.h"
+#include "test_support.h"
+
+namespace scoreserver {
+namespace {
+
+using testing::Engine;
+using testing::InProcessServer;
+using testing::TempFolder;
+using testing::TestDatabase;
+
+const TReplayRunner& runner() {
+  static const TReplayRunner shared(VANTORIX_GAME_DIR);
+  return shared;
+}
+
+// One lap of the first track, the autopilot at the keys, recorded once as
+// the replay tool records it.
+const TReplay& recorded() {
+  static const TReplay replay = [] {
+    std::optional<TAutopilot> pilot;
+    return runner().record(
+        0, 0, 777,
+        [&pilot](TRaceWorld& world) {
+          if (!pilot)
+            pilot.emplace(world);
+          pilot->Step();
+        },
+        MostReplayFrames, 1);
+  }();
+  return replay;
+}
+
+std::string bytesOf(const TReplay& replay) {
+  const std::vector<std::uint8_t> bytes = writeReplay(replay);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The recorded race with the keys of one record changed, so that the player
+// is not over the line when the replay ends.
+TReplay withOneKeyChangedSoThePlayerDoesNotFinish() {
+  const TReplay& original = recorded();
+  for (std::size_t i = original.Records.size(); i-- > 0;) {
+    if (original.Records[i].Kind != TReplayRecordKind::Keys)
+      continue;
+    TReplay changed = original;
+    changed.Records[i].Value = replay_keys::Down;
+    const TReplayRun run = runner().run(changed);
+    const auto* race = std::get_if<TVerifiedRace>(&run);
+    if (race != nullptr && !race->Finished)
+      return changed;
+  }
+  ADD_FAILURE() << "no single key change keeps the player from finishing";
+  return original;
+}
+
+// An installation as the game keeps it: its key file in a folder of its own.
+class Installation {
+ public:
+  Installation() : key_(TInstallationKey::loadOrCreate(folder_.path() / "Installation.key")) {
+    if (!key_)
+      throw std::runtime_error("no installation key");
+  }
+  const TInstallationKey& key() const { return *key_; }
+
+ private:
+  TempFolder folder_;
+  std::optional<TInstallationKey> key_;
+};
+
+// The game's own address for the upload, without "http://host:port".
+std::string targetOf(const std::string& url) {
+  return url.substr(url.find('/', std::string("http://").size()));
+}
+
+struct Answer {
+  int status = -1;
+  std::string body;
+  std::string retryAfter;
+};
+
+Answer post(int port, const std::string& target, const std::string& body) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(30, 0);
+  const auto answer = client.Post(target, body, "application/octet-stream");
+  if (!answer)
+    return {};
+  return {answer->status, answer->body, answer->get_header_value("Retry-After")};
+}
+
+Answer get(int port, const std::string& target) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(10, 0);
+  const auto answer = client.Get(target);
+  return answer ? Answer{answer->status, answer->body, ""} : Answer{};
+}
+
+class ReplayVerification : public ::testing::TestWithParam<Engine> {
+ protected:
+  ReplayVerification() { server.server().verifyReplays(VANTORIX_GAME_DIR); }
+
+  Answer send(const std::string& name, const std::string& bytes, const Installation& from) {
+    return post(server.port(), targetOf(replayUploadUrl(server.address(), name, bytes, from.key())),
+                bytes);
+  }
+
+  TestDatabase database{GetParam()};
+  InProcessServer server{database.location()};
+  Installation ann;
+};
+
+TEST_P(ReplayVerification, AFinishedRaceIsStoredWithTheTimesOfTheServersOwnRun) {
+  ASSERT_TRUE(recorded().Result.Finished);
+  const std::uint32_t raceTime = recorded().Result.RaceTime;
+  const std::uint32_t bestLap = recorded().Result.BestLap;
+
+  const Answer honest = send("Ann & <b>", bytesOf(recorded()), ann);
+  ASSERT_EQ(honest.status, 200) << honest.body;
+  EXPECT_NE(honest.body.find("\"race_hundredths\":" + std::to_string(raceTime) + ","),
+            std::string::npos)
+      << honest.body;
+  EXPECT_NE(honest.body.find("\"as_claimed\":true"), std::string::npos) << honest.body;
+
+  // A claimed time a second faster changes nothing: the server's run says.
+  TReplay forged = recorded();
+  forged.Result.RaceTime = raceTime - 100;
+  forged.Result.BestLap = bestLap - 100;
+  const Answer claimed = send("Ann & <b>", bytesOf(forged), ann);
+  ASSERT_EQ(claimed.status, 200) << claimed.body;
+  EXPECT_NE(claimed.body.find("\"race_hundredths\":" + std::to_string(raceTime) + ","),
+            std::string::npos)
+      << claimed.body;
+  EXPECT_NE(claimed.body.find("\"as_claimed\":false"), std::string::npos) << claimed.body;
+
+  const std::vector<TrackBoard> boards = server.store().trackBoards(10);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0].track, 1);
+  EXPECT_EQ(boards[0].laps, 1);
+  ASSERT_EQ(boards[0].entries.size(), 1u);
+  EXPECT_EQ(boards[0].entries[0].name, "Ann & <b>");
+  EXPECT_EQ(boards[0].entries[0].raceTime, static_cast<std::int32_t>(raceTime));
+  EXPECT_EQ(boards[0].entries[0].bestLap, static_cast<std::int32_t>(bestLap));
+
+  const Answer json = get(server.port(), "/tracks.json");
+  ASSERT_EQ(json.status, 200);
+  EXPECT_NE(json.body.find("{\"rank\":1,\"name\":\"Ann \\u0026 \\u003cb\\u003e\",\"race_time\":"),
+            std::string::npos)
+      << json.body;
+  EXPECT_NE(json.body.find("\"race_hundredths\":" + std::to_string(raceTime) + ","),
+            std::string::npos);
+  const Answer page = get(server.port(), "/");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<td class=\"name\">Ann &amp; &lt;b&gt;</td><td class=\"score\">" +
+                           raceTimeText(static_cast<std::int32_t>(raceTime)) + "</td>"),
+            std::string::npos)
+      << page.body;
+}
+
+TEST_P(ReplayVerification, RefusedReplaysSayWhyAndStoreNothing) {
+  const std::string honest = bytesOf(recorded());
+  TReplay otherTrack = recorded();
+  otherTrack.TrackHash ^= 1;
+  std::mt19937 random(5);
+  std::string noise(2000, '\0');
+  for (char& c : noise)
+    c = static_cast<char>(random());
+  const Installation bob;
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"one key changed: the player does not finish",
+       bytesOf(withOneKeyChangedSoThePlayerDoesNotFinish()), 422, "did not finish"},
+      {"another track hash", bytesOf(otherTrack), 400, "another version of the track"},
+      {"a truncated file", honest.substr(0, honest.size() / 2), 400, "not a replay"},
+      {"random bytes", noise, 400, "not a replay"},
+      {"no body", "", 400, "not a replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answer answer = send("Ann", c.bytes, ann);
+    EXPECT_EQ(answer.status, c.status) << answer.body;
+    EXPECT_NE(answer.body.find(c.reason), std::string::npos) << answer.body;
+  }
+
+  // Unsigned, or signed over other bytes than the ones sent.
+  const Answer unsigned_ = post(server.port(), "/replays?name=Ann", honest);
+  EXPECT_EQ(unsigned_.status, 403) << unsigned_.body;
+  const std::string url = replayUploadUrl(server.address(), "Ann", bytesOf(otherTrack), ann.key());
+  const Answer resigned = post(server.port(), targetOf(url), honest);
+  EXPECT_EQ(resigned.status, 403) << resigned.body;
+  EXPECT_NE(resigned.body.find("signature"), std::string::npos) << resigned.body;
+
+  EXPECT_TRUE(server.store().trackBoards(10).empty());
+}
+
+TEST_P(ReplayVerification, ANameBelongsToTheKeyThatFirstClaimedIt) {
+  const Installation bob;
+  ASSERT_EQ(send("Ann", bytesOf(recorded()), ann).status, 200);
+  const Answer taken = send("Ann", bytesOf(recorded()), bob);
+  EXPECT_EQ(taken.status, 403) << taken.body;
+  EXPECT_NE(taken.body.find("another installation"), std::string::npos) << taken.body;
+  // The composed and the decomposed spelling are one name.
+  EXPECT_EQ(send("Ren\u00e9", bytesOf(recorded()), ann).status, 200);
+  EXPECT_EQ(send("Rene\u0301", bytesOf(recorded()), bob).status, 403);
+
+  const std::vector<TrackBoard> boards = server.store().trackBoards(10);
+  ASSERT_EQ(boards.size(), 1u);
+  ASSERT_EQ(boards[0].entries.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ReplayVerification,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return testing::engineName(info.param); });
+
+TEST(ReplayUploads, ABodyPastTheCapIsRefusedBeforeItIsRead) {
+  TempFolder folder;
+  InProcessServer server((folder.path() / "scores.db").string());
+  server.server().verifyReplays(VANTORIX_GAME_DIR);
+  const Answer answer =
+      post(server.port(), "/replays?name=Ann", std::string(MostReplayBytes + 1, 'x'));
+  EXPECT_EQ(answer.status, 413) << answer.body;
+  // Other requests keep their small cap.
+  const Answer other = post(server.port(), "/scores.json", std::string(5000, 'x'));
+  EXPECT_EQ(other.status, 413) << other.body;
+}
+
+TEST(ReplayUploads, AServerWithoutTheGameFolderSaysItDoesNotVerify) {
+  TempFolder folder;
+  InProcessServer server((folder.path() / "scores.db").string());
+  const Installation ann;
+  const std::string bytes = bytesOf(recorded());
+  const Answer answer = post(
+      server.port(), targetOf(replayUploadUrl(server.address(), "Ann", bytes, ann.key())), bytes);
+  EXPECT_EQ(answer.status, 501) << answer.body;
+}
+
+// A flood from the loopback: with one worker and one place in the queue,
+// most replays are turned away at once with 503 and a Retry-After, every
+// request is answered, and the board stays quick to read meanwhile.
+TEST(ReplayUploads, AFloodIsTurnedAwayAndTheServerKeepsAnswering) {
+  TempFolder folder;
+  InProcessServer server((folder.path() / "scores.db").string());
+  VerifierLimits limits;
+  limits.queueLength = 1;
+  limits.workers = 1;
+  server.server().verifyReplays(VANTORIX_GAME_DIR, limits);
+  const Installation ann;
+  const std::string bytes = bytesOf(recorded());
+  const std::string target = targetOf(replayUploadUrl(server.address(), "Ann", bytes, ann.key()));
+
+  constexpr int Uploads = 24;
+  std::vector<Answer> answers(Uploads);
+  std::atomic<bool> flooding{true};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < Uploads; ++i)
+    senders.emplace_back(
+        [&, i] { answers[static_cast<std::size_t>(i)] = post(server.port(), target, bytes); });
+  int boardsRead = 0;
+  std::thread reader([&] {
+    while (flooding) {
+      const Answer board = get(server.port(), "/health");
+      EXPECT_EQ(board.status, 200);
+      ++boardsRead;
+    }
+  });
+  for (std::thread& sender : senders)
+    sender.join();
+  flooding = false;
+  reader.join();
+
+  int verified = 0;
+  int turnedAway = 0;
+  for (const Answer& answer : answers) {
+    if (answer.status == 200)
+      ++verified;
+    if (answer.status == 503) {
+      ++turnedAway;
+      EXPECT_FALSE(answer.retryAfter.empty());
+    }
+  }
+  EXPECT_EQ(verified + turnedAway, Uploads);
+  EXPECT_GE(verified, 1);
+  EXPECT_GE(turnedAway, 1);
+  EXPECT_GE(boardsRead, 1);
+}
+
+}  // namespace
+}  // namespace scoreserver
