@@ -53,6 +53,9 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsDeletePlayer:
       EnterDeletePlayerScreen();
       break;
+    case gsWatchReplay:
+      EnterWatchReplayScreen();
+      break;
     default:
       break;
   }
@@ -106,6 +109,9 @@ void TForm1::FrameScreen(TGameScreen id) {
       break;
     case gsDeletePlayer:
       FrameDeletePlayerScreen();
+      break;
+    case gsWatchReplay:
+      FrameWatchReplayScreen();
       break;
     default:
       break;
@@ -162,6 +168,9 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsDeletePlayer:
       LeaveDeletePlayerScreen();
+      break;
+    case gsWatchReplay:
+      LeaveWatchReplayScreen();
       break;
   }
 }
