@@ -28,7 +28,7 @@ fail() { echo "FAILED at $1"; exit 1; }
 cp -r "$(dirname "$program")"/. "$folder"/
 rm -f "$folder/Config.cfg" "$folder/Configdat.cfg"
 mkdir -p "$folder/Replays" "$folder/.bin"
-(cd "$folder" && "$tool" record --track 1 --car 0 --seed 7 --autopilot "Replays/track1-best.vxr") \
+(cd "$folder" && "$tool" record --track 1 --car 1 --laps 2 --seed 7 --autopilot "Replays/track1-best.vxr") \
   >"$shots/record.txt" || fail "recording the best race"
 printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
 chmod +x "$folder/.bin/xdg-open"
@@ -68,11 +68,16 @@ alive() {
 logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
 waitfor 30 logo_in || fail "the logo"
 key Escape Return
-name_panel_up() { shot 02_name; brighter "$(mean 02_name 400x120+370+280)" 0.05; }
+name_panel_up() {
+  shot 02_name
+  brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
+}
 waitfor 30 name_panel_up || fail "the name entry"
+sleep 1
 xdotool type --window "$window" --delay 60 "Watcher"
 sleep 0.5
 key Return
+waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
 menu_up() { shot 03_menu; brighter "$(mean 03_menu 200x260+575+270)" 0.12; }
 waitfor 20 menu_up || fail "the main menu"
 sleep 1
@@ -112,10 +117,13 @@ sleep 1
 key Return
 race_on() { shot 09_race; brighter "$(mean 09_race 800x120+0+470)" 0.05; }
 waitfor 30 race_on || fail "the race"
-sleep 4.2
+# The ghost sets off as the player crosses the line; the player then slows
+# down and the ghost drives on ahead.
+sleep 3
 xdotool keydown --window "$window" Up
-sleep 0.8
+sleep 3
 xdotool keyup --window "$window" Up
+sleep 1
 shot 10_ghost
 alive "the race with the ghost"
 [[ ! -f "$folder/Replays.cfg" ]] || fail "the settings file written without a change"
