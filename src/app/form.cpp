@@ -12,8 +12,9 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TApplication& application, TFormOptions options)
     : Application(application),
-      Race(TRaceServices{OmegaSprite1, GameImageList, KeysDown, KeysReleased, GameRandom(), Cars,
-                         [this] { return CurrentScreen == gsRace; }}),
+      Race(TRaceServices{
+          OmegaSprite1, GameImageList, KeysDown, KeysReleased, GameRandom(), Cars,
+          [this] { return CurrentScreen == gsRace || CurrentScreen == gsWatchReplay; }}),
       options_(std::move(options)) {
   if (options_.GameFolder.empty()) {
     const platform::TGameFolders folders = platform::locateGameFolders(platform::programFolder());
@@ -147,6 +148,7 @@ void TForm1::FormCreate() {
   // A damaged file is reported and what could be read is kept: the game
   // starts with defaults for the rest instead of stopping half-way.
   LoadSettingsFile();
+  ReplaySettings = loadReplaySettings(PlayerPath(ReplaySettingsName));
   LoadBestTimesFile();
   ApplyCurrentProfile();
   ScreenFrameCount = 0;

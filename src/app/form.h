@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +34,11 @@
 #include "players/player_profile.h"
 #include "players/save_files.h"
 #include "players/unlocking.h"
+#include "race/ghost.h"
 #include "race/race_world.h"
+#include "race/replay_playback.h"
+#include "race/replay_run.h"
+#include "race/replay_settings.h"
 #include "race/track_catalogue.h"
 
 class TCursor;
@@ -255,8 +261,43 @@ class TForm1 : public TForm {
   // The race-over screen's points, count-up and unlock messages.
   TRaceReward RaceReward;
 
-  // Builds the race of CurrentTrack in CurrentCar (TRaceWorld::SetUpRace).
+  // Builds the race of CurrentTrack in CurrentCar (TRaceWorld::SetUpRace),
+  // and the ghost of the track's best lap when there is one.
   void SetUpRace();
+  // The ghost of the race being driven: the best lap of the track, when its
+  // best replay runs again to a lap (race/ghost.h); drawn while
+  // ReplaySettings.Ghost is on. G in a race switches it.
+  std::optional<TGhostFollower> Ghost;
+  TReplaySettings ReplaySettings;
+  // Frames left of the ghost's note in the race's corner.
+  std::int32_t GhostNoteFrames = 0;
+  // Switches the ghost and writes "Replays.cfg".
+  void SwitchGhost();
+
+  // Watching a replay (race/screen_watch_replay.cpp). A watched race is only
+  // shown: it gives no points and no best time, is never sent to the score
+  // server and is never kept as a replay. The watching screen keeps that by
+  // never going on to the race's results as a race of its own.
+  struct TWatching {
+    TWatching(TReplay replay, TGameScreen from)
+        : Replay(std::move(replay)), Feed(Replay), From(from) {}
+    TReplay Replay;
+    TReplayFeed Feed;
+    TPlayback Playback;
+    // Where Escape goes back to: the race's results or the choice of track.
+    TGameScreen From;
+  };
+  std::unique_ptr<TWatching> Watching;
+  // Watches the race just run, from the race-over screen.
+  void WatchLastRace();
+  // The choose-track screen offers the best race of CurrentTrack: its file
+  // is there.
+  bool BestReplayHere = false;
+  // Watches the best race of CurrentTrack, from the choose-track screen.
+  void WatchBestRace();
+  // The re-runs of replays: the game's data read once, when first needed.
+  // Throws std::runtime_error when the race pictures cannot be read.
+  const TReplayRunner& ReplayRunner();
   // The lap, place, time and best-lap lines of a running race.
   void DrawRaceTexts();
 
@@ -352,6 +393,20 @@ class TForm1 : public TForm {
   void AbandonRace();
   // Writes the race just run to the player's replays (race/replay_store.h).
   void KeepRaceReplays();
+  // Checks a replay by running it again and opens the watching screen on it,
+  // or shows why it cannot be watched; `from` is the screen it leaves.
+  void WatchReplay(std::span<const std::uint8_t> bytes, TGameScreen from);
+  void EnterWatchReplayScreen();
+  void FrameWatchReplayScreen();
+  void LeaveWatchReplayScreen();
+  void LeaveWatching();
+  void DrawWatchTexts();
+  // The race pictures, loaded before the first race or replay. Throws
+  // std::exception when they cannot be read.
+  void LoadRacePictures();
+  // The start lights of race frame `frame`.
+  void DrawStartLights(int frame);
+  void DrawGhost();
   void EnterRaceOverScreen();
   void FrameRaceOverScreen();
   void LeaveRaceOverScreen();
@@ -395,6 +450,19 @@ class TForm1 : public TForm {
     int step = 0;
   };
   std::vector<TSlide> slides_;
+
+  // The race-over screen as watching a replay left it: it opens again as it
+  // was, its points already counted and its replays already kept.
+  struct TRaceOverState {
+    std::int32_t ResultStage = 0;
+    TRaceReward Reward;
+    std::int32_t Frame = 0;
+    std::int32_t AuxFrame = 0;
+    bool NextShown = false;
+    bool QuestionUp = false;
+  };
+  std::optional<TRaceOverState> raceOverReturn_;
+  std::unique_ptr<TReplayRunner> replayRunner_;
 
   // The values "Config.cfg" would hold now.
   TSettingsFile SettingsNow() const;

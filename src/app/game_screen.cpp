@@ -17,6 +17,7 @@ bool NamesScreen(TGameScreen id) {
     case gsNewPlayer:
     case gsDeletePlayer:
     case gsPause:
+    case gsWatchReplay:
       return true;
   }
   return false;

@@ -19,6 +19,7 @@ enum TGameScreen : std::uint8_t {
   gsNewPlayer = 21,
   gsDeletePlayer = 22,
   gsPause = 23,
+  gsWatchReplay = 24,
 };
 
 // True for the ids above.

@@ -62,6 +62,9 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsDeletePlayer:
       EnterDeletePlayerScreen();
       break;
+    case gsWatchReplay:
+      EnterWatchReplayScreen();
+      break;
     default:
       break;
   }
@@ -115,6 +118,9 @@ void TForm1::FrameScreen(TGameScreen id) {
       break;
     case gsDeletePlayer:
       FrameDeletePlayerScreen();
+      break;
+    case gsWatchReplay:
+      FrameWatchReplayScreen();
       break;
     default:
       break;
@@ -171,6 +177,9 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsDeletePlayer:
       LeaveDeletePlayerScreen();
+      break;
+    case gsWatchReplay:
+      LeaveWatchReplayScreen();
       break;
   }
 }

@@ -31,6 +31,7 @@ void TForm1::FramePauseScreen() {
   OmegaScreen1.Clear(0, 0, 0, 0);
   OmegaScreen1.BeginScene();
   OmegaSprite1.Draw();
+  DrawGhost();
   if (GameCursor != nullptr) {
     GameCursor->Move();
     GameCursor->Draw();

@@ -98,23 +98,27 @@ void TForm1::StartRace() {
   }
   FreeMenuDecorations();
   LeaveScreen(gsChooseCar);
-  if (RaceImagesPending) {
-    OmegaScreen1.Clear(0, 0, 0, 0);
-    OmegaScreen1.BeginScene();
-    DrawPicture(OmegaImageList1, "loading", 0, 0);
-    OmegaScreen1.EndScene();
-    OmegaScreen1.Present();
-    try {
-      GameImageList.LoadFromFile(GamePath("Data\\data2.oil"));
-      GameImageList.CreateTextures(OmegaScreen1);
-    } catch (const std::exception& error) {
-      // Without its pictures there is no race: back to the choice of track
-      // with the menus as they were.
-      BackToTrackChoice(error.what());
-    }
-    RaceImagesPending = false;
+  try {
+    LoadRacePictures();
+  } catch (const std::exception& error) {
+    // Without its pictures there is no race: back to the choice of track
+    // with the menus as they were.
+    BackToTrackChoice(error.what());
   }
   EnterScreen(gsRace);
+}
+
+void TForm1::LoadRacePictures() {
+  if (!RaceImagesPending)
+    return;
+  OmegaScreen1.Clear(0, 0, 0, 0);
+  OmegaScreen1.BeginScene();
+  DrawPicture(OmegaImageList1, "loading", 0, 0);
+  OmegaScreen1.EndScene();
+  OmegaScreen1.Present();
+  GameImageList.LoadFromFile(GamePath("Data\\data2.oil"));
+  GameImageList.CreateTextures(OmegaScreen1);
+  RaceImagesPending = false;
 }
 
 void TForm1::FrameChooseCarScreen() {

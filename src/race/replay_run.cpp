@@ -58,6 +58,34 @@ struct TRerunWorld {
 
 }  // namespace
 
+std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world, TKeyTable& down,
+                                                TKeyTable& released) {
+  const std::uint32_t frame = world.RaceFrame;
+  setCarKeys(keys_, down, released);
+  for (; next_ < replay_.Records.size() && replay_.Records[next_].Frame == frame; ++next_) {
+    const TReplayRecord& record = replay_.Records[next_];
+    if (record.Kind == TReplayRecordKind::Keys) {
+      setCarKeys(static_cast<std::uint16_t>(record.Value), down, released);
+    } else {
+      lead_ = record.Value;
+    }
+  }
+  if (lead_ < -MostClockLag(frame))
+    return refusal("The race clock runs slower than the frames allow.");
+  const std::int64_t due = NominalClockTicks(frame) + lead_ - world.ClockTicks;
+  if (due < 0)
+    return refusal("The race clock runs backwards.");
+  for (std::int64_t tick = 0; tick < due; ++tick)
+    world.TickClock();
+  world.StepFrame();
+  keys_ = carKeysOf(down, released);
+  return std::nullopt;
+}
+
+bool TReplayFeed::done(const TRaceWorld& world) const {
+  return world.RaceFrame >= replay_.Frames;
+}
+
 std::int64_t MostClockLag(std::uint32_t frame) {
   return 1 + static_cast<std::int64_t>(frame) / 900;
 }
@@ -108,25 +136,12 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
   if (world.Recording().OpponentCars != replay.OpponentCars)
     return refusal("The opponents' cars are not the ones the race draws.");
 
-  std::size_t next = 0;
-  std::int32_t lead = 0;
-  for (std::uint32_t frame = 0; frame < replay.Frames; ++frame) {
-    for (; next < replay.Records.size() && replay.Records[next].Frame == frame; ++next) {
-      const TReplayRecord& record = replay.Records[next];
-      if (record.Kind == TReplayRecordKind::Keys) {
-        setCarKeys(static_cast<std::uint16_t>(record.Value), rerun->keysDown, rerun->keysReleased);
-      } else {
-        lead = record.Value;
-      }
+  TReplayFeed feed(replay);
+  while (!feed.done(world)) {
+    if (std::optional<TReplayRefusal> refused =
+            feed.step(world, rerun->keysDown, rerun->keysReleased)) {
+      return *refused;
     }
-    if (lead < -MostClockLag(frame))
-      return refusal("The race clock runs slower than the frames allow.");
-    const std::int64_t due = NominalClockTicks(frame) + lead - world.ClockTicks;
-    if (due < 0)
-      return refusal("The race clock runs backwards.");
-    for (std::int64_t tick = 0; tick < due; ++tick)
-      world.TickClock();
-    world.StepFrame();
     if (options.AfterFrame)
       options.AfterFrame(world);
   }

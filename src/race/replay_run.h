@@ -24,11 +24,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/keys.h"
 #include "race/race_time.h"
 #include "race/replay_file.h"
 
@@ -55,6 +57,32 @@ struct TReplayRunOptions {
   // Called after every frame with the world as the frame left it (a trace,
   // a ghost, a watching screen).
   std::function<void(const TRaceWorld&)> AfterFrame;
+};
+
+// A replay's inputs fed to a race world frame by frame, the one way a replay
+// drives a race: the headless re-run and the watching screen both step with
+// it, so what a player watches is the race a re-run verifies.
+class TReplayFeed {
+ public:
+  // The replay is not copied: it outlives the feed.
+  explicit TReplayFeed(const TReplay& replay) : replay_(replay) {}
+
+  // Frame world.RaceFrame of the replay: the car keys as the frame before
+  // left them (whatever else wrote to the tables since), this frame's key and
+  // clock records, the clock's ticks up to the frame, and the race's own
+  // frame. A refusal when the clock breaks the bounds a re-run allows; then
+  // nothing is stepped.
+  std::optional<TReplayRefusal> step(TRaceWorld& world, TKeyTable& down, TKeyTable& released);
+  // Every frame of the replay has been stepped.
+  bool done(const TRaceWorld& world) const;
+  // The car keys the last frame left, as replay_keys bits.
+  std::uint16_t keysLeft() const { return keys_; }
+
+ private:
+  const TReplay& replay_;
+  std::size_t next_ = 0;
+  std::int32_t lead_ = 0;
+  std::uint16_t keys_ = 0;
 };
 
 // The game's data a re-run needs, read once and used for any number of runs.

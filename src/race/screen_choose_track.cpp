@@ -1,12 +1,17 @@
 // Choosing the track: page through all twelve, see the chosen one's picture
 // and facts, and go on with an unlocked one.
+#include <filesystem>
+#include <system_error>
 #include "app/form.h"
 #include "app/menu_sprites.h"
+
 #include "platform/keys.h"
+#include "race/replay_store.h"
 
 namespace {
 
 constexpr int kRaceButton = 3;
+constexpr std::uint16_t kKeyR = vk::KeyA + ('R' - 'A');
 
 }  // namespace
 
@@ -53,6 +58,9 @@ void TForm1::RefreshTrackPicture() {
   }
   if (MenuButtons[kRaceButton] != nullptr)
     MenuButtons[kRaceButton]->Visible = track.Available;
+  std::error_code error;
+  BestReplayHere = track.Available && std::filesystem::is_regular_file(
+                                          PlayerPath(bestReplayName(CurrentTrack)), error);
 }
 
 void TForm1::NextTrack() {
@@ -100,6 +108,14 @@ void TForm1::FrameChooseTrackScreen() {
   // moved; hidden on a locked track, the race button does nothing.
   if (FocusActivateKeys())
     return;
+  if (KeysReleased[kKeyR]) {
+    KeysReleased[kKeyR] = false;
+    if (BestReplayHere) {
+      WatchBestRace();
+      if (CurrentScreen != gsChooseTrack)
+        return;
+    }
+  }
   if (ArrowStep(vk::Right)) {
     NextTrack();
     return;
@@ -116,8 +132,11 @@ void TForm1::FrameChooseTrackScreen() {
   OmegaSprite1.Move();
   OmegaSprite1.Draw();
   // The facts appear once the panel has slid in.
-  if (ScreenFrameCount > 25)
+  if (ScreenFrameCount > 25) {
     ShowTrackInfo();
+    if (BestReplayHere)
+      OmegaFont2.TextOut("R: watch the best race", 560, 478);
+  }
   DrawRunningString();
   DrawMenuLightsAgain();
   OmegaGUI1.Draw();

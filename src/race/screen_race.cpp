@@ -7,8 +7,10 @@
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "cars/race_texts.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "race/race_frame.h"
+#include "race/replay_store.h"
 #include "race/start_arrows.h"
 #include "race/track_file.h"
 
@@ -17,6 +19,10 @@ namespace {
 constexpr int kStartSignal = StartSignalFrame;
 constexpr int kLightsOut = LightsOutFrame;
 constexpr int kFinishDelay = FinishDelayFrames;
+constexpr std::uint16_t kKeyG = vk::KeyA + ('G' - 'A');
+// The ghost is half see-through; its note shows for three seconds.
+constexpr int kGhostAlpha = 128;
+constexpr int kGhostNote = 270;
 
 }  // namespace
 
@@ -41,6 +47,7 @@ void TBegArrows::Move() {
 void TForm1::EnterRaceScreen() {
   ClearKeysReleased();
   OmegaFont1.SetFont("Arial Black", 8);
+  OmegaFont2.SetFont("Arial Black", 10);
   OmegaFont1.SetColor(0, 0, 0, 255);
   CurrentScreen = gsRace;
   Race.NextPlace = 1;
@@ -65,6 +72,76 @@ void TForm1::SetUpRace() {
   const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
   Race.SetUpRace({GamePath(track.FileName), track.FileName, track.Laps, track.Opponents, CurrentCar,
                   UnlockedCars});
+  // The ghost comes from the best replay run again now, whether it is shown
+  // or not, so G shows it at once. A best replay that cannot be read or run
+  // gives no ghost and no message: the race goes on without one.
+  Ghost.reset();
+  GhostNoteFrames = 0;
+  const platform::FileRead read =
+      platform::readFileAtMost(PlayerPath(bestReplayName(CurrentTrack)), MostReplayBytes);
+  if (read.outcome != platform::ReadOutcome::Read)
+    return;
+  try {
+    std::optional<TGhostLap> lap = ghostLapOf(
+        ReplayRunner(),
+        std::span(reinterpret_cast<const std::uint8_t*>(read.text.data()), read.text.size()));
+    if (lap) {
+      Ghost.emplace(std::move(*lap));
+      GhostNoteFrames = kGhostNote;
+    }
+  } catch (const std::exception&) {
+    Ghost.reset();
+  }
+}
+
+void TForm1::SwitchGhost() {
+  ReplaySettings.Ghost = !ReplaySettings.Ghost;
+  GhostNoteFrames = kGhostNote;
+  try {
+    saveReplaySettings(PlayerPath(ReplaySettingsName), ReplaySettings);
+  } catch (const std::exception& error) {
+    Application.ShowError(error.what());
+  }
+}
+
+void TForm1::DrawGhost() {
+  if (Ghost && ReplaySettings.Ghost) {
+    const TGhostPose* pose = Ghost->pose();
+    const TOmegaImage* picture = Race.Picture(Ghost->Picture());
+    if (pose != nullptr && picture != nullptr) {
+      TDrawParams params;
+      params.Alpha = kGhostAlpha;
+      params.Angle = pose->Angle;
+      params.PivotX = 0.5f;
+      params.PivotY = 0.5f;
+      picture->Draw(pose->Pattern, static_cast<float>(pose->X + Race.WorldOffsetX),
+                    static_cast<float>(pose->Y + Race.WorldOffsetY), params);
+    }
+  }
+  if (GhostNoteFrames > 0) {
+    const std::string note = ReplaySettings.Ghost ? "Ghost on (G)" : "Ghost off (G)";
+    OmegaFont2.SetColor(0, 0, 0, 255);
+    OmegaFont2.TextOut(note, 401 - OmegaFont2.TextWidth(note) / 2, 131);
+    OmegaFont2.SetColor(255, 255, 255, 255);
+    OmegaFont2.TextOut(note, 400 - OmegaFont2.TextWidth(note) / 2, 130);
+  }
+}
+
+void TForm1::DrawStartLights(int F) {
+  if (F > 0 && F < kStartSignal)
+    DrawPicture(GameImageList, "svetophor", 300, 50);
+  if (F > 50 && F < kStartSignal)
+    DrawPicture(GameImageList, "redlight", 280, 28);
+  if (F > 150 && F < kStartSignal)
+    DrawPicture(GameImageList, "yellowlight", 345, 28);
+  // All four fade out together with the start arrows.
+  if (F >= kStartSignal && F < kLightsOut) {
+    const int alpha = (kLightsOut - F) * 5 + 5;
+    DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
+    DrawPicture(GameImageList, "redlight", 280, 28, alpha);
+    DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
+    DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
+  }
 }
 
 void TForm1::DrawRaceTexts() {
@@ -92,6 +169,7 @@ void TForm1::FrameRaceScreen() {
   if (draw) {
     OmegaScreen1.BeginScene();
     OmegaSprite1.Draw();
+    DrawGhost();
   }
   const bool finishedBefore = Race.PlayerFinished;
   // The race's own frame: every rule of the race is in it, and the frame
@@ -101,27 +179,17 @@ void TForm1::FrameRaceScreen() {
   // starts.
   if (Race.PlayerFinished && !finishedBefore)
     AuxFrameCount = 0;
+  if (Ghost)
+    Ghost->afterFrame(Race);
+  if (GhostNoteFrames > 0)
+    --GhostNoteFrames;
 
   if (F == 50 || F == 150)
     PlaySound("svet1");
   if (F == kStartSignal)
     PlaySound("svet2");
-  if (draw) {
-    if (F > 0 && F < kStartSignal)
-      DrawPicture(GameImageList, "svetophor", 300, 50);
-    if (F > 50 && F < kStartSignal)
-      DrawPicture(GameImageList, "redlight", 280, 28);
-    if (F > 150 && F < kStartSignal)
-      DrawPicture(GameImageList, "yellowlight", 345, 28);
-  }
-  // All four fade out together with the start arrows.
-  if (draw && F >= kStartSignal && F < kLightsOut) {
-    const int alpha = (kLightsOut - F) * 5 + 5;
-    DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
-    DrawPicture(GameImageList, "redlight", 280, 28, alpha);
-    DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
-    DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
-  }
+  if (draw)
+    DrawStartLights(F);
   if (F == kStartSignal)
     RaceTimer.SetEnabled(true);
   if (F >= 0 && F <= kLightsOut)
@@ -155,6 +223,9 @@ void TForm1::FrameRaceScreen() {
     KeysReleased[vk::KeyP] = false;
     PlaySoundAlways("check1");
     EnterScreen(gsPause);
+  } else if (KeysReleased[kKeyG]) {
+    KeysReleased[kKeyG] = false;
+    SwitchGhost();
   } else if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
   }

@@ -1,9 +1,13 @@
 // The results over the frozen race: place, time, points and score appear row
 // by row, the points run into the score, and a reached target unlocks more.
 // "Next" keeps the progress and asks whether to send the score.
+#include <optional>
+#include <utility>
 #include "app/form.h"
 #include "app/menu_sprites.h"
+
 #include "cars/player.h"
+#include "platform/keys.h"
 #include "race/replay_store.h"
 
 namespace {
@@ -11,6 +15,7 @@ namespace {
 constexpr int kNextButton = 0;
 constexpr int kNoButton = 1;
 constexpr int kYesButton = 2;
+constexpr std::uint16_t kKeyR = vk::KeyA + ('R' - 'A');
 
 }  // namespace
 
@@ -24,9 +29,13 @@ void TForm1::KeepRaceReplays() {
 }
 
 void TForm1::EnterRaceOverScreen() {
+  // Back from watching the race: the results were counted and the race kept
+  // when the screen first opened.
+  const std::optional<TRaceOverState> back = std::exchange(raceOverReturn_, std::nullopt);
   // The race is over whatever follows: it is kept before anything else.
-  KeepRaceReplays();
-  if (MusicOn) {
+  if (!back)
+    KeepRaceReplays();
+  if (MusicOn && !back) {
     Sound3D.StopModule("gamemusic");
     Sound3D.PlayModule("losemusic");
   }
@@ -35,6 +44,7 @@ void TForm1::EnterRaceOverScreen() {
   CurrentScreen = gsRaceOver;
   OmegaFont1.SetFont("Arial Black", 11);
   OmegaFont1.SetColor(250, 250, 250, 255);
+  OmegaFont2.SetFont("Arial Black", 10);
   ResultStage = 0;
   BuildGuiPage();
   AddMenuButton(kNextButton, GameImageList, "bro_next", 354, 372, [this] {
@@ -56,6 +66,21 @@ void TForm1::EnterRaceOverScreen() {
   const auto& points = Tracks[static_cast<std::size_t>(CurrentTrack)].PlacePoints;
   RaceReward = startRaceReward(LiveProgress(), racePoints(place, points), AuxFrameCount);
   ScreenFrameCount = 0;
+  if (back) {
+    ResultStage = back->ResultStage;
+    RaceReward = back->Reward;
+    ScreenFrameCount = back->Frame;
+    AuxFrameCount = back->AuxFrame;
+    MenuButtons[kNextButton]->Visible = back->NextShown;
+    MenuButtons[kYesButton]->Visible = back->QuestionUp;
+    MenuButtons[kNoButton]->Visible = back->QuestionUp;
+    if (back->QuestionUp) {
+      GameMenuBackground->SetImage(GameImageList.Find("scr_send"));
+      GuiPage->SetFocused(MenuButtons[kNoButton]);
+    } else if (back->NextShown) {
+      GuiPage->SetFocused(MenuButtons[kNextButton]);
+    }
+  }
   if (GameCursor != nullptr)
     GameCursor->Visible = true;
 }
@@ -65,6 +90,12 @@ void TForm1::FrameRaceOverScreen() {
   FocusActivateKeys();
   if (CurrentScreen != gsRaceOver)
     return;
+  if (KeysReleased[kKeyR]) {
+    KeysReleased[kKeyR] = false;
+    WatchLastRace();
+    if (CurrentScreen != gsRaceOver)
+      return;
+  }
   FocusArrowKeys(true, true);
   const int F = ScreenFrameCount;
   OmegaScreen1.Clear(0, 0, 0, 0);
@@ -96,6 +127,11 @@ void TForm1::FrameRaceOverScreen() {
     const std::string text = tracks ? "New tracks are available!" : "New car is available!";
     OmegaFont1.TextOut(text, 400 - OmegaFont1.TextWidth(text) / 2, 451);
   }
+  const std::string watch = "R: watch the replay";
+  OmegaFont2.SetColor(0, 0, 0, 255);
+  OmegaFont2.TextOut(watch, 401 - OmegaFont2.TextWidth(watch) / 2, 531);
+  OmegaFont2.SetColor(250, 250, 250, 255);
+  OmegaFont2.TextOut(watch, 400 - OmegaFont2.TextWidth(watch) / 2, 530);
   if (GameCursor != nullptr)
     GameCursor->Draw();
   OmegaScreen1.EndScene();

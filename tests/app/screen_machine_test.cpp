@@ -43,7 +43,7 @@ TEST(ScreenMachine, IdsThatNameNoScreenDoNothing) {
     form.FrameScreen(screen);
     form.LeaveScreen(screen);
   }
-  EXPECT_EQ(named, 15);
+  EXPECT_EQ(named, 16);
   EXPECT_EQ(form.CurrentScreen, gsLogo);
   EXPECT_EQ(form.ScreenFrameCount, 40);
   EXPECT_TRUE(form.KeysReleased[27]);

@@ -4,6 +4,7 @@
 // fast-forwarded: the same frame without the drawing, which is what costs
 // the time in a headless game.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "app/form.h"
@@ -25,6 +26,8 @@ struct RaceSetup {
   std::optional<LoopTrack> loop;
   // Draws the opponents' cars, among others.
   std::uint32_t seed = 12345;
+  // Where the player's files are kept; empty: the game's folder.
+  std::filesystem::path playerFolder = {};
 };
 
 class HeadlessRace {
@@ -32,7 +35,8 @@ class HeadlessRace {
   static constexpr int kStartSignal = 250;
   static constexpr int kLightsOut = 300;
 
-  explicit HeadlessRace(const RaceSetup& setup) : game_(testing_support::GameSetup{setup.seed}) {
+  explicit HeadlessRace(const RaceSetup& setup)
+      : game_(testing_support::GameSetup{setup.seed, true, false, setup.playerFolder}) {
     game_.start();
     TForm1& form = game_.form();
     game_.openRace(setup.track, setup.car, [&](TTrackInfo& track) {
@@ -54,6 +58,7 @@ class HeadlessRace {
   }
 
   TForm1& form() { return game_.form(); }
+  testing_support::HeadlessGame& game() { return game_; }
   int frameLimit() const { return frameLimit_; }
 
   // One frame of the race screen as its frame routine runs it, without the
