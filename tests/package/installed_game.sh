@@ -16,14 +16,7 @@ deb=$(ls "$folder"/vantorix_*.deb 2>/dev/null)
 rm -rf "$shots" && mkdir -p "$shots"
 work=$(mktemp -d)
 source "$(dirname "$0")/../program/xvfb.sh"
-game=
-cleanup() {
-  [[ -n "$game" ]] && kill "$game" 2>/dev/null
-  [[ -n "$game" ]] && wait "$game" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_game_session "$work"
 fail() { echo "FAILED: $1"; exit 1; }
 
 root=$work/root

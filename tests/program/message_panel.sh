@@ -11,14 +11,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 rm -rf "$shots" && mkdir -p "$shots"
 folder=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
-game=
-cleanup() {
-  [[ -n "$game" ]] && kill "$game" 2>/dev/null
-  [[ -n "$game" ]] && wait "$game" 2>/dev/null
-  stop_xvfb
-  rm -rf "$folder"
-}
-trap cleanup EXIT
+begin_game_session "$folder"
 fail() { echo "FAILED: $1"; exit 1; }
 
 cp -r "$(dirname "$program")"/. "$folder"/

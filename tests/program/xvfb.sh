@@ -2,6 +2,9 @@
 # start_xvfb starts Xvfb, which picks a free display itself and tells its
 # number once it is ready, and exports DISPLAY; it fails when no display came.
 # stop_xvfb ends it (callers run it from their EXIT trap).
+# begin_game_session FOLDER is for scripts that start the game: they keep its
+# process id in $game, and when the script ends the game, the display and
+# the scratch FOLDER all go.
 xvfb=
 xvfb_number_file=
 start_xvfb() {
@@ -21,4 +24,18 @@ stop_xvfb() {
   [[ -n "$xvfb_number_file" ]] && rm -f "$xvfb_number_file"
   xvfb=
   xvfb_number_file=
+}
+game=
+session_folder=
+end_game_session() {
+  if [[ -n "$game" ]]; then
+    kill "$game" 2>/dev/null
+    wait "$game" 2>/dev/null
+  fi
+  stop_xvfb
+  [[ -n "$session_folder" ]] && rm -rf "$session_folder"
+}
+begin_game_session() {
+  session_folder=$1
+  trap end_game_session EXIT
 }
