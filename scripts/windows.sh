@@ -169,6 +169,10 @@ started=$SECONDS
 for entry in "${sources[@]}"; do
   build_library "${entry%%=*}"
 done
+# SDL2_image's package file asks for libpng whenever PNG is on, even when
+# stb_image decodes it, as here: its DLL links SDL2 alone.
+sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED AND NOT TARGET PNG::PNG)$/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED AND NOT TARGET PNG::PNG)/' \
+  "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 echo "Windows libraries ready in $prefix ($((SECONDS - started)) s)"
 [[ "$what" == "deps" ]] && exit 0
 

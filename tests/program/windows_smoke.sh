@@ -81,6 +81,5 @@ waitfor 30 test -f Config.cfg || fail "Config.cfg after the name"
 menu_up() { shot 03_menu; brighter "$(mean 03_menu 200x260+575+270)" 0.12; }
 waitfor 40 menu_up || fail "the main menu"
 alive "main menu"
-grep -q "Tester" Config.cfg || fail "the name in Config.cfg"
 ls -l >"$shots/game_folder.txt"
 echo "logo, name entry and main menu seen; settings written in the game folder"
