@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test.
-# Usage: scripts/packages.sh [game|tests|budgets|package]
+# Usage: scripts/packages.sh [game|tests|budgets|package|windows]
 #   package: what scripts/package.sh needs to make and check the Debian
 #   packages.
+#   windows: what scripts/windows.sh needs to cross-build the Windows zip
+#   (mingw-w64, the tools that build the libraries from Debian's source
+#   packages, and the source entries for apt-get source) and to try it under
+#   wine with Xvfb.
 #   budgets: the tests' packages and the peer the budgets measure the game
 #   beside (never needed to play or to test).
 set -euo pipefail
@@ -26,6 +30,16 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev lintian desktop-file-utils appstream)
 
 budget_packages=(dustracing2d)
+windows_packages=(cmake make pkg-config
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  # apt-get source unpacks and patches with dpkg-source; some libraries
+  # build with autotools
+  dpkg-dev autoconf automake libtool
+  zip unzip
+  # the fonts the game folder ships
+  fonts-liberation2 fonts-dejavu-core
+  # trying the program
+  wine wine64 xvfb xauth xdotool imagemagick)
 # dpkg-shlibdeps computes the packages' dependencies; lintian checks them.
 package_packages=(dpkg-dev lintian)
 
@@ -34,7 +48,24 @@ case "${1:-game}" in
   tests) wanted+=("${test_packages[@]}") ;;
   budgets) wanted+=("${test_packages[@]}" "${budget_packages[@]}") ;;
   package) wanted+=("${package_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
 esac
+
+# apt-get source needs source entries for the archive the packages come from:
+# the same addresses and suites as the binary entries, in a file of our own.
+add_source_entries() {
+  local sources=/etc/apt/sources.list.d/debian.sources
+  local ours=/etc/apt/sources.list.d/vantorix-deb-src.sources
+  [[ -f "$sources" && ! -f "$ours" ]] || return 0
+  grep -q '^Types:.*deb-src' "$sources" && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "apt-get source needs deb-src entries; as root, run: $0 windows" >&2
+    exit 1
+  fi
+  sed 's/^Types: deb$/Types: deb-src/' "$sources" >"$ours"
+  apt-get update -qq
+}
+[[ "${1:-game}" == "windows" ]] && add_source_entries
 
 missing=()
 for p in "${wanted[@]}"; do

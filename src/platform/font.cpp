@@ -1,8 +1,7 @@
 #include "platform/font.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 
@@ -10,11 +9,6 @@
 
 namespace platform {
 namespace {
-
-struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -28,34 +22,24 @@ void ensureTtf() {
 
 }  // namespace
 
-FontChoice resolveFont(std::string_view family, bool bold) {
-  std::string name(family);
-  int weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+std::string_view heavyFamilyBase(std::string_view family) {
   for (std::string_view heavy : {" Black", " Heavy"}) {
-    if (endsWith(name, heavy)) {
-      name.resize(name.size() - heavy.size());
-      weight = FC_WEIGHT_BLACK;
-    }
+    if (endsWith(family, heavy))
+      return family.substr(0, family.size() - heavy.size());
   }
-  PatternPtr pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
-    throw std::runtime_error("No font is installed for \"" + std::string(family) + "\".");
+  return family;
+}
+
+BundledFont bundledFont(std::string_view family, bool bold) {
+  const std::string_view base = heavyFamilyBase(family);
+  const bool heavy = base.size() != family.size() || bold;
+  std::string lower(base);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "arial" || lower == "helvetica" || lower == "liberation sans") {
+    return {heavy ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf", "Liberation Sans"};
   }
-  FontChoice choice;
-  choice.file = reinterpret_cast<const char*>(file);
-  FcChar8* answered = nullptr;
-  if (FcPatternGetString(match.get(), FC_FAMILY, 0, &answered) == FcResultMatch) {
-    choice.family = reinterpret_cast<const char*>(answered);
-  }
-  return choice;
+  return {heavy ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", "DejaVu Sans"};
 }
 
 FontPtr openFont(std::string_view family, int size, bool bold, bool italic) {

@@ -2,7 +2,8 @@
 // System-font text on the screen: TOmegaFont (a typeface by family name, at a
 // size and colour) and TOmegaBitmapFont (the GUI's font of a fixed character
 // set). Typefaces are found through fontconfig, so names the system lacks
-// resolve to its substitutes.
+// resolve to its substitutes; on Windows they are the fonts the game folder
+// ships in Fonts/, picked by the same rule fontconfig follows on Debian.
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -26,6 +27,21 @@ struct FontChoice {
 // heavy weight of the family, so headings stay bold where only a substitute
 // exists. Throws std::runtime_error when the system has no font at all.
 FontChoice resolveFont(std::string_view family, bool bold);
+
+// The family without a trailing " Black" or " Heavy".
+std::string_view heavyFamilyBase(std::string_view family);
+
+// The game folder's own fonts, for systems without fontconfig: Arial (and
+// its heavy weight) is Liberation Sans, whose letters take Arial's widths;
+// every other family is DejaVu Sans. Bold and the heavy weights are the
+// family's bold file.
+struct BundledFont {
+  std::string file;  // in the game folder's Fonts/
+  std::string family;
+};
+BundledFont bundledFont(std::string_view family, bool bold);
+// The folder of the game's own fonts, beside the program.
+inline constexpr const char* BundledFontFolder = "Fonts";
 
 }  // namespace platform
 

@@ -1,9 +1,5 @@
 #include "platform/game_folders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,6 +8,7 @@ namespace platform {
 namespace {
 
 constexpr const char* GameName = "vantorix";
+constexpr const char* WindowsFolderName = "Vantorix";
 
 }  // namespace
 
@@ -20,6 +17,8 @@ std::filesystem::path installedDataFolder(const std::filesystem::path& programFo
 }
 
 std::filesystem::path userDataFolder(const TFolderFacts& facts) {
+  if (!facts.AppData.empty())
+    return facts.AppData / WindowsFolderName;
   const std::filesystem::path xdg(facts.XdgDataHome);
   if (!xdg.empty() && xdg.is_absolute())
     return xdg / GameName;
@@ -38,26 +37,6 @@ TGameFolders locateGameFolders(const std::filesystem::path& programFolder,
   // file beside the program, where a game folder would have it.
   const bool writable = facts.Writable(programFolder);
   return {programFolder, writable || user.empty() ? programFolder : user};
-}
-
-TGameFolders locateGameFolders(const std::filesystem::path& programFolder) {
-  TFolderFacts facts;
-  facts.HasData = [](const std::filesystem::path& folder) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(folder / "Data" / "data1.oil", ignored);
-  };
-  facts.Writable = [](const std::filesystem::path& folder) {
-    return access(folder.c_str(), W_OK | X_OK) == 0;
-  };
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"))
-    facts.XdgDataHome = xdg;
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    facts.Home = home;
-  } else if (const passwd* entry = getpwuid(getuid());
-             entry != nullptr && entry->pw_dir != nullptr) {
-    facts.Home = entry->pw_dir;
-  }
-  return locateGameFolders(programFolder, facts);
 }
 
 void makePlayerFolder(const std::filesystem::path& folder) {

@@ -12,7 +12,7 @@
 // folder is never written to, nor a game folder the game cannot write to:
 // there the player's files live in the player's own data folder,
 // $XDG_DATA_HOME/vantorix (by default ~/.local/share/vantorix), made when
-// first needed.
+// first needed; on Windows, %APPDATA%\Vantorix.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,12 +33,16 @@ struct TFolderFacts {
   // $XDG_DATA_HOME, and the player's home folder; either may be empty.
   std::string XdgDataHome;
   std::string Home;
+  // %APPDATA% on Windows (the player's roaming application data); empty
+  // elsewhere. When it is known, it holds the player's folder.
+  std::filesystem::path AppData;
 };
 
 // The installation's data folder for a program in `programFolder`.
 std::filesystem::path installedDataFolder(const std::filesystem::path& programFolder);
 
-// The player's own data folder for the game: $XDG_DATA_HOME/vantorix when
+// The player's own data folder for the game: %APPDATA%\Vantorix on Windows;
+// elsewhere $XDG_DATA_HOME/vantorix when
 // that is an absolute path (the only kind the variable may hold), else
 // ~/.local/share/vantorix; empty without a home folder either.
 std::filesystem::path userDataFolder(const TFolderFacts& facts);

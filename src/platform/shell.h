@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+// Hands a checked http(s) address to the system's opener (xdg-open, or the
+// Windows shell). Answers whether it started.
+bool openWebAddress(const std::string& url);
+}  // namespace platform
+
 class TShell {
  public:
   bool Headless = false;

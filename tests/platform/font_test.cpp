@@ -18,6 +18,34 @@ TEST(Fonts, TypefacesResolveToTheSystemsSubstitutes) {
   EXPECT_TRUE(std::filesystem::exists(platform::resolveFont("MathSoftText", false).file));
 }
 
+// Where no fontconfig picks the faces, the game folder's fonts stand in by
+// the same rule: Arial's family in Liberation Sans, the rest in DejaVu Sans.
+TEST(Fonts, TheGameFoldersOwnFontsStandInForTheFamilies) {
+  struct Case {
+    const char* family;
+    bool bold;
+    const char* file;
+    const char* answered;
+  };
+  const Case cases[] = {
+      {"Arial", false, "LiberationSans-Regular.ttf", "Liberation Sans"},
+      {"Arial", true, "LiberationSans-Bold.ttf", "Liberation Sans"},
+      {"Arial Black", false, "LiberationSans-Bold.ttf", "Liberation Sans"},
+      {"arial", false, "LiberationSans-Regular.ttf", "Liberation Sans"},
+      {"MathSoftText", false, "DejaVuSans.ttf", "DejaVu Sans"},
+      {"MathSoftText", true, "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+      {"Tahoma Heavy", false, "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+      {"Black", false, "DejaVuSans.ttf", "DejaVu Sans"},
+  };
+  for (const Case& c : cases) {
+    const platform::BundledFont font = platform::bundledFont(c.family, c.bold);
+    EXPECT_EQ(font.file, c.file) << c.family << (c.bold ? " bold" : "");
+    EXPECT_EQ(font.family, c.answered) << c.family;
+    // The fontconfig lookup lands on the same family as the game folder's.
+    EXPECT_EQ(platform::resolveFont(c.family, c.bold).family, font.family) << c.family;
+  }
+}
+
 TEST(Fonts, TextIsMeasuredAndDrawnInItsColour) {
   TOmegaScreen screen;
   screen.CreateHeadless();

@@ -23,6 +23,8 @@ struct Machine {
   std::set<std::string> writable;
   std::string xdg = {};
   std::string home = "/home/racer";
+  // %APPDATA%, which only Windows sets.
+  std::string appData = {};
 
   platform::TFolderFacts facts() const {
     platform::TFolderFacts facts;
@@ -30,6 +32,7 @@ struct Machine {
     facts.Writable = [this](const fs::path& folder) { return writable.count(folder.string()) > 0; };
     facts.XdgDataHome = xdg;
     facts.Home = home;
+    facts.AppData = appData;
     return facts;
   }
 };
@@ -80,6 +83,16 @@ TEST(GameFolders, EachPlaceTheGameRunsFrom) {
        "/tmp/game",
        "/tmp/game",
        "/tmp/game"},
+      {"Windows: an unpacked folder the player may write keeps the player's files",
+       {{"/games/vantorix"}, {"/games/vantorix"}, "", "", "/users/racer/appdata/roaming"},
+       "/games/vantorix",
+       "/games/vantorix",
+       "/games/vantorix"},
+      {"Windows: a folder in Program Files keeps them under %APPDATA%",
+       {{"/program files/vantorix"}, {}, "", "", "/users/racer/appdata/roaming"},
+       "/program files/vantorix",
+       "/program files/vantorix",
+       "/users/racer/appdata/roaming/Vantorix"},
   };
   for (const Case& c : cases) {
     const platform::TGameFolders folders =
