@@ -72,6 +72,9 @@ void TForm1::SetUpRace() {
   const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
   Race.SetUpRace({GamePath(track.FileName), track.FileName, track.Laps, track.Opponents, CurrentCar,
                   UnlockedCars});
+  RaceAutopilot.reset();
+  if (options_.Autopilot)
+    RaceAutopilot.emplace(Race);
   // The ghost comes from the best replay run again now, whether it is shown
   // or not, so G shows it at once. A best replay that cannot be read or run
   // gives no ghost and no message: the race goes on without one.
@@ -172,6 +175,9 @@ void TForm1::FrameRaceScreen() {
     DrawGhost();
   }
   const bool finishedBefore = Race.PlayerFinished;
+  // The autopilot presses its keys where the key events would have.
+  if (RaceAutopilot)
+    RaceAutopilot->Step();
   // The race's own frame: every rule of the race is in it, and the frame
   // is the same in a replay.
   Race.StepFrame();
@@ -248,5 +254,6 @@ void TForm1::LeaveRaceScreen() {
   MenuLights.fill(nullptr);
   MenuPlanets.fill(nullptr);
   RunningString = nullptr;
+  RaceAutopilot.reset();
   Race.ForgetRace();
 }
