@@ -19,7 +19,6 @@ namespace {
 constexpr int kStartSignal = StartSignalFrame;
 constexpr int kLightsOut = LightsOutFrame;
 constexpr int kFinishDelay = FinishDelayFrames;
-constexpr std::uint16_t kKeyG = vk::KeyA + ('G' - 'A');
 // The ghost is half see-through; its note shows for three seconds.
 constexpr int kGhostAlpha = 128;
 constexpr int kGhostNote = 270;
@@ -229,8 +228,8 @@ void TForm1::FrameRaceScreen() {
     KeysReleased[vk::KeyP] = false;
     PlaySoundAlways("check1");
     EnterScreen(gsPause);
-  } else if (KeysReleased[kKeyG]) {
-    KeysReleased[kKeyG] = false;
+  } else if (KeysReleased[vk::KeyG]) {
+    KeysReleased[vk::KeyG] = false;
     SwitchGhost();
   } else if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
