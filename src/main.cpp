@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/form.h"
+#include "platform/developer_settings.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
   try {
     TApplication application(false);
     application.Title = "Vantorix";
-    TForm1 form(application, TFormOptions{});
+    TFormOptions options;
+    options.Autopilot = platform::autopilotRequested();
+    TForm1 form(application, options);
     try {
       form.FormCreate();
     } catch (const TFatalStartupError& error) {

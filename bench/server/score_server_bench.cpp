@@ -259,7 +259,8 @@ double processorSeconds() {
 }
 
 // Replays verified a second by a server with `workers` workers, four
-// clients sending the same replay for `seconds`.
+// clients sending the same replay for `seconds`. All four come from the
+// loopback, so the server's limit per address is off.
 double replaysPerSecond(const std::string& program, const std::string& replay, int workers,
                         double seconds) {
   char pattern[] = "/tmp/vantorix-bench-XXXXXX";
@@ -272,9 +273,10 @@ double replaysPerSecond(const std::string& program, const std::string& replay, i
         TInstallationKey::loadOrCreate(folder / "Installation.key");
     if (!key)
       throw std::runtime_error("no installation key");
-    ServerProcess server(program, (folder / "scores.db").string(), folder,
-                         {"--game-folder", VANTORIX_GAME_DIR, "--replay-workers",
-                          std::to_string(workers), "--replay-queue", "16"});
+    ServerProcess server(
+        program, (folder / "scores.db").string(), folder,
+        {"--game-folder", VANTORIX_GAME_DIR, "--replay-workers", std::to_string(workers),
+         "--replay-queue", "16", "--replays-per-minute", "0"});
     const std::string url = replayUploadUrl("x", "Bench", replay, *key);
     const std::string target = url.substr(url.find('/', 7));
     std::atomic<int> verified{0};

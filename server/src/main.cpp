@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
       verifierLimits.queueLength = static_cast<std::size_t>(options.replayQueue);
       verifierLimits.workers = static_cast<int>(options.replayWorkers);
       verifierLimits.budget = std::chrono::seconds(options.replaySeconds);
+      verifierLimits.perAddressPerMinute = options.replaysPerMinute;
       server.verifyReplays(options.gameFolder, verifierLimits);
     }
     const int port = server.bind(options.address, options.port);

@@ -49,6 +49,10 @@ struct VerifierLimits {
   int workers = 1;
   // Processor time one re-run may take.
   std::chrono::milliseconds budget{10000};
+  // Uploads one address may send a minute, counted as they arrive (before
+  // any is checked): a race costs processor time, and a flood from one
+  // address must not keep everyone else's replays waiting. 0 for no limit.
+  std::int64_t perAddressPerMinute = 6;
 };
 
 // The most frames a race of `laps` laps may run: three minutes a lap, and

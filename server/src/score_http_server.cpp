@@ -228,24 +228,37 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
   router_.Get("/tracks.json", [this](const httplib::Request& request, httplib::Response& response) {
     answerBoard(request, response, board(BoardKind::TracksJson), "application/json");
   });
-  router_.Post(std::string(ReplaysRoute),
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 setNoCache(response);
-                 Checked<ReplayUpload> upload = replayUpload(request);
-                 if (const auto* rejection = std::get_if<Rejection>(&upload)) {
-                   response.status = rejection->status;
-                   response.set_content(rejection->reason + "\n", PlainText);
-                   logRefusal(rejection->status, request.remote_addr, rejection->reason);
-                   return;
-                 }
-                 if (!verifier_ || acceptedReplay == nullptr) {
-                   response.status = 501;
-                   response.set_content("this server does not verify replays\n", PlainText);
-                   return;
-                 }
-                 // Answered by the verifier: what the router writes here is dropped.
-                 *acceptedReplay = std::get<ReplayUpload>(std::move(upload));
-               });
+  router_.Post(std::string(ReplaysRoute), [this](const httplib::Request& request,
+                                                 httplib::Response& response) {
+    setNoCache(response);
+    // Counted before anything is checked: checking costs too.
+    if (replayRate_) {
+      const std::int64_t wait = replayRate_->take(request.remote_addr, steadySeconds());
+      if (wait > 0) {
+        const std::string reason =
+            "too many replays from this address, try again in " + std::to_string(wait) + " seconds";
+        response.status = 429;
+        response.set_header("Retry-After", std::to_string(wait));
+        response.set_content(reason + "\n", PlainText);
+        logRefusal(429, request.remote_addr, reason);
+        return;
+      }
+    }
+    Checked<ReplayUpload> upload = replayUpload(request);
+    if (const auto* rejection = std::get_if<Rejection>(&upload)) {
+      response.status = rejection->status;
+      response.set_content(rejection->reason + "\n", PlainText);
+      logRefusal(rejection->status, request.remote_addr, rejection->reason);
+      return;
+    }
+    if (!verifier_ || acceptedReplay == nullptr) {
+      response.status = 501;
+      response.set_content("this server does not verify replays\n", PlainText);
+      return;
+    }
+    // Answered by the verifier: what the router writes here is dropped.
+    *acceptedReplay = std::get<ReplayUpload>(std::move(upload));
+  });
 
   router_.Get("/health", [this](const httplib::Request&, httplib::Response& response) {
     const StoreHealth health = store_.health(secondsNow());
@@ -321,6 +334,7 @@ std::string ScoreHttpServer::board(BoardKind kind) {
 void ScoreHttpServer::verifyReplays(const std::filesystem::path& gameFolder,
                                     const VerifierLimits& limits) {
   verifier_ = std::make_unique<ReplayVerifier>(gameFolder, store_, limits);
+  replayRate_ = std::make_unique<AddressRateLimiter>(limits.perAddressPerMinute);
 }
 
 void ScoreHttpServer::queueReplay(ReplayUpload upload, const std::string& address, bool close,

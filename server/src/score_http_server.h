@@ -72,6 +72,8 @@ class ScoreHttpServer {
   char key_;
   RefusalLog log_;
   AddressRateLimiter tokenRate_;
+  // Replays from one address; made with the verifier.
+  std::unique_ptr<AddressRateLimiter> replayRate_;
   Router router_;
   HttpConnections connections_;
   // Declared after the connections, so it stops (and hands back what it

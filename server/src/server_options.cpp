@@ -44,6 +44,8 @@ constexpr NumberOption NumberOptions[] = {
     {"--replay-queue", &ServerOptions::replayQueue, 1, 10'000, "a number from 1"},
     {"--replay-workers", &ServerOptions::replayWorkers, 1, 64, "a number from 1 to 64"},
     {"--replay-seconds", &ServerOptions::replaySeconds, 1, 600, "a number of seconds"},
+    {"--replays-per-minute", &ServerOptions::replaysPerMinute, 0, 1'000'000,
+     "a number (0 for no limit)"},
 };
 
 const NumberOption* numberOption(const std::string& name) {
@@ -179,6 +181,10 @@ std::string serverUsage(const std::string& program) {
          "  --replay-seconds N    processor seconds one replay may take (" +
          std::to_string(defaults.replaySeconds) +
          ")\n"
+         "  --replays-per-minute N\n"
+         "                        replays one address may send a minute (" +
+         std::to_string(defaults.replaysPerMinute) +
+         "; 0 for no limit)\n"
          "  --remove-name NAME    remove the player NAME's scores, place on the board and key\n"
          "                        from the database, and end\n"
          "  --help                this text\n";

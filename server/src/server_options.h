@@ -31,6 +31,7 @@ struct ServerOptions {
   std::int64_t replayQueue = 8;
   std::int64_t replayWorkers = 1;
   std::int64_t replaySeconds = 10;
+  std::int64_t replaysPerMinute = 6;
   // Moderation: remove this name's scores, its place on the board and its
   // key, then end instead of serving.
   std::optional<std::string> removeName;

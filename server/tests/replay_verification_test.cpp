@@ -120,7 +120,15 @@ Answer get(int port, const std::string& target) {
 
 class ReplayVerification : public ::testing::TestWithParam<Engine> {
  protected:
-  ReplayVerification() { server.server().verifyReplays(VANTORIX_GAME_DIR); }
+  // These send more replays from the loopback than a minute allows one
+  // address; the limit has a test of its own.
+  ReplayVerification() { server.server().verifyReplays(VANTORIX_GAME_DIR, unlimited()); }
+
+  static VerifierLimits unlimited() {
+    VerifierLimits limits;
+    limits.perAddressPerMinute = 0;
+    return limits;
+  }
 
   Answer send(const std::string& name, const std::string& bytes, const Installation& from) {
     return post(server.port(), targetOf(replayUploadUrl(server.address(), name, bytes, from.key())),
@@ -271,6 +279,7 @@ TEST(ReplayUploads, AFloodIsTurnedAwayAndTheServerKeepsAnswering) {
   VerifierLimits limits;
   limits.queueLength = 1;
   limits.workers = 1;
+  limits.perAddressPerMinute = 0;
   server.server().verifyReplays(VANTORIX_GAME_DIR, limits);
   const Installation ann;
   const std::string bytes = bytesOf(recorded());
@@ -310,6 +319,39 @@ TEST(ReplayUploads, AFloodIsTurnedAwayAndTheServerKeepsAnswering) {
   EXPECT_GE(verified, 1);
   EXPECT_GE(turnedAway, 1);
   EXPECT_GE(boardsRead, 1);
+}
+
+// One address gets its minute's worth of replays, then 429 with the reason
+// and when to come back, before anything of the upload is looked at: a
+// forged one counts as much as an honest one, and nothing more is stored.
+TEST(ReplayUploads, OneAddressGetsSoManyAMinuteThen429) {
+  TempFolder folder;
+  InProcessServer server((folder.path() / "scores.db").string());
+  VerifierLimits limits;
+  limits.perAddressPerMinute = 3;
+  server.server().verifyReplays(VANTORIX_GAME_DIR, limits);
+  const Installation ann;
+  const std::string bytes = bytesOf(recorded());
+  const std::string target = targetOf(replayUploadUrl(server.address(), "Ann", bytes, ann.key()));
+
+  EXPECT_EQ(post(server.port(), target, bytes).status, 200);
+  EXPECT_EQ(post(server.port(), "/replays?name=Ann", "not a replay").status, 403);
+  EXPECT_EQ(post(server.port(), target, bytes).status, 200);
+  for (const std::string& body : {bytes, std::string("not a replay")}) {
+    const Answer refused = post(server.port(), target, body);
+    EXPECT_EQ(refused.status, 429) << refused.body;
+    EXPECT_NE(refused.body.find("too many replays from this address"), std::string::npos)
+        << refused.body;
+    // A minute's three come back one every twenty seconds.
+    const int retry = refused.retryAfter.empty() ? 0 : std::stoi(refused.retryAfter);
+    EXPECT_GE(retry, 1);
+    EXPECT_LE(retry, 20);
+  }
+  // Other requests from the address are not counted against it.
+  EXPECT_EQ(get(server.port(), "/tracks.json").status, 200);
+  const std::vector<TrackBoard> boards = server.store().trackBoards(10);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0].entries.size(), 1u);
 }
 
 }  // namespace

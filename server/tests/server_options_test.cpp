@@ -48,7 +48,8 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
                                           "--replay-workers",
                                           "2",
                                           "--replay-seconds",
-                                          "4"});
+                                          "4",
+                                          "--replays-per-minute=0"});
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
       << std::get<OptionError>(parsed).message;
   const ServerOptions& options = std::get<ServerOptions>(parsed);
@@ -68,6 +69,7 @@ TEST(ServerOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.replayQueue, 3);
   EXPECT_EQ(options.replayWorkers, 2);
   EXPECT_EQ(options.replaySeconds, 4);
+  EXPECT_EQ(options.replaysPerMinute, 0);
   EXPECT_FALSE(std::get<ServerOptions>(parseServerOptions({})).removeName);
   EXPECT_TRUE(std::get<ServerOptions>(parseServerOptions({"--help"})).help);
   EXPECT_EQ(std::get<ServerOptions>(parseServerOptions({"--port", "0"})).port, 0);
@@ -97,6 +99,7 @@ TEST(ServerOptions, MistakesAreExplained) {
                                                     {"--tokens-per-minute", "-1"},
                                                     {"--replay-workers", "0"},
                                                     {"--replay-queue", "0"},
+                                                    {"--replays-per-minute", "-2"},
                                                     {"--max-live-tokens", "many"}};
   for (const auto& arguments : cases) {
     const auto parsed = parseServerOptions(arguments);

@@ -18,6 +18,7 @@
 
 #include "app/game_screen.h"
 #include "app/message_panel.h"
+#include "cars/autopilot.h"
 #include "cars/car_catalogue.h"
 #include "online/replay_submission.h"
 #include "platform/application.h"
@@ -60,6 +61,9 @@ struct TFormOptions {
   std::filesystem::path PlayerFolder;
   // A fixed random sequence instead of one seeded from the clock.
   std::optional<std::uint32_t> RandomSeed;
+  // The autopilot drives the player's car in every race (a developer
+  // setting, platform/developer_settings.h).
+  bool Autopilot = false;
 };
 
 // Start-up cannot go on: the message is shown and the program ends.
@@ -268,6 +272,9 @@ class TForm1 : public TForm {
   // best replay runs again to a lap (race/ghost.h); drawn while
   // ReplaySettings.Ghost is on. G in a race switches it.
   std::optional<TGhostFollower> Ghost;
+  // The autopilot at the player's keys, from the race's set-up to its end,
+  // when the form was made with TFormOptions::Autopilot.
+  std::optional<TAutopilot> RaceAutopilot;
   TReplaySettings ReplaySettings;
   // Frames left of the ghost's note in the race's corner.
   std::int32_t GhostNoteFrames = 0;

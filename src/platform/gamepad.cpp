@@ -124,6 +124,9 @@ void Gamepads::button(Pad& pad, Uint8 button, bool down, PadContext context,
     case SDL_CONTROLLER_BUTTON_X:
       bind(ButtonX, vk::Space);
       break;
+    case SDL_CONTROLLER_BUTTON_Y:
+      bind(ButtonY, context == PadContext::Driving ? vk::KeyG : vk::KeyR);
+      break;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
       bind(RightShoulder, vk::Space);
       break;

@@ -9,6 +9,8 @@
 //   right trigger            Up (accelerate)
 //   left trigger             Down (brake)
 //   A                        Up while a race is driven, Enter on other screens
+//   Y                        G (the ghost on or off) while a race is driven,
+//                            R (watch the replay) on other screens
 //   X, right shoulder        Space (handbrake)
 //   Start                    P (pause)
 //   B                        Escape
@@ -85,6 +87,7 @@ class Gamepads {
     ButtonA,
     ButtonB,
     ButtonX,
+    ButtonY,
     RightShoulder,
     StartButton,
     SourceCount

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kRaceButton = 3;
-constexpr std::uint16_t kKeyR = vk::KeyA + ('R' - 'A');
 
 }  // namespace
 
@@ -108,8 +107,8 @@ void TForm1::FrameChooseTrackScreen() {
   // moved; hidden on a locked track, the race button does nothing.
   if (FocusActivateKeys())
     return;
-  if (KeysReleased[kKeyR]) {
-    KeysReleased[kKeyR] = false;
+  if (KeysReleased[vk::KeyR]) {
+    KeysReleased[vk::KeyR] = false;
     if (BestReplayHere) {
       WatchBestRace();
       if (CurrentScreen != gsChooseTrack)

@@ -19,7 +19,6 @@ namespace {
 constexpr int kStartSignal = StartSignalFrame;
 constexpr int kLightsOut = LightsOutFrame;
 constexpr int kFinishDelay = FinishDelayFrames;
-constexpr std::uint16_t kKeyG = vk::KeyA + ('G' - 'A');
 // The ghost is half see-through; its note shows for three seconds.
 constexpr int kGhostAlpha = 128;
 constexpr int kGhostNote = 270;
@@ -72,6 +71,9 @@ void TForm1::SetUpRace() {
   const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
   Race.SetUpRace({GamePath(track.FileName), track.FileName, track.Laps, track.Opponents, CurrentCar,
                   UnlockedCars});
+  RaceAutopilot.reset();
+  if (options_.Autopilot)
+    RaceAutopilot.emplace(Race);
   // The ghost comes from the best replay run again now, whether it is shown
   // or not, so G shows it at once. A best replay that cannot be read or run
   // gives no ghost and no message: the race goes on without one.
@@ -172,6 +174,9 @@ void TForm1::FrameRaceScreen() {
     DrawGhost();
   }
   const bool finishedBefore = Race.PlayerFinished;
+  // The autopilot presses its keys where the key events would have.
+  if (RaceAutopilot)
+    RaceAutopilot->Step();
   // The race's own frame: every rule of the race is in it, and the frame
   // is the same in a replay.
   Race.StepFrame();
@@ -223,8 +228,8 @@ void TForm1::FrameRaceScreen() {
     KeysReleased[vk::KeyP] = false;
     PlaySoundAlways("check1");
     EnterScreen(gsPause);
-  } else if (KeysReleased[kKeyG]) {
-    KeysReleased[kKeyG] = false;
+  } else if (KeysReleased[vk::KeyG]) {
+    KeysReleased[vk::KeyG] = false;
     SwitchGhost();
   } else if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;
@@ -248,5 +253,6 @@ void TForm1::LeaveRaceScreen() {
   MenuLights.fill(nullptr);
   MenuPlanets.fill(nullptr);
   RunningString = nullptr;
+  RaceAutopilot.reset();
   Race.ForgetRace();
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr int kNextButton = 0;
 constexpr int kNoButton = 1;
 constexpr int kYesButton = 2;
-constexpr std::uint16_t kKeyR = vk::KeyA + ('R' - 'A');
 
 }  // namespace
 
@@ -90,8 +89,8 @@ void TForm1::FrameRaceOverScreen() {
   FocusActivateKeys();
   if (CurrentScreen != gsRaceOver)
     return;
-  if (KeysReleased[kKeyR]) {
-    KeysReleased[kKeyR] = false;
+  if (KeysReleased[vk::KeyR]) {
+    KeysReleased[vk::KeyR] = false;
     WatchLastRace();
     if (CurrentScreen != gsRaceOver)
       return;

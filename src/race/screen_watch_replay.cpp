@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::uint16_t kKeyR = vk::KeyA + ('R' - 'A');
 constexpr std::uint16_t kKeyPlus = 187;  // "=" and "+" on the main keys
 constexpr std::uint16_t kKeyMinus = 189;
 constexpr std::uint16_t kPadPlus = 107;

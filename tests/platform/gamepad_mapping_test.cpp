@@ -92,8 +92,8 @@ TEST_F(GamepadMapping, EachButtonPressesItsKeyAndLetsItGoOnRelease) {
 
 TEST_F(GamepadMapping, ButtonsWithoutAKeyDoNothing) {
   for (const SDL_GameControllerButton b :
-       {SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_GUIDE,
-        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_LEFTSTICK}) {
+       {SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+        SDL_CONTROLLER_BUTTON_LEFTSTICK}) {
     EXPECT_EQ(button(b, true), kNothing);
     EXPECT_EQ(button(b, false), kNothing);
   }
@@ -105,6 +105,13 @@ TEST_F(GamepadMapping, AConfirmsInTheMenusAndAcceleratesInARace) {
   EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, false, PadContext::Menus), up(vk::Return));
   EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true, PadContext::Driving), down(vk::Up));
   EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, false, PadContext::Driving), up(vk::Up));
+}
+
+TEST_F(GamepadMapping, YWatchesTheReplayInTheMenusAndSwitchesTheGhostInARace) {
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_Y, true, PadContext::Menus), down(vk::KeyR));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_Y, false, PadContext::Driving), up(vk::KeyR));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_Y, true, PadContext::Driving), down(vk::KeyG));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_Y, false, PadContext::Menus), up(vk::KeyG));
 }
 
 TEST_F(GamepadMapping, AReleaseLetsGoOfTheKeyItsPressTookWhenTheScreenChangedBetween) {

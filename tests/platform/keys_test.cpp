@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 TEST(Keys, SdlKeysMapToVirtualKeyCodes) {
@@ -21,4 +23,14 @@ TEST(Keys, SdlKeysMapToVirtualKeyCodes) {
 TEST(Keys, KeysWithoutACodeMapToZero) {
   EXPECT_EQ(platform::virtualKeyOf(SDLK_AUDIOPLAY), 0);
   EXPECT_EQ(platform::virtualKeyOf(SDLK_UNKNOWN), 0);
+}
+
+TEST(Keys, NamedLetterKeysAreTheCodesOfTheirKeys) {
+  const std::pair<SDL_Keycode, std::uint16_t> cases[] = {
+      {SDLK_a, vk::KeyA}, {SDLK_g, vk::KeyG}, {SDLK_p, vk::KeyP},
+      {SDLK_r, vk::KeyR}, {SDLK_z, vk::KeyZ},
+  };
+  for (auto [key, code] : cases) {
+    EXPECT_EQ(platform::virtualKeyOf(key), code) << SDL_GetKeyName(key);
+  }
 }

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# A player's whole round with replays, in the real program and a real window
+# (Xvfb), against a score server of its own on the loopback: the autopilot
+# (VANTORIX_AUTOPILOT=1) drives a race on the shortest track to the finish by
+# the arrow keys; R on the race-over screen watches it, Escape comes back;
+# the best race goes to the server, whose track board then shows the time
+# `vxreplay verify` gives for the kept replay; then the player, at the keys
+# this time, races the track again beside the ghost of the best lap. Every
+# step keeps a screenshot in the build folder.
+# Usage: race_watch_ghost.sh VANTORIX VXREPLAY SCORE_SERVER SHOTS
+set -u
+program=$(realpath "$1")
+tool=$(realpath "$2")
+server_program=$(realpath "$3")
+shots=$4
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null &&
+  command -v curl >/dev/null || { echo "Xvfb, xdotool, ImageMagick or curl missing"; exit 77; }
+rm -rf "$shots" && mkdir -p "$shots"
+folder=$(mktemp -d)
+source "$(dirname "$0")/xvfb.sh"
+begin_game_session "$folder"
+server=
+end_all() {
+  if [[ -n "$server" ]]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  end_game_session
+}
+trap end_all EXIT
+fail() { echo "FAILED at $1"; exit 1; }
+
+cp -r "$(dirname "$program")"/. "$folder"/
+rm -f "$folder/Config.cfg" "$folder/Configdat.cfg" "$folder/Online.cfg"
+rm -rf "$folder/Replays"
+mkdir -p "$folder/.bin" "$folder/.server"
+printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
+chmod +x "$folder/.bin/xdg-open"
+export PATH="$folder/.bin:$PATH"
+
+# The score server, verifying replays with this game folder's tracks.
+"$server_program" --address 127.0.0.1 --port 0 --database "$folder/.server/scores.db" \
+  --game-folder "$folder" >"$shots/server.log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 1 100); do
+  port=$(sed -n 's|^Score server listening on http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$shots/server.log")
+  [[ -n "$port" ]] && break
+  sleep 0.1
+done
+[[ -n "$port" ]] || fail "the score server did not start: $(cat "$shots/server.log")"
+printf 'server=127.0.0.1:%s\nopen_link_at_exit=no\nsend_replays=yes\n' "$port" >"$folder/Online.cfg"
+
+start_xvfb || fail "Xvfb did not start"
+cd "$folder"
+xdotool mousemove 1023 767
+
+window=
+start_game() {
+  env "$@" SDL_AUDIODRIVER=dummy ./vantorix >>"$shots/game.log" 2>&1 &
+  game=$!
+  window=
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "the window never opened"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  left=$X
+  top=$Y
+}
+shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
+mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+key() { xdotool key --window "$window" "$@"; }
+waitfor() {
+  local limit=$1
+  shift
+  for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+alive() {
+  kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
+  ! grep -q '^Vantorix: ' "$shots/game.log" || fail "$1: $(grep '^Vantorix: ' "$shots/game.log" | head -n1)"
+}
+menu_up() { shot "$1"; brighter "$(mean "$1" 200x260+575+270)" 0.12; }
+track_in() { shot "$1"; brighter "$(mean "$1" 150x120+400+360)" 0.08; }
+car_in() { shot "$1"; brighter "$(mean "$1" 150x110+413+363)" 0.05; }
+race_on() { shot "$1"; brighter "$(mean "$1" 800x120+0+470)" 0.05; }
+# From the main menu to the start of a race on the third track, the
+# shortest of the catalogue, in the first car.
+to_the_race() {
+  waitfor 20 menu_up "$1_menu" || fail "the main menu"
+  sleep 1
+  key Return
+  waitfor 20 track_in "$1_track" || fail "the choose-track screen"
+  sleep 1
+  key Right
+  sleep 0.5
+  key Right
+  sleep 1
+  shot "$1_track3"
+  key Return
+  waitfor 20 car_in "$1_car" || fail "the choose-car screen"
+  sleep 1
+  key Return
+  waitfor 30 race_on "$1_race" || fail "the race"
+}
+
+# The first session: a new player, and the autopilot at the keys.
+start_game VANTORIX_AUTOPILOT=1
+logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
+waitfor 30 logo_in || fail "the logo"
+key Escape Return
+name_panel_up() {
+  shot 02_name
+  brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
+}
+waitfor 30 name_panel_up || fail "the name entry"
+sleep 1
+xdotool type --window "$window" --delay 60 "Pilot"
+sleep 0.5
+key Return
+waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
+to_the_race 03
+sleep 20
+shot 04_autopilot_racing
+alive "the race"
+# The race-over screen keeps the race as it opens.
+waitfor 240 test -f "$folder/Replays/last.vxr" || fail "the race did not end"
+sleep 2
+shot 05_race_over
+alive "race over"
+"$tool" info Replays/last.vxr >"$shots/info.txt" || fail "vxreplay info"
+grep -qF 'track: Data\data3.prd' "$shots/info.txt" || fail "another track: $(cat "$shots/info.txt")"
+claimed=$(sed -n 's/^recorded result: finished in \([^,]*\),.*/\1/p' "$shots/info.txt")
+[[ -n "$claimed" ]] || fail "the player did not finish: $(cat "$shots/info.txt")"
+cmp -s Replays/last.vxr Replays/track3-best.vxr || fail "the first race is not the track's best"
+
+# Watching the race just run: R, as the screen says.
+key r
+sleep 5
+shot 06_watching
+alive "watching"
+brighter "$(mean 06_watching 800x120+0+470)" 0.05 || fail "the race under the replay"
+key plus plus
+sleep 3
+shot 07_watching_4x
+cmp -s "$shots/06_watching.png" "$shots/07_watching_4x.png" && fail "the replay did not run"
+key Escape
+sleep 2
+shot 08_back_to_results
+alive "after watching"
+cmp -s "$shots/08_back_to_results.png" "$shots/07_watching_4x.png" && fail "Escape did not leave"
+
+# The server ran the race again: its track board holds the time the replay
+# tool verifies for the kept replay, which is the time the game recorded.
+"$tool" verify Replays/track3-best.vxr >"$shots/verify.txt" || fail "vxreplay verify: $(cat "$shots/verify.txt")"
+verified=$(sed -n 's/^race time: //p' "$shots/verify.txt")
+[[ "$verified" == "$claimed" ]] || fail "verify gives $verified, the game recorded $claimed"
+on_board() {
+  curl -s --max-time 5 "http://127.0.0.1:$port/tracks.json" >"$shots/tracks.json" &&
+    grep -qF '"name":"Pilot","race_time":"'"$verified"'"' "$shots/tracks.json"
+}
+waitfor 60 on_board || fail "the verified time on the board: $(cat "$shots/tracks.json")"
+curl -s --max-time 5 "http://127.0.0.1:$port/" >"$shots/board.html"
+grep -q 'Track times' "$shots/board.html" && grep -qF "$verified" "$shots/board.html" ||
+  fail "the page's track board"
+
+# Next, then no score to send: back to the choice of track. The session
+# ends there.
+key Return
+sleep 1.5
+key Return
+waitfor 20 track_in 09_after_race || fail "back to the choice of track"
+kill "$game"
+wait "$game" 2>/dev/null
+
+# The second session: the player at the keys races the track again, and the
+# ghost of the best lap sets off as the player crosses the line.
+start_game
+waitfor 30 logo_in || fail "the logo again"
+key Escape
+to_the_race 10
+sleep 3
+xdotool keydown --window "$window" Up
+sleep 2.5
+xdotool keyup --window "$window" Up
+for i in 1 2 3 4 5 6; do
+  sleep 0.25
+  shot "11_ghost_$i"
+done
+alive "the race with the ghost"
+key g
+sleep 0.5
+shot 12_ghost_off
+grep -qx 'ghost=off' Replays.cfg || fail "G did not keep the ghost off"
+echo "race $claimed verified as $verified and on the board; screenshots in $shots"
