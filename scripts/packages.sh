@@ -38,6 +38,8 @@ windows_packages=(cmake make pkg-config
   zip unzip
   # the fonts the game folder ships
   fonts-liberation2 fonts-dejavu-core
+  # the program's icon, drawn from its picture and packed as a .ico
+  librsvg2-bin imagemagick
   # trying the program
   wine wine64 xvfb xauth xdotool imagemagick)
 # dpkg-shlibdeps computes the packages' dependencies; lintian checks them.

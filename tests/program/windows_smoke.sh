@@ -31,6 +31,10 @@ mkdir "$folder/game"
 unzip -q "$zip_file" -d "$folder/game" || fail "unzip"
 cd "$folder/game/vantorix" || fail "the zip's vantorix folder"
 [[ ! -e Config.cfg && ! -e Configdat.cfg ]] || fail "the zip carries settings files"
+# The version Explorer shows in the file's properties is a UTF-16 text of the
+# program's resources, next to its icon.
+description=$(printf 'Vantorix, a top-down racing game' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n')
+od -An -tx1 -v vantorix.exe | tr -d ' \n' | grep -q "$description" || fail "the program's version resource"
 SDL_AUDIODRIVER=dummy wine vantorix.exe >"$shots/game.log" 2>&1 &
 game=$!
 
