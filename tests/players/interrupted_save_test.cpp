@@ -238,6 +238,16 @@ bool isRename(long long number) {
   return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2;
 }
 
+// Calls that only manage the child's memory. How many of them a save makes
+// depends on the heap the child inherits, which differs from one fork to the
+// next (and more so under a sanitizer's allocator); they touch no file, so
+// they are neither counted nor used as kill points, which keeps the numbering
+// of the save's own calls the same in every run.
+bool managesMemoryOnly(long long number) {
+  return number == SYS_brk || number == SYS_mmap || number == SYS_munmap || number == SYS_mremap ||
+         number == SYS_madvise || number == SYS_mprotect;
+}
+
 // The save in a child that the test traces, stopped before the save begins.
 pid_t startTracedSave(const std::function<void()>& save) {
   const pid_t child = fork();
@@ -277,7 +287,8 @@ bool nextSystemCall(pid_t child, user_regs_struct& regs, bool& entry) {
 }
 
 TEST_F(InterruptedSave, AKillAtAnySystemCallKeepsWholeFiles) {
-  int killsAtARename = 0;
+  // For each kill just before a rename, how many renames were done then.
+  std::vector<int> killsAtARename;
   for (int killAt = 0;; ++killAt) {
     putGoodPair();
     const pid_t child = startTracedSave([this] { saveNewPair(); });
@@ -293,12 +304,14 @@ TEST_F(InterruptedSave, AKillAtAnySystemCallKeepsWholeFiles) {
           ++renamesDone;
         continue;
       }
+      if (managesMemoryOnly(static_cast<long long>(regs.orig_rax)))
+        continue;
       if (entries++ < killAt)
         continue;
       if (isRename(static_cast<long long>(regs.orig_rax))) {
         // Written, not yet renamed: the whole new text waits beside the old
         // file.
-        ++killsAtARename;
+        killsAtARename.push_back(renamesDone);
         const bool second = renamesDone == 1;
         EXPECT_EQ(textOfTheTemporaryOf(second ? timesFile : settingsFile),
                   std::optional<std::string>(second ? fresh.timesText : fresh.settingsText));
@@ -319,7 +332,8 @@ TEST_F(InterruptedSave, AKillAtAnySystemCallKeepsWholeFiles) {
       break;
     }
   }
-  EXPECT_EQ(killsAtARename, 2);
+  // Each of the two renames was a kill point, once.
+  EXPECT_EQ(killsAtARename, (std::vector<int>{0, 1}));
 }
 
 // A rename is only on the disk once the folder that holds the name is synced:
