@@ -103,7 +103,7 @@ autotools_library() {
   # A tarball made from the repository brings no configure script.
   [[ -x configure ]] || run_logged "$log" autoreconf -fi
   run_logged "$log" ./configure --host=$triple --prefix="$prefix" --enable-shared --disable-static \
-    CC=$triple-gcc-posix CXX=$triple-g++-posix "$@"
+    --disable-dependency-tracking CC=$triple-gcc-posix CXX=$triple-g++-posix "$@"
   run_logged "$log" make -j"$jobs"
   run_logged "$log" make install
   cd "$root"
@@ -131,7 +131,9 @@ recipe_of() {
         -DSDL2MIXER_MOD=ON -DSDL2MIXER_MOD_MODPLUG=OFF -DSDL2MIXER_MOD_XMP=ON \
         -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
         -DSDL2MIXER_CMD=OFF ;;
-    libsodium) echo autotools ;;
+    # The game signs with Ed25519 and uses the helpers beside it, all in the
+    # minimal build, which compiles a third of the library.
+    libsodium) echo autotools --enable-minimal ;;
     # HTTP and HTTPS through Windows' own TLS (Schannel) and certificates.
     curl)
       echo cmake -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF \
@@ -150,10 +152,11 @@ build_library() {
   stamp="$package=$(version_of "$package") $recipe"
   [[ -f "$cache/done.$package" && "$(cat "$cache/done.$package")" == "$stamp" ]] && return 0
   echo "Building $package $(version_of "$package") for Windows"
-  local kind=${recipe%% *} options=()
+  local kind=${recipe%% *} options=() started=$SECONDS
   [[ "$recipe" == *" "* ]] && read -r -a options <<<"${recipe#* }"
   "${kind}_library" "$package" "${options[@]}"
   echo "$stamp" >"$cache/done.$package"
+  echo "  $package built in $((SECONDS - started)) s"
 }
 
 # The cache folder is one per set of versions and compiler.
