@@ -9,7 +9,8 @@
 # Each starts from its seed corpus in the repository and from what earlier runs
 # found (build-fuzz/corpus/NAME, kept between runs). A broken rule, a crash, a
 # sanitizer report or a hang stops the run; the input is saved as
-# build-fuzz/artifacts/NAME/crash-... and the script fails. Replay it with
+# build-fuzz/artifacts/NAME/crash-... and the script fails, keeping the run's
+# log as build-fuzz/logs/NAME.failed-<time>.log. Replay the input with
 #   build-fuzz/tests/NAME build-fuzz/artifacts/NAME/crash-...
 # Usage: scripts/fuzz.sh [--short] [seconds per harness, default 60] [NAME...]
 #   --short: 12 seconds each, as the test suite runs it.
@@ -69,8 +70,13 @@ for name in "${names[@]}"; do
   grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)" \
     "$log" || true
   if [[ $status -ne 0 ]]; then
-    echo "fuzz: $name failed (exit status $status); the log is $log" >&2
+    # The next run writes over the log: the failed one is kept beside it.
+    kept="${log%.log}.failed-$(date +%Y%m%d-%H%M%S).log"
+    cp "$log" "$kept"
+    echo "fuzz: $name failed (exit status $status); the log is $kept" >&2
     grep -E "broken rule|ERROR: |runtime error|SUMMARY|Test unit written" "$log" >&2 || true
+    echo "fuzz: the end of the log:" >&2
+    tail -n 25 "$log" >&2
     failed=1
   fi
 done
