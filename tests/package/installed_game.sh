@@ -60,7 +60,7 @@ for _ in $(seq 1 600); do
   kill -0 "$game" 2>/dev/null || fail "the game ended: $(cat "$shots/game.log")"
   sleep 0.1
 done
-[[ -n "$window" ]] || fail "the window never opened"
+[[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 shot() { import -window root -crop "800x600+${X}+${Y}" "$shots/$1.png"; }
 mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }

@@ -65,7 +65,7 @@ start_game() {
     [[ -n "$window" ]] && break
     sleep 0.1
   done
-  [[ -n "$window" ]] || fail "the window never opened"
+  [[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   left=$X
   top=$Y

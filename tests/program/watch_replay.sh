@@ -38,7 +38,7 @@ for _ in $(seq 1 600); do
   [[ -n "$window" ]] && break
   sleep 0.1
 done
-[[ -n "$window" ]] || fail "the window never opened"
+[[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 left=$X
 top=$Y

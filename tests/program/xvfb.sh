@@ -1,7 +1,8 @@
 # Sourced by the scripts of this folder: a virtual display of the script's own.
 # start_xvfb starts Xvfb, which picks a free display itself and tells its
 # number once it is ready, and exports DISPLAY; it fails when no display came.
-# stop_xvfb ends it (callers run it from their EXIT trap).
+# stop_xvfb ends it (callers run it from their EXIT trap). why_no_window
+# tells a window that never came from a display or a game that went away.
 # begin_game_session FOLDER is for scripts that start the game: they keep its
 # process id in $game, and when the script ends the game, the display and
 # the scratch FOLDER all go.
@@ -15,6 +16,13 @@ start_xvfb() {
   [[ -s "$xvfb_number_file" ]] || return 1
   DISPLAY=:$(head -n1 "$xvfb_number_file")
   export DISPLAY
+}
+# Why no window came, when the display or the game went away under the
+# script; nothing when both are still there.
+why_no_window() {
+  [[ -n "$xvfb" ]] && ! kill -0 "$xvfb" 2>/dev/null && printf " (the X server has ended)"
+  [[ -n "$game" ]] && ! kill -0 "$game" 2>/dev/null && printf " (the game has ended)"
+  return 0
 }
 stop_xvfb() {
   if [[ -n "$xvfb" ]]; then
