@@ -142,6 +142,7 @@ TEST(TrackSummary, AddsRacesUpIntoRatesAndTotals) {
   win.PlayerBestLap = 3105;
   win.FastestOpponentLap = 2990;
   win.Contacts = 7;
+  win.StartContacts = 2;
   racestats::TRaceOutcome third = win;
   third.Place = 3;
   third.PlayerBestLap = 3050;
@@ -169,6 +170,7 @@ TEST(TrackSummary, AddsRacesUpIntoRatesAndTotals) {
   EXPECT_EQ(summary.RacesWithUnfinished, 1);
   EXPECT_EQ(summary.CappedRaces, 1);
   EXPECT_EQ(summary.Contacts, 28);
+  EXPECT_EQ(summary.StartContacts, 8);
   EXPECT_EQ(summary.Places[0], 1);
 
   const std::string text = racestats::formatTrackSummary("Track 9", summary);
@@ -179,7 +181,14 @@ TEST(TrackSummary, AddsRacesUpIntoRatesAndTotals) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("waypoint:count) 3:1 14:2\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("contacts 28 (7.00 a race)"), std::string::npos) << text;
+  EXPECT_NE(text.find("contacts 28 (7.00 a race), 8 in the first 10 s (2.00 a race)\n"),
+            std::string::npos)
+      << text;
+
+  // The table's last two columns: contacts and start contacts a race.
+  const auto tail = [](const std::string& line) { return line.substr(line.size() - 16); };
+  EXPECT_EQ(tail(racestats::tableRow("Track 9", summary)), "     7.00   2.00");
+  EXPECT_EQ(tail(racestats::tableHeading()), " contacts  start");
 }
 
 TEST(TrackSummary, TextsOfLapsAndTheLastLine) {

@@ -93,6 +93,7 @@ void TTrackSummary::add(const TRaceOutcome& race) {
   if (race.UnfinishedOpponents > 0)
     ++RacesWithUnfinished;
   Contacts += race.Contacts;
+  StartContacts += race.StartContacts;
   if (race.Capped)
     ++CappedRaces;
   MostCars = std::max(MostCars, race.Cars);
@@ -137,24 +138,28 @@ std::string formatTrackSummary(const std::string& title, const TTrackSummary& su
       << summary.RacesWithUnfinished << " races; " << summary.CappedRaces
       << " races ran to the frame cap)\n";
   out << "  car-to-car contacts " << summary.Contacts << " ("
-      << perRace(summary.Contacts, summary.Races) << " a race)\n";
+      << perRace(summary.Contacts, summary.Races) << " a race), " << summary.StartContacts
+      << " in the first " << kStartWindow / kFramesPerSecond << " s ("
+      << perRace(summary.StartContacts, summary.Races) << " a race)\n";
   return out.str();
 }
 
 std::string tableHeading() {
   char text[160];
-  std::snprintf(text, sizeof text, "%-9s %5s %5s %7s %10s %10s %6s %10s %9s", "track", "races",
-                "wins", "podiums", "opp. lap", "own lap", "stuck", "unfinished", "contacts");
+  std::snprintf(text, sizeof text, "%-9s %5s %5s %7s %10s %10s %6s %10s %9s %6s", "track", "races",
+                "wins", "podiums", "opp. lap", "own lap", "stuck", "unfinished", "contacts",
+                "start");
   return text;
 }
 
 std::string tableRow(const std::string& name, const TTrackSummary& summary) {
   char text[200];
-  std::snprintf(text, sizeof text, "%-9s %5d %5s %7s %10s %10s %6d %10d %9s", name.c_str(),
+  std::snprintf(text, sizeof text, "%-9s %5d %5s %7s %10s %10s %6d %10d %9s %6s", name.c_str(),
                 summary.Races, percent(summary.winRate()).c_str(),
                 percent(summary.podiumRate()).c_str(), lapText(summary.FastestOpponentLap).c_str(),
                 lapText(summary.PlayerBestLap).c_str(), summary.StuckEpisodes,
-                summary.UnfinishedOpponents, perRace(summary.Contacts, summary.Races).c_str());
+                summary.UnfinishedOpponents, perRace(summary.Contacts, summary.Races).c_str(),
+                perRace(summary.StartContacts, summary.Races).c_str());
   return text;
 }
 

@@ -50,6 +50,11 @@ class TStuckWatch {
 // that is one contact, not one a frame.
 inline constexpr int kContactGap = kFramesPerSecond / 2;
 
+// The start: the first kStartWindow frames after the start signal, in which
+// the field leaves the grid and takes the first bend. The contacts that begin
+// in it are the start contacts, a measure of how the field piles up there.
+inline constexpr int kStartWindow = 10 * kFramesPerSecond;
+
 class TContactCount {
  public:
   // The quadrilaterals of every car in this frame and whether each races,
@@ -82,6 +87,8 @@ struct TRaceOutcome {
   std::vector<std::int32_t> StuckWaypoints;
   std::int32_t UnfinishedOpponents = 0;
   std::int32_t Contacts = 0;
+  // The contacts among them that began in the start window.
+  std::int32_t StartContacts = 0;
   // The race ran into its frame cap (some car never finished).
   bool Capped = false;
 };
@@ -100,6 +107,7 @@ struct TTrackSummary {
   std::int32_t UnfinishedOpponents = 0;
   std::int32_t RacesWithUnfinished = 0;
   std::int32_t Contacts = 0;
+  std::int32_t StartContacts = 0;
   std::int32_t CappedRaces = 0;
   std::int32_t MostCars = 0;
 
@@ -109,10 +117,10 @@ struct TTrackSummary {
 
 // The block of lines of one track: `title` first, then the places, the win
 // and podium rates, the laps, the stuck episodes, the unfinished opponents
-// and the contacts, each line ending with '\n'.
+// and the contacts with the start contacts, each line ending with '\n'.
 std::string formatTrackSummary(const std::string& title, const TTrackSummary& summary);
 // One line of the closing table: name, races, wins, podiums, laps, stuck,
-// unfinished, contacts a race; and its heading.
+// unfinished, contacts a race, start contacts a race; and its heading.
 std::string tableHeading();
 std::string tableRow(const std::string& name, const TTrackSummary& summary);
 // The last line of the output.

@@ -186,6 +186,8 @@ TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32
       lastCrossing[slot] = frame;
     }
     contacts.observe(quads, std::span<const bool>(racing.get(), quads.size()));
+    if (frame - kStartSignal < kStartWindow)
+      outcome.StartContacts = contacts.contacts();
   }
 
   outcome.Capped = frame >= frameCap;
