@@ -13,7 +13,7 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(TApplication& application, TFormOptions options)
     : Application(application),
       Race(TRaceServices{
-          OmegaSprite1, GameImageList, KeysDown, KeysReleased, GameRandom(), Cars,
+          OmegaSprite1, GameImageList, GameRandom(), Cars,
           [this] { return CurrentScreen == gsRace || CurrentScreen == gsWatchReplay; }}),
       options_(std::move(options)) {
   if (options_.GameFolder.empty()) {

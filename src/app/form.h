@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/controls.h"
 #include "app/game_screen.h"
 #include "app/message_panel.h"
 #include "cars/autopilot.h"
@@ -211,6 +212,8 @@ class TForm1 : public TForm {
   bool SoundOn = true;
   TKeyTable KeysDown{};
   TKeyTable KeysReleased{};
+  // The keys that drive the car and work the race screen.
+  TControls Controls;
   // Keys pressed since the current screen came (ClearKeysReleased starts it
   // afresh), and how long each arrow has been held on it.
   TKeyTable KeysPressedHere{};
@@ -342,7 +345,7 @@ class TForm1 : public TForm {
 
   // The race: built when the race screen is entered, handed to every race
   // sprite, freed with the race screen. It refers to the sprite engine, the
-  // race pictures, the key tables and the car catalogue above.
+  // race pictures, the random sequence and the car catalogue above.
   TRaceWorld Race;
 
  private:

@@ -7,7 +7,6 @@
 #include "cars/player.h"
 #include "platform/files.h"
 #include "platform/image_list.h"
-#include "platform/keys.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
 #include "race/race_frame.h"
@@ -41,7 +40,7 @@ bool isGameTrack(const std::string& name) {
 // The race world of one re-run and the services it uses.
 struct TRerunWorld {
   explicit TRerunWorld(const TOmegaImageList& pictures)
-      : world(TRaceServices{sprites, pictures, keysDown, keysReleased, random, cars, {}}) {
+      : world(TRaceServices{sprites, pictures, random, cars, {}}) {
     std::int32_t currentCar = 0;
     std::int32_t lastCar = 0;
     BuildCarCatalogue(cars, currentCar, lastCar);
@@ -49,8 +48,6 @@ struct TRerunWorld {
   // The engine is declared first and so goes last: it frees the sprites,
   // which refer to the world.
   TOmegaSprite sprites;
-  TKeyTable keysDown{};
-  TKeyTable keysReleased{};
   TRandomSource random;
   TCarTable cars{};
   TRaceWorld world;
@@ -58,14 +55,13 @@ struct TRerunWorld {
 
 }  // namespace
 
-std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world, TKeyTable& down,
-                                                TKeyTable& released) {
+std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world) {
   const std::uint32_t frame = world.RaceFrame;
-  setCarKeys(keys_, down, released);
+  TCarInput input = left_;
   for (; next_ < replay_.Records.size() && replay_.Records[next_].Frame == frame; ++next_) {
     const TReplayRecord& record = replay_.Records[next_];
     if (record.Kind == TReplayRecordKind::Keys) {
-      setCarKeys(static_cast<std::uint16_t>(record.Value), down, released);
+      input.Bits = static_cast<std::uint16_t>(record.Value);
     } else {
       lead_ = record.Value;
     }
@@ -77,8 +73,8 @@ std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world, TKeyTable& do
     return refusal("The race clock runs backwards.");
   for (std::int64_t tick = 0; tick < due; ++tick)
     world.TickClock();
-  world.StepFrame();
-  keys_ = carKeysOf(down, released);
+  world.StepFrame(input);
+  left_ = world.InputLeft();
   return std::nullopt;
 }
 
@@ -138,8 +134,7 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 
   TReplayFeed feed(replay);
   while (!feed.done(world)) {
-    if (std::optional<TReplayRefusal> refused =
-            feed.step(world, rerun->keysDown, rerun->keysReleased)) {
+    if (std::optional<TReplayRefusal> refused = feed.step(world)) {
       return *refused;
     }
     if (options.AfterFrame)
@@ -159,7 +154,7 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 }
 
 TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
-                              const std::function<void(TRaceWorld&)>& drive,
+                              const std::function<TCarInput(TRaceWorld&)>& drive,
                               std::uint32_t mostFrames, int laps) const {
   const TTrackTable tracks = gameTracks();
   const TTrackInfo& info = tracks.at(static_cast<std::size_t>(track));
@@ -176,10 +171,10 @@ TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
       afterFinish = world.RaceFrame;
     if (afterFinish != 0 && world.RaceFrame >= afterFinish + FinishDelayFrames)
       break;
-    drive(world);
+    const TCarInput input = drive(world);
     while (world.ClockTicks < NominalClockTicks(world.RaceFrame))
       world.TickClock();
-    world.StepFrame();
+    world.StepFrame(input);
   }
   return world.Recording();
 }

@@ -1,7 +1,6 @@
 #include "cars/car_world.h"
 
 #include "platform/image_list_file.h"
-#include "platform/keys.h"
 #include "race/scenery.h"
 #include "support/pictures.h"
 
@@ -19,8 +18,7 @@ void addPicture(platform::ImageListFile& file, const char* name, int frameW, int
 }  // namespace
 
 CarWorld::CarWorld()
-    : race_(TRaceServices{engine_, pictures_, keysDown_, keysReleased_, random_, cars_,
-                          [this] { return raceScreenShown; }}) {
+    : race_(TRaceServices{engine_, pictures_, random_, cars_, [this] { return raceScreenShown; }}) {
   random_.SetSeed(12345);
   std::int32_t currentCar = 0;
   std::int32_t lastCar = 0;
@@ -80,14 +78,24 @@ void CarWorld::frame() {
   engine_.Move();
   race_.ShiftWaypointsWithWorld();
   engine_.Dead();
+  race_.GiveInput(race_.InputLeft());
 }
 
-void CarWorld::press(std::uint16_t key) {
-  platform::pressKey(keysDown_, key);
+void CarWorld::press(TCarAction action) {
+  TCarInput next = race_.InputLeft();
+  next.Press(action);
+  race_.GiveInput(next);
 }
 
-void CarWorld::release(std::uint16_t key) {
-  platform::releaseKey(keysDown_, keysReleased_, key);
+void CarWorld::release(TCarAction action) {
+  TCarInput next = race_.InputLeft();
+  next.Release(action);
+  race_.GiveInput(next);
+}
+
+void CarWorld::drive(TPlayer& player) {
+  player.DriveByKeys(race_.TakePlayerInput());
+  race_.GiveInput(race_.InputLeft());
 }
 
 }  // namespace car_testing

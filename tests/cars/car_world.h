@@ -1,7 +1,7 @@
 #pragma once
 // A race world of its own for the car tests, without a form or a window:
-// a sprite engine, small race pictures of known sizes made in memory, the key
-// tables, a random sequence and the car catalogue. Cars, opponents and
+// a sprite engine, small race pictures of known sizes made in memory, the
+// player's input, a random sequence and the car catalogue. Cars, opponents and
 // waypoints are placed by hand and the sprites are stepped one frame at a
 // time the way the race screen steps them.
 #include <initializer_list>
@@ -45,9 +45,15 @@ class CarWorld {
   // the world, and the dead are freed.
   void frame();
 
-  // The player's keys, as the key events set them.
-  void press(std::uint16_t key);
-  void release(std::uint16_t key);
+  // The player's input, as key events would change it; the world gets it at
+  // once for the player's car's next move.
+  void press(TCarAction action);
+  void release(TCarAction action);
+  // The keyboard step of the player's move alone: the car drives by the
+  // input, and the releases it acted on are gone from it.
+  void drive(TPlayer& player);
+  // The input as the last move left it.
+  const TCarInput& input() const { return race_.InputLeft(); }
 
   // Whether the race screen is the one shown (an overlay on top gives the
   // opponents less grip).
@@ -57,8 +63,6 @@ class CarWorld {
   // The engine goes last: it frees the sprites, which refer to the world.
   TOmegaSprite engine_;
   TOmegaImageList pictures_;
-  TKeyTable keysDown_{};
-  TKeyTable keysReleased_{};
   TRandomSource random_;
   TCarTable cars_{};
   TRaceWorld race_;

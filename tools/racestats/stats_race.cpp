@@ -132,7 +132,7 @@ TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32
 
   int frame = 0;
   for (; frame < frameCap && !allIn(); ++frame) {
-    pilot.Step();
+    race.GiveInput(pilot.Step());
     // The race screen's frame without the drawing and without the move to
     // the results once the player is in: the others race on.
     form.OmegaSprite1.Dead();
