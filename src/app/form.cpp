@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/menu_sprites.h"
+#include "app/screen_help.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
@@ -25,6 +26,7 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
     playerFolder_ = options_.PlayerFolder.empty() ? options_.GameFolder : options_.PlayerFolder;
   }
   Form1 = this;
+  screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
 
   OmegaFont1.Initialize(&OmegaScreen1);
   OmegaFont2.Initialize(&OmegaScreen1);
@@ -214,6 +216,8 @@ void TForm1::FormKeyDown(std::uint16_t Key) {
   platform::pressKey(KeysDown, Key);
   if (Key < KeysPressedHere.size())
     KeysPressedHere[Key] = true;
+  if (TScreen* screen = screens_[CurrentScreen].get())
+    screen->KeyDown(Key);
 }
 
 void TForm1::FormKeyUp(std::uint16_t Key) {
@@ -224,6 +228,12 @@ void TForm1::FormKeyUp(std::uint16_t Key) {
     return;
   }
   platform::releaseKey(KeysDown, KeysReleased, Key);
+  if (TScreen* screen = screens_[CurrentScreen].get())
+    screen->KeyUp(Key);
+}
+
+TMenuContext TForm1::menuContext() {
+  return {*this, *this, *this, *this, OmegaSprite1, OmegaImageList1};
 }
 
 void TForm1::OmegaTimer1Timer() {
@@ -282,6 +292,14 @@ void TForm1::FocusArrowKeys(bool upDown, bool leftRight) {
       PlaySound("check1");
     }
   }
+}
+
+bool TForm1::TakeRelease(std::uint16_t key) {
+  if (key >= KeysReleased.size())
+    return false;
+  const bool released = KeysReleased[key];
+  KeysReleased[key] = false;
+  return released;
 }
 
 bool TForm1::FocusActivateKeys(bool enter) {
