@@ -101,10 +101,10 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
   void FrameScreen(TGameScreen id);
 
   // The menu look.
-  void CreateMenuDecorations();
+  void CreateMenuDecorations() override;
   void FreeMenuDecorations();
   void DrawStars();
-  void SetUpStars();
+  void SetUpStars() override;
 
   // Menu screens: the GUI page, the slide-in and the common frame.
   TOmegaGUIList* BuildGuiPage() override;
@@ -117,13 +117,14 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
   void AddSlide(float& coordinate, int target, int step) override;
   void SlideStep() override;
   void BeginMenuFrame(bool stars = true) override;
+  void BeginBlankFrame() override;
   void DrawGuiPage() override;
   void DrawMenuLightsAgain() override;
   void DrawRunningString() override;
   void EndMenuFrame() override;
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
-  void SetMenuFonts();
+  void SetMenuFonts() override;
   // The next, previous, back and race buttons of the choose-track and
   // choose-car screens, sliding in from the right.
   void BuildBrowseButtons(const std::array<std::function<void()>, 4>& handlers);
@@ -361,16 +362,6 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
 
  private:
   // The screens' routines, one screen per file.
-  void EnterLogoScreen();
-  void FrameLogoScreen();
-  void LeaveLogoScreen();
-  void EnterMainMenuScreen();
-  void FrameMainMenuScreen();
-  void LeaveMainMenuScreen();
-  void EnterExitGameScreen();
-  void FrameExitGameScreen();
-  void LeaveExitGameScreen();
-  void ExitGameYes();
   void EnterOptionsScreen();
   void FrameOptionsScreen();
   void LeaveOptionsScreen();

@@ -90,10 +90,18 @@ class TMenuKit {
   // the page's controls, the lights again and the greeting line, then the
   // pointer and the frame shown.
   virtual void BeginMenuFrame(bool stars = true) = 0;
+  // A black frame instead, for the logo.
+  virtual void BeginBlankFrame() = 0;
   virtual void DrawGuiPage() = 0;
   virtual void DrawMenuLightsAgain() = 0;
   virtual void DrawRunningString() = 0;
   virtual void EndMenuFrame() = 0;
+  // The menus' fonts, and a new star field.
+  virtual void SetMenuFonts() = 0;
+  virtual void SetUpStars() = 0;
+  // The lights, planets and greeting line of the menus, made once the logo
+  // has gone.
+  virtual void CreateMenuDecorations() = 0;
 
  protected:
   ~TMenuKit() = default;

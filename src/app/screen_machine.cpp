@@ -15,17 +15,8 @@ void TForm1::EnterScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsLogo:
-      EnterLogoScreen();
-      break;
-    case gsMainMenu:
-      EnterMainMenuScreen();
-      break;
     case gsOptions:
       EnterOptionsScreen();
-      break;
-    case gsExitGame:
-      EnterExitGameScreen();
       break;
     case gsChooseTrack:
       EnterChooseTrackScreen();
@@ -81,17 +72,8 @@ void TForm1::FrameScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsLogo:
-      FrameLogoScreen();
-      break;
-    case gsMainMenu:
-      FrameMainMenuScreen();
-      break;
     case gsOptions:
       FrameOptionsScreen();
-      break;
-    case gsExitGame:
-      FrameExitGameScreen();
       break;
     case gsChooseTrack:
       FrameChooseTrackScreen();
@@ -141,17 +123,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsLogo:
-      LeaveLogoScreen();
-      break;
-    case gsMainMenu:
-      LeaveMainMenuScreen();
-      break;
     case gsOptions:
       LeaveOptionsScreen();
-      break;
-    case gsExitGame:
-      LeaveExitGameScreen();
       break;
     case gsChooseTrack:
       LeaveChooseTrackScreen();
