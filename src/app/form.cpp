@@ -4,9 +4,11 @@
 
 #include "app/menu_sprites.h"
 #include "app/screen_exit_game.h"
+#include "app/screen_exit_race.h"
 #include "app/screen_help.h"
 #include "app/screen_logo.h"
 #include "app/screen_main_menu.h"
+#include "app/screen_pause.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
@@ -34,6 +36,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   screens_[gsMainMenu] =
       std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
   screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
+  screens_[gsPause] = std::make_unique<TPauseScreen>(raceOverlayContext());
+  screens_[gsExitRace] = std::make_unique<TExitRaceScreen>(raceOverlayContext());
   screens_[gsExitGame] = std::make_unique<TExitGameScreen>(menuContext(), [this] {
     SaveSettingsFile();
     SaveBestTimesFile();
@@ -246,6 +250,10 @@ void TForm1::FormKeyUp(std::uint16_t Key) {
 
 TMenuContext TForm1::menuContext() {
   return {*this, *this, *this, *this, OmegaSprite1, OmegaImageList1};
+}
+
+TRaceOverlayContext TForm1::raceOverlayContext() {
+  return {menuContext(), GameImageList, *this};
 }
 
 void TForm1::OmegaTimer1Timer() {

@@ -27,12 +27,6 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsRace:
       EnterRaceScreen();
       break;
-    case gsPause:
-      EnterPauseScreen();
-      break;
-    case gsExitRace:
-      EnterExitRaceScreen();
-      break;
     case gsRaceOver: {
       // The race-over screen keeps the race's replays as it opens; a new
       // best race of the track then goes to the score server to be verified.
@@ -64,6 +58,11 @@ void TForm1::EnterScreen(TGameScreen id) {
   }
 }
 
+void TForm1::ReturnToScreen(TGameScreen id) {
+  if (NamesScreen(id))
+    CurrentScreen = id;
+}
+
 void TForm1::FrameScreen(TGameScreen id) {
   if (!NamesScreen(id))
     return;
@@ -83,12 +82,6 @@ void TForm1::FrameScreen(TGameScreen id) {
       break;
     case gsRace:
       FrameRaceScreen();
-      break;
-    case gsPause:
-      FramePauseScreen();
-      break;
-    case gsExitRace:
-      FrameExitRaceScreen();
       break;
     case gsRaceOver:
       FrameRaceOverScreen();
@@ -134,12 +127,6 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsRace:
       LeaveRaceScreen();
-      break;
-    case gsPause:
-      LeavePauseScreen();
-      break;
-    case gsExitRace:
-      LeaveExitRaceScreen();
       break;
     case gsRaceOver:
       LeaveRaceOverScreen();

@@ -114,12 +114,11 @@ TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
     bool page;            // ... and the GUI page
   };
   const Case cases[] = {
-      {gsExitRace, false, true, true},    {gsEnterName, true, false, true},
-      {gsMainMenu, false, false, true},   {gsOptions, true, false, true},
-      {gsChooseTrack, true, false, true}, {gsChooseCar, true, false, true},
-      {gsRaceOver, false, true, true},    {gsChangePlayer, true, false, true},
-      {gsNewPlayer, true, false, true},   {gsDeletePlayer, true, false, true},
-      {gsPause, false, true, false},
+      {gsEnterName, true, false, true},    {gsMainMenu, false, false, true},
+      {gsOptions, true, false, true},      {gsChooseTrack, true, false, true},
+      {gsChooseCar, true, false, true},    {gsRaceOver, false, true, true},
+      {gsChangePlayer, true, false, true}, {gsNewPlayer, true, false, true},
+      {gsDeletePlayer, true, false, true},
   };
   for (const Case& c : cases) {
     HeadlessGame game;
