@@ -23,8 +23,8 @@ std::vector<KeyChange> Gamepads::remove(SDL_JoystickID instance) {
   if (found == pads_.end()) {
     return changes;
   }
-  for (std::size_t source = 0; source < SourceCount; ++source) {
-    release(found->second, static_cast<Source>(source), changes);
+  for (std::size_t source = 0; source < PartCount; ++source) {
+    release(found->second, static_cast<Part>(source), changes);
   }
   pads_.erase(found);
   return changes;
@@ -64,7 +64,7 @@ std::vector<KeyChange> Gamepads::handle(const SDL_Event& event, PadContext conte
              event.type == SDL_CONTROLLERBUTTONDOWN, context, changes);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      axis(pads_[event.caxis.which], event.caxis.axis, event.caxis.value, changes);
+      axis(pads_[event.caxis.which], event.caxis.axis, event.caxis.value, context, changes);
       break;
     default:
       break;
@@ -72,8 +72,8 @@ std::vector<KeyChange> Gamepads::handle(const SDL_Event& event, PadContext conte
   return changes;
 }
 
-void Gamepads::press(Pad& pad, Source source, std::uint16_t key, std::vector<KeyChange>& changes) {
-  if (pad.held[source] != 0) {
+void Gamepads::press(Pad& pad, Part source, std::uint16_t key, std::vector<KeyChange>& changes) {
+  if (key == 0 || pad.held[source] != 0) {
     return;
   }
   const bool alreadyDown = holds(key);
@@ -83,7 +83,7 @@ void Gamepads::press(Pad& pad, Source source, std::uint16_t key, std::vector<Key
   }
 }
 
-void Gamepads::release(Pad& pad, Source source, std::vector<KeyChange>& changes) {
+void Gamepads::release(Pad& pad, Part source, std::vector<KeyChange>& changes) {
   const std::uint16_t key = pad.held[source];
   if (key == 0) {
     return;
@@ -96,70 +96,65 @@ void Gamepads::release(Pad& pad, Source source, std::vector<KeyChange>& changes)
 
 void Gamepads::button(Pad& pad, Uint8 button, bool down, PadContext context,
                       std::vector<KeyChange>& changes) {
-  Source source = SourceCount;
-  std::uint16_t key = 0;
-  const auto bind = [&](Source boundSource, std::uint16_t boundKey) {
-    source = boundSource;
-    key = boundKey;
-  };
+  Part part = PartCount;
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      bind(DpadUp, vk::Up);
+      part = DpadUp;
       break;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      bind(DpadDown, vk::Down);
+      part = DpadDown;
       break;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      bind(DpadLeft, vk::Left);
+      part = DpadLeft;
       break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      bind(DpadRight, vk::Right);
+      part = DpadRight;
       break;
     case SDL_CONTROLLER_BUTTON_A:
-      bind(ButtonA, context == PadContext::Driving ? vk::Up : vk::Return);
+      part = ButtonA;
       break;
     case SDL_CONTROLLER_BUTTON_B:
-      bind(ButtonB, vk::Escape);
+      part = ButtonB;
       break;
     case SDL_CONTROLLER_BUTTON_X:
-      bind(ButtonX, vk::Space);
+      part = ButtonX;
       break;
     case SDL_CONTROLLER_BUTTON_Y:
-      bind(ButtonY, context == PadContext::Driving ? vk::KeyG : vk::KeyR);
+      part = ButtonY;
       break;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      bind(RightShoulder, vk::Space);
+      part = RightShoulder;
       break;
     case SDL_CONTROLLER_BUTTON_START:
-      bind(StartButton, vk::KeyP);
+      part = StartButton;
       break;
     default:
       return;
   }
   if (down) {
-    press(pad, source, key, changes);
+    press(pad, part, bindings.key(part, context), changes);
   } else {
-    release(pad, source, changes);
+    release(pad, part, changes);
   }
 }
 
-void Gamepads::axis(Pad& pad, Uint8 axis, int value, std::vector<KeyChange>& changes) {
+void Gamepads::axis(Pad& pad, Uint8 axis, int value, PadContext context,
+                    std::vector<KeyChange>& changes) {
   switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
-      stickAxis(pad, StickLeft, vk::Left, StickRight, vk::Right, value, changes);
+      stickAxis(pad, StickLeft, StickRight, value, context, changes);
       break;
     case SDL_CONTROLLER_AXIS_LEFTY:  // up is negative
-      stickAxis(pad, StickUp, vk::Up, StickDown, vk::Down, value, changes);
+      stickAxis(pad, StickUp, StickDown, value, context, changes);
       break;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
-      const bool right = axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-      const Source source = right ? RightTrigger : LeftTrigger;
+      const Part source = axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? RightTrigger : LeftTrigger;
       if (value < TriggerRelease) {
         release(pad, source, changes);
       }
       if (value >= TriggerPress) {
-        press(pad, source, right ? vk::Up : vk::Down, changes);
+        press(pad, source, bindings.key(source, context), changes);
       }
       break;
     }
@@ -168,8 +163,8 @@ void Gamepads::axis(Pad& pad, Uint8 axis, int value, std::vector<KeyChange>& cha
   }
 }
 
-void Gamepads::stickAxis(Pad& pad, Source lower, std::uint16_t lowerKey, Source upper,
-                         std::uint16_t upperKey, int value, std::vector<KeyChange>& changes) {
+void Gamepads::stickAxis(Pad& pad, Part lower, Part upper, int value, PadContext context,
+                         std::vector<KeyChange>& changes) {
   // Releases first, so a stick flung from one side to the other lets go of the
   // old arrow before it presses the new one, as fingers on the keys would.
   if (value > -StickDeadZone) {
@@ -179,11 +174,38 @@ void Gamepads::stickAxis(Pad& pad, Source lower, std::uint16_t lowerKey, Source 
     release(pad, upper, changes);
   }
   if (value <= -StickPress) {
-    press(pad, lower, lowerKey, changes);
+    press(pad, lower, bindings.key(lower, context), changes);
   }
   if (value >= StickPress) {
-    press(pad, upper, upperKey, changes);
+    press(pad, upper, bindings.key(upper, context), changes);
   }
+}
+
+Gamepads::Bindings Gamepads::defaultBindings() {
+  Bindings bindings;
+  const auto both = [&](Part part, std::uint16_t key) {
+    bindings.driving[part] = key;
+    bindings.menus[part] = key;
+  };
+  both(DpadUp, vk::Up);
+  both(DpadDown, vk::Down);
+  both(DpadLeft, vk::Left);
+  both(DpadRight, vk::Right);
+  both(StickUp, vk::Up);
+  both(StickDown, vk::Down);
+  both(StickLeft, vk::Left);
+  both(StickRight, vk::Right);
+  both(RightTrigger, vk::Up);
+  both(LeftTrigger, vk::Down);
+  bindings.driving[ButtonA] = vk::Up;
+  bindings.menus[ButtonA] = vk::Return;
+  both(ButtonB, vk::Escape);
+  both(ButtonX, vk::Space);
+  bindings.driving[ButtonY] = vk::KeyG;
+  bindings.menus[ButtonY] = vk::KeyR;
+  both(RightShoulder, vk::Space);
+  both(StartButton, vk::KeyP);
+  return bindings;
 }
 
 }  // namespace platform

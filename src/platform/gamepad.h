@@ -14,6 +14,8 @@
 //   X, right shoulder        Space (handbrake)
 //   Start                    P (pause)
 //   B                        Escape
+//
+// These are the default bindings (Gamepads::Bindings); they are data.
 #include <SDL.h>
 
 #include <array>
@@ -38,6 +40,40 @@ enum class PadContext { Menus, Driving };
 
 class Gamepads {
  public:
+  // The parts of a controller that hold a key, each on its own: the car keeps
+  // accelerating on the trigger when A, also held, is let go.
+  enum Part : std::size_t {
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    RightTrigger,
+    LeftTrigger,
+    ButtonA,
+    ButtonB,
+    ButtonX,
+    ButtonY,
+    RightShoulder,
+    StartButton,
+    PartCount
+  };
+
+  // Which key each part stands for while a race is driven and on the other
+  // screens. It is data, today's keys the defaults, so that a controls screen
+  // only has to change it; a part bound to 0 does nothing.
+  struct Bindings {
+    std::array<std::uint16_t, PartCount> driving{};
+    std::array<std::uint16_t, PartCount> menus{};
+    std::uint16_t key(Part part, PadContext context) const {
+      return (context == PadContext::Driving ? driving : menus)[part];
+    }
+  };
+  static Bindings defaultBindings();
+
   // A stick presses its arrow past half of its travel and lets it go only once
   // it is back inside the dead zone: a stick resting near one threshold cannot
   // flicker the key and pour releases into a menu that acts on each of them.
@@ -71,42 +107,24 @@ class Gamepads {
   bool holds(std::uint16_t key) const;
 
  private:
-  // The parts of a controller that hold a key, each on its own: the car keeps
-  // accelerating on the trigger when A, also held, is let go.
-  enum Source : std::size_t {
-    DpadUp,
-    DpadDown,
-    DpadLeft,
-    DpadRight,
-    StickUp,
-    StickDown,
-    StickLeft,
-    StickRight,
-    RightTrigger,
-    LeftTrigger,
-    ButtonA,
-    ButtonB,
-    ButtonX,
-    ButtonY,
-    RightShoulder,
-    StartButton,
-    SourceCount
-  };
-
   struct Pad {
     GameControllerPtr controller;  // null for one opened elsewhere, known by its events
-    std::array<std::uint16_t, SourceCount> held{};  // the key each part holds, 0 for none
+    std::array<std::uint16_t, PartCount> held{};  // the key each part holds, 0 for none
   };
 
-  void press(Pad& pad, Source source, std::uint16_t key, std::vector<KeyChange>& changes);
-  void release(Pad& pad, Source source, std::vector<KeyChange>& changes);
+  void press(Pad& pad, Part source, std::uint16_t key, std::vector<KeyChange>& changes);
+  void release(Pad& pad, Part source, std::vector<KeyChange>& changes);
   void button(Pad& pad, Uint8 button, bool down, PadContext context,
               std::vector<KeyChange>& changes);
-  void axis(Pad& pad, Uint8 axis, int value, std::vector<KeyChange>& changes);
-  void stickAxis(Pad& pad, Source lower, std::uint16_t lowerKey, Source upper,
-                 std::uint16_t upperKey, int value, std::vector<KeyChange>& changes);
+  void axis(Pad& pad, Uint8 axis, int value, PadContext context, std::vector<KeyChange>& changes);
+  void stickAxis(Pad& pad, Part lower, Part upper, int value, PadContext context,
+                 std::vector<KeyChange>& changes);
 
   std::map<SDL_JoystickID, Pad> pads_;
+
+ public:
+  // The keys the parts stand for; a change counts from the next press.
+  Bindings bindings = defaultBindings();
 };
 
 }  // namespace platform

@@ -203,3 +203,21 @@ TEST_F(GamepadMapping, UnpluggingAControllerLetsGoOfWhatItHeld) {
   EXPECT_EQ(pads.remove(kPad), kNothing) << "a controller removed twice releases nothing more";
   EXPECT_EQ(pads.remove(kOtherPad), up(vk::Space));
 }
+
+// The parts' keys are data: a new binding counts from the next press, a part
+// bound to no key does nothing, and a release still lets go of what its press
+// took.
+TEST_F(GamepadMapping, RebindingAPartChangesTheKeyOfItsNextPress) {
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_X, true, PadContext::Driving), down(vk::Space));
+  pads.bindings.driving[Gamepads::ButtonX] = vk::Control;
+  pads.bindings.driving[Gamepads::RightTrigger] = 'W';
+  pads.bindings.menus[Gamepads::ButtonB] = 0;
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_X, false, PadContext::Driving), up(vk::Space));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_X, true, PadContext::Driving), down(vk::Control));
+  EXPECT_EQ(pads.handle(axisEvent(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), PadContext::Driving),
+            down('W'));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true, PadContext::Menus), kNothing);
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, false, PadContext::Menus), kNothing);
+  EXPECT_EQ(Gamepads::defaultBindings().menus[Gamepads::ButtonB], vk::Escape)
+      << "the defaults stay the game's keys";
+}
