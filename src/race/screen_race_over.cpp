@@ -3,6 +3,8 @@
 // "Next" keeps the progress and asks whether to send the score. A score goes
 // in the background: the screen keeps drawing, says it is sending, and goes
 // on to the choice of track when the server's answer comes.
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +49,10 @@ void TForm1::EnterRaceOverScreen() {
   // Back from watching the race: the results were counted and the race kept
   // when the screen first opened.
   const std::optional<TRaceOverState> back = std::exchange(raceOverReturn_, std::nullopt);
+  // The track's best race as it stood before this one: a new best goes to
+  // the score server to be verified once the screen is up.
+  const std::filesystem::path bestReplay = PlayerPath(bestReplayName(CurrentTrack));
+  const std::optional<std::uint32_t> bestBefore = storedBestRaceTime(bestReplay);
   // The race is over whatever follows: it is kept before anything else. New
   // results have asked nothing yet: an answer about an earlier score that no
   // screen waited for is not theirs.
@@ -105,6 +111,9 @@ void TForm1::EnterRaceOverScreen() {
   }
   if (GameCursor != nullptr)
     GameCursor->Visible = true;
+  const std::optional<std::uint32_t> bestAfter = storedBestRaceTime(bestReplay);
+  if (bestAfter && bestAfter != bestBefore)
+    SendBestReplay(bestReplay);
 }
 
 void TForm1::FrameRaceOverScreen() {
