@@ -15,7 +15,7 @@ allowed() {
     platform) echo "platform" ;;
     race | cars) echo "platform race cars" ;;
     players) echo "platform players race cars" ;;
-    online) echo "platform online players app" ;;
+    online) echo "platform online players" ;;
     app) echo "platform app race cars players online" ;;
     *) echo "" ;;
   esac

@@ -26,6 +26,7 @@
 #include "cars/autopilot.h"
 #include "cars/car_catalogue.h"
 #include "online/replay_submission.h"
+#include "online/score_sending.h"
 #include "platform/application.h"
 #include "platform/font.h"
 #include "platform/gui.h"
@@ -161,8 +162,10 @@ class TForm1 : public TForm,
   // The same as the game ends, as "Online.cfg" says: by default only when
   // the page answers within about a second.
   void OpenPlayLinkAtExit();
-  // Sends the player's name and score to the score server, after asking it
-  // for a one-time token; says "Can't connect to server!" when it cannot.
+  // Starts sending PlayerName and Score to the score server in the
+  // background (ScoreSender): a version request for a one-time token, then
+  // the score. The race-over screen waits for the answer and says "Can't
+  // connect to server!" when the server gave no token.
   void SubmitScore();
   // Sends the best-race replay file of a track to the score server in the
   // background, when "Online.cfg" lets it and the installation has a key.
@@ -211,6 +214,8 @@ class TForm1 : public TForm,
   TOmegaSound3D Sound3D;
   THttpClient IdHTTP1;
   TReplayUploads ReplayUploads;
+  // The score on its way to the server, and its answer.
+  TScoreSender ScoreSender;
   TShell Shell;
   // The game's own message box over the current screen.
   TMessagePanel MessagePanel{*this};

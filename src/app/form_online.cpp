@@ -1,10 +1,13 @@
-// The form's links to the world outside: the game's web page and the best
-// races sent to be verified.
+// The form's links to the world outside: the game's web page, the score after
+// a race (copied from the settings and the player for the sender, which takes
+// it from there: online/score_sending.h) and the best races sent to be
+// verified.
 #include "app/form.h"
 #include "online/installation_key.h"
 #include "online/online_settings.h"
 #include "online/play_link.h"
 #include "online/replay_submission.h"
+#include "online/score_sending.h"
 #include "platform/files.h"
 #include "race/replay_file.h"
 
@@ -37,4 +40,10 @@ void TForm1::SendBestReplay(const std::filesystem::path& file) {
     return;
   const std::string& name = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
   ReplayUploads.Send(replayUploadUrl(settings.Server, name, read.text, *key), read.text);
+}
+
+void TForm1::SubmitScore() {
+  const TOnlineSettings settings = loadOnlineSettings(PlayerPath("Online.cfg"));
+  ScoreSender.Start(IdHTTP1, {settings.Server, settings.Key, PlayerName, Score, ExtraInfo,
+                              PlayerPath(InstallationKeyFileName)});
 }

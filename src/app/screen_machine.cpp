@@ -4,7 +4,6 @@
 // GUI page, and background sprites, which are marked dead and freed by the
 // engine.
 #include "app/form.h"
-#include "race/replay_store.h"
 
 void TForm1::EnterScreen(TGameScreen id) {
   if (!NamesScreen(id))
@@ -27,17 +26,9 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsRace:
       EnterRaceScreen();
       break;
-    case gsRaceOver: {
-      // The race-over screen keeps the race's replays as it opens; a new
-      // best race of the track then goes to the score server to be verified.
-      const std::filesystem::path best = PlayerPath(bestReplayName(CurrentTrack));
-      const std::optional<std::uint32_t> before = storedBestRaceTime(best);
+    case gsRaceOver:
       EnterRaceOverScreen();
-      const std::optional<std::uint32_t> after = storedBestRaceTime(best);
-      if (after && after != before)
-        SendBestReplay(best);
       break;
-    }
     case gsEnterName:
       EnterEnterNameScreen();
       break;

@@ -1,7 +1,12 @@
 // The results over the frozen race: place, time, points and score appear row
 // by row, the points run into the score, and a reached target unlocks more.
-// "Next" keeps the progress and asks whether to send the score.
+// "Next" keeps the progress and asks whether to send the score. A score goes
+// in the background: the screen keeps drawing, says it is sending, and goes
+// on to the choice of track when the server's answer comes.
+#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include "app/form.h"
 #include "app/menu_sprites.h"
@@ -15,6 +20,19 @@ namespace {
 constexpr int kNextButton = 0;
 constexpr int kNoButton = 1;
 constexpr int kYesButton = 2;
+
+// The results make way for the choice of track, and the menus' music comes
+// back.
+void goOnToTrackChoice(TForm1& form) {
+  if (form.MusicOn) {
+    form.Sound3D.StopModule("losemusic");
+    form.Sound3D.PlayModule("menumusic");
+  }
+  form.LeaveScreen(gsRaceOver);
+  form.LeaveScreen(gsRace);
+  form.EnterScreen(gsChooseTrack);
+  form.CreateMenuDecorations();
+}
 
 }  // namespace
 
@@ -31,9 +49,17 @@ void TForm1::EnterRaceOverScreen() {
   // Back from watching the race: the results were counted and the race kept
   // when the screen first opened.
   const std::optional<TRaceOverState> back = std::exchange(raceOverReturn_, std::nullopt);
-  // The race is over whatever follows: it is kept before anything else.
-  if (!back)
+  // The track's best race as it stood before this one: a new best goes to
+  // the score server to be verified once the screen is up.
+  const std::filesystem::path bestReplay = PlayerPath(bestReplayName(CurrentTrack));
+  const std::optional<std::uint32_t> bestBefore = storedBestRaceTime(bestReplay);
+  // The race is over whatever follows: it is kept before anything else. New
+  // results have asked nothing yet: an answer about an earlier score that no
+  // screen waited for is not theirs.
+  if (!back) {
     KeepRaceReplays();
+    ScoreSender.TakeAnswer();
+  }
   if (MusicOn && !back) {
     Sound3D.StopModule("gamemusic");
     Sound3D.PlayModule("losemusic");
@@ -73,8 +99,11 @@ void TForm1::EnterRaceOverScreen() {
     MenuButtons[kNextButton]->Visible = back->NextShown;
     MenuButtons[kYesButton]->Visible = back->QuestionUp;
     MenuButtons[kNoButton]->Visible = back->QuestionUp;
-    if (back->QuestionUp) {
+    // A score sent before the race was watched is still the screen's: it
+    // waits for the answer under the question, as it did.
+    if (back->QuestionUp || ScoreSender.State() != TScoreSendState::Idle)
       GameMenuBackground->SetImage(GameImageList.Find("scr_send"));
+    if (back->QuestionUp) {
       GuiPage->SetFocused(MenuButtons[kNoButton]);
     } else if (back->NextShown) {
       GuiPage->SetFocused(MenuButtons[kNextButton]);
@@ -82,6 +111,9 @@ void TForm1::EnterRaceOverScreen() {
   }
   if (GameCursor != nullptr)
     GameCursor->Visible = true;
+  const std::optional<std::uint32_t> bestAfter = storedBestRaceTime(bestReplay);
+  if (bestAfter && bestAfter != bestBefore)
+    SendBestReplay(bestReplay);
 }
 
 void TForm1::FrameRaceOverScreen() {
@@ -89,6 +121,15 @@ void TForm1::FrameRaceOverScreen() {
   FocusActivateKeys();
   if (CurrentScreen != gsRaceOver)
     return;
+  // The score's answer, once it has come: the choice of track opens, and
+  // when the server gave no token the player hears so over it.
+  const TScoreSendState score = ScoreSender.TakeAnswer();
+  if (score == TScoreSendState::Sent || score == TScoreSendState::Failed) {
+    goOnToTrackChoice(*this);
+    if (score == TScoreSendState::Failed)
+      Application.Messages().ShowInfo(Application.Title, "Can't connect to server!");
+    return;
+  }
   if (KeysReleased[vk::KeyR]) {
     KeysReleased[vk::KeyR] = false;
     WatchLastRace();
@@ -125,6 +166,11 @@ void TForm1::FrameRaceOverScreen() {
     DrawPicture(GameImageList, "scr_av", 196, tracks ? 446 : 448);
     const std::string text = tracks ? "New tracks are available!" : "New car is available!";
     OmegaFont1.TextOut(text, 400 - OmegaFont1.TextWidth(text) / 2, 451);
+  }
+  // Where the answered question's buttons were.
+  if (score == TScoreSendState::Sending) {
+    const std::string note = "Sending score...";
+    OmegaFont1.TextOut(note, 400 - OmegaFont1.TextWidth(note) / 2, 352);
   }
   const std::string watch = "R: watch the replay";
   OmegaFont2.SetColor(0, 0, 0, 255);
@@ -190,21 +236,19 @@ void TForm1::RaceOverNext() {
 }
 
 void TForm1::AnswerSendQuestion(bool send) {
-  if (MusicOn) {
-    Sound3D.StopModule("losemusic");
-    Sound3D.PlayModule("menumusic");
-  }
   PlaySound("check1");
-  LeaveScreen(gsRaceOver);
-  LeaveScreen(gsRace);
-  EnterScreen(gsChooseTrack);
-  CreateMenuDecorations();
-  if (send) {
-    const TPlayerProfile& profile = Profiles[static_cast<std::size_t>(CurrentProfile)];
-    Score = profile.Score;
-    PlayerName = profile.Name;
-    SubmitScore();
+  if (!send) {
+    goOnToTrackChoice(*this);
+    return;
   }
+  const TPlayerProfile& profile = Profiles[static_cast<std::size_t>(CurrentProfile)];
+  Score = profile.Score;
+  PlayerName = profile.Name;
+  SubmitScore();
+  // The question is answered: its buttons go, and the screen runs on under
+  // it until the server's answer comes.
+  MenuButtons[kYesButton]->Visible = false;
+  MenuButtons[kNoButton]->Visible = false;
 }
 
 void TForm1::LeaveRaceOverScreen() {

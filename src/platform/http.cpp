@@ -26,6 +26,14 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* ta
   return bytes;
 }
 
+// libcurl asks at least once a second while a transfer waits; any answer
+// but 0 ends it.
+int abandonWhenAsked(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+constexpr const char* AbandonedError = "the request was abandoned";
+
 struct CurlDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -50,6 +58,10 @@ THttpResult THttpClient::request(const std::string& url, Method method, std::str
   const bool head = method == Method::Head;
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   THttpResult result;
+  if (Abandon != nullptr && Abandon->load()) {
+    result.Error = AbandonedError;
+    return result;
+  }
   if (!initialised) {
     result.Error = "the HTTP library cannot start";
     return result;
@@ -91,13 +103,24 @@ THttpResult THttpClient::request(const std::string& url, Method method, std::str
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodyBytes));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+  if (Abandon != nullptr) {
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abandonWhenAsked);
+    // libcurl hands the pointer back as it was given; the flag is only read.
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA,
+                     const_cast<void*>(static_cast<const void*>(Abandon)));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode code = curl_easy_perform(handle);
   // The status is known once the head has come, even when the body fails.
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.Status);
   if (code != CURLE_OK) {
-    result.Error = sink.overflowed || code == CURLE_FILESIZE_EXCEEDED
-                       ? "the reply is longer than " + std::to_string(MaxBodyBytes) + " bytes"
-                       : curl_easy_strerror(code);
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+      result.Error = AbandonedError;
+    } else if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED) {
+      result.Error = "the reply is longer than " + std::to_string(MaxBodyBytes) + " bytes";
+    } else {
+      result.Error = curl_easy_strerror(code);
+    }
     result.Body.clear();
     return result;
   }

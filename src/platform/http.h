@@ -3,6 +3,7 @@
 // POST of a file.
 // Every reply the game reads is a line or two: a body longer than the cap
 // fails the request, and the rest of it is never read.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ class THttpClient {
   double ConnectTimeoutSeconds = 3.0;
   double TotalTimeoutSeconds = 5.0;
   std::size_t MaxBodyBytes = 4096;
+  // A request gives up, within about a second, once this reads true, and
+  // one asked for after that does not start; the result says it was
+  // abandoned. None: only the time-outs end a request.
+  const std::atomic<bool>* Abandon = nullptr;
 
   THttpResult Get(const std::string& url) const;
   // The status alone; Ok for a 200 as with Get.

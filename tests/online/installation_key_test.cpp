@@ -105,6 +105,7 @@ TEST(InstallationKey, TheGameSignsTheRecordItSendsAndLeavesTheRecordAsItWas) {
   game.form().Score = 1250;
   game.form().ExtraInfo = "";
   game.form().SubmitScore();
+  ASSERT_TRUE(game.form().ScoreSender.WaitUntilAnswered(60));
 
   const auto lines = server.requestLines();
   ASSERT_EQ(lines.size(), 2U);
@@ -140,14 +141,14 @@ TEST(InstallationKey, TheRealServerKeepsANameForTheInstallationThatFirstSentIt) 
     game.form().PlayerName = "Ann";
     game.form().Score = score;
     game.form().SubmitScore();
+    ASSERT_TRUE(game.form().ScoreSender.WaitUntilAnswered(60));
+    EXPECT_EQ(game.form().ScoreSender.TakeAnswer(), TScoreSendState::Sent) << score;
   };
   testing_support::HeadlessGame first({.withData = false});
   testing_support::HeadlessGame second({.withData = false});
   sendFrom(first, 100);
   sendFrom(second, 900);
   sendFrom(first, 200);
-  EXPECT_TRUE(first.application().Messages().Shown().empty());
-  EXPECT_TRUE(second.application().Messages().Shown().empty());
 
   const THttpResult board = first.form().IdHTTP1.Get("http://" + server.address() + "/scores.json");
   ASSERT_TRUE(board.Ok) << board.Error;

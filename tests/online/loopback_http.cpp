@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,19 @@ bool waitWritable(int socket, const std::atomic<bool>& stop) {
 }
 
 constexpr std::string_view FloodMark = "<flood ";
+constexpr std::string_view LaterMark = "<later ";
+
+// Waits `milliseconds` or until the server stops; answers whether the time
+// went by.
+bool pause(long milliseconds, const std::atomic<bool>& stop) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!stop) {
+    if (std::chrono::steady_clock::now() >= until)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -81,6 +96,10 @@ std::string ScriptedHttpServer::reply(const std::string& status, const std::stri
   return "HTTP/1.1 " + status +
          "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string ScriptedHttpServer::later(double seconds, const std::string& reply) {
+  return std::string(LaterMark) + std::to_string(std::lround(seconds * 1000)) + ">" + reply;
 }
 
 std::string ScriptedHttpServer::flood(std::size_t bodyBytes, bool announced) {
@@ -126,7 +145,16 @@ void ScriptedHttpServer::serve() {
       std::lock_guard<std::mutex> lock(mutex_);
       requestLines_.push_back(request.substr(0, request.find("\r\n")));
     }
-    const std::string reply = next < replies_.size() ? replies_[next] : std::string();
+    std::string reply = next < replies_.size() ? replies_[next] : std::string();
+    if (reply.rfind(LaterMark, 0) == 0) {
+      const std::size_t end = reply.find('>');
+      const bool waited = pause(std::stol(reply.substr(LaterMark.size())), stop_);
+      reply = reply.substr(end + 1);
+      if (!waited) {
+        close(client);
+        continue;
+      }
+    }
     if (reply == Stall) {
       held.push_back(client);
       continue;

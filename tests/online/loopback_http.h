@@ -1,8 +1,8 @@
 #pragma once
 // Stand-in web servers on a free loopback port for the game's online tests:
 // one answers each connection with the next of a list of scripted replies (or
-// holds it open without a word, or pours out a body too long to read), and
-// remembers what was asked.
+// holds it open without a word, or answers late, or pours out a body too long
+// to read), and remembers what was asked.
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -32,6 +32,9 @@ class ScriptedHttpServer {
   static std::string reply(const std::string& status, const std::string& body);
   // "200 OK" and the body.
   static std::string ok(const std::string& body) { return reply("200 OK", body); }
+  // `reply` once the request has waited `seconds` (the connections after it
+  // wait too).
+  static std::string later(double seconds, const std::string& reply);
   // "200 OK" and a body of `bodyBytes` "x" characters, sent piece by piece
   // for as long as the client keeps reading; its length is announced in the
   // head or not.

@@ -1,5 +1,7 @@
 // The game's SubmitScore against stand-in servers and against the real score
-// server, as the race-over screen calls it.
+// server, as the race-over screen calls it: the score goes in the background,
+// and the answer the screen waits for is Sent, or Failed when the screen is to
+// say "Can't connect to server!" (tests/online/send_question_test.cpp).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,7 +19,6 @@ using online_testing::closedPort;
 using online_testing::ScoreServerProcess;
 using online_testing::ScriptedHttpServer;
 
-constexpr const char* CannotConnect = "Can't connect to server!";
 const std::string VersionRequestLine = "GET /cgi/version.pl?version&prg=Vantorix HTTP/1.1";
 const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
 
@@ -27,6 +28,13 @@ std::string recordOf(const std::string& requestLine) {
     return "(not a submission: " + requestLine + ")";
   const std::string rest = requestLine.substr(SubmissionStart.size());
   return DecodeText(rest.substr(0, rest.find_first_of(" &")));
+}
+
+// Sends as the race-over screen does and waits for the answer it gets.
+TScoreSendState submitAndWait(TForm1& form) {
+  form.SubmitScore();
+  EXPECT_TRUE(form.ScoreSender.WaitUntilAnswered(60)) << "no answer within a minute";
+  return form.ScoreSender.TakeAnswer();
 }
 
 class ScoreSubmissionTest : public ::testing::Test {
@@ -43,31 +51,28 @@ class ScoreSubmissionTest : public ::testing::Test {
   void useServer(const std::string& address, const std::string& more = "") {
     std::ofstream(game.folder() / "Online.cfg") << "server=" << address << "\n" << more;
   }
-  const std::vector<std::string>& shown() { return game.application().Messages().Shown(); }
 };
 
 TEST_F(ScoreSubmissionTest, SendsTheRecordWithTheTokenOfTheVersionReply) {
   ScriptedHttpServer server(
       {ScriptedHttpServer::ok("OK|Vantorix|1|99|TOKEN|rest"), ScriptedHttpServer::ok("OK|stored")});
   useServer(server.address(), "key=Q\n");
-  form.SubmitScore();
+  EXPECT_EQ(submitAndWait(form), TScoreSendState::Sent);
 
   const auto lines = server.requestLines();
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[0], VersionRequestLine);
   EXPECT_EQ(recordOf(lines[1]), "type=0|name=Ann|score=1250|key=Q|p=TOKEN|add=hello|z=00");
-  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(ScoreSubmissionTest, AReplyOfJustOkSendsAnEmptyToken) {
   ScriptedHttpServer server({ScriptedHttpServer::ok("OK"), ScriptedHttpServer::ok("")});
   useServer(server.address());
-  form.SubmitScore();
+  EXPECT_EQ(submitAndWait(form), TScoreSendState::Sent);
 
   const auto lines = server.requestLines();
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(recordOf(lines[1]), "type=0|name=Ann|score=1250|key=7|p=|add=hello|z=00");
-  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(ScoreSubmissionTest, AVersionReplyWithoutOkSendsNothing) {
@@ -88,18 +93,14 @@ TEST_F(ScoreSubmissionTest, AVersionReplyWithoutOkSendsNothing) {
     testing_support::HeadlessGame own({.withData = false});
     ScriptedHttpServer server({c.reply});
     std::ofstream(own.folder() / "Online.cfg") << "server=" << server.address() << "\n";
-    own.form().SubmitScore();
+    EXPECT_EQ(submitAndWait(own.form()), TScoreSendState::Failed) << c.what;
     EXPECT_EQ(server.connections(), 1) << c.what;
-    ASSERT_EQ(own.application().Messages().Shown().size(), 1U) << c.what;
-    EXPECT_EQ(own.application().Messages().Shown()[0], CannotConnect) << c.what;
   }
 }
 
 TEST_F(ScoreSubmissionTest, NoServerSaysSoAndGoesOn) {
   useServer("127.0.0.1:" + std::to_string(closedPort()));
-  form.SubmitScore();
-  ASSERT_EQ(shown().size(), 1U);
-  EXPECT_EQ(shown()[0], CannotConnect);
+  EXPECT_EQ(submitAndWait(form), TScoreSendState::Failed);
   EXPECT_EQ(form.Score, 1250);
 }
 
@@ -123,10 +124,8 @@ TEST_F(ScoreSubmissionTest, AnOverlongTokenOrReplySendsNothing) {
     testing_support::HeadlessGame own({.withData = false});
     ScriptedHttpServer server({c.reply, ScriptedHttpServer::ok("")});
     std::ofstream(own.folder() / "Online.cfg") << "server=" << server.address() << "\n";
-    own.form().SubmitScore();
+    EXPECT_EQ(submitAndWait(own.form()), TScoreSendState::Failed) << c.what;
     EXPECT_EQ(server.connections(), 1) << c.what;
-    ASSERT_EQ(own.application().Messages().Shown().size(), 1U) << c.what;
-    EXPECT_EQ(own.application().Messages().Shown()[0], CannotConnect) << c.what;
   }
 }
 
@@ -135,11 +134,10 @@ TEST_F(ScoreSubmissionTest, ATokenOf64CharactersIsSent) {
   ScriptedHttpServer server(
       {ScriptedHttpServer::ok("OK|a|b|c|" + token + "|"), ScriptedHttpServer::ok("")});
   useServer(server.address());
-  form.SubmitScore();
+  EXPECT_EQ(submitAndWait(form), TScoreSendState::Sent);
   const auto lines = server.requestLines();
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(recordOf(lines[1]), "type=0|name=Ann|score=1250|key=7|p=" + token + "|add=hello|z=000");
-  EXPECT_TRUE(shown().empty());
 }
 
 // The game's own time-outs, as shipped, end the wait for a server that takes
@@ -147,9 +145,7 @@ TEST_F(ScoreSubmissionTest, ATokenOf64CharactersIsSent) {
 TEST_F(ScoreSubmissionTest, AStalledVersionRequestGivesUp) {
   ScriptedHttpServer server({ScriptedHttpServer::Stall});
   useServer(server.address());
-  form.SubmitScore();
-  ASSERT_EQ(shown().size(), 1U);
-  EXPECT_EQ(shown()[0], CannotConnect);
+  EXPECT_EQ(submitAndWait(form), TScoreSendState::Failed);
   EXPECT_EQ(server.connections(), 1);
 }
 
@@ -157,9 +153,8 @@ TEST_F(ScoreSubmissionTest, AStalledSubmissionIsDroppedSilently) {
   ScriptedHttpServer server({ScriptedHttpServer::ok("OK|a|b|c|T|"), ScriptedHttpServer::Stall});
   useServer(server.address());
   form.IdHTTP1.TotalTimeoutSeconds = 1;
-  form.SubmitScore();
+  EXPECT_EQ(submitAndWait(form), TScoreSendState::Sent);
   EXPECT_EQ(server.connections(), 2);
-  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(ScoreSubmissionTest, TheTimeOutsAreAFewSeconds) {
@@ -180,9 +175,8 @@ TEST(ScoreSubmission, TheRealServerListsThePlayer) {
   for (const auto& [name, score] : {std::pair<std::string, int>{"Speedy Ann", 4321}, {"Bob", 77}}) {
     form.PlayerName = name;
     form.Score = score;
-    form.SubmitScore();
+    EXPECT_EQ(submitAndWait(form), TScoreSendState::Sent) << name;
   }
-  EXPECT_TRUE(game.application().Messages().Shown().empty());
 
   const THttpResult board = form.IdHTTP1.Get("http://" + server.address() + "/scores.json");
   ASSERT_TRUE(board.Ok) << board.Error;
@@ -202,8 +196,7 @@ TEST(ScoreSubmission, TheRealServerRefusesAWrongKeyAndTheGameStaysQuiet) {
   std::ofstream(game.folder() / "Online.cfg") << "server=" << server.address() << "\nkey=Q\n";
   game.form().PlayerName = "Mallory";
   game.form().Score = 999999;
-  game.form().SubmitScore();
-  EXPECT_TRUE(game.application().Messages().Shown().empty());
+  EXPECT_EQ(submitAndWait(game.form()), TScoreSendState::Sent);
   const THttpResult board = game.form().IdHTTP1.Get("http://" + server.address() + "/scores.json");
   ASSERT_TRUE(board.Ok) << board.Error;
   EXPECT_EQ(board.Body, "{\"scores\":[]}\n");

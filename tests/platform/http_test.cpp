@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,6 +100,34 @@ TEST(Http, AServerThatNeverAnswersTimesOut) {
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.Status, 0);
   EXPECT_FALSE(result.Error.empty());
+}
+
+// The game abandons a request when it ends: the request gives up although
+// neither time-out has come, says why, and one asked for afterwards never
+// goes out.
+TEST(Http, AnAbandonedRequestEndsAndSaysSo) {
+  std::atomic<bool> abandon{false};
+  THttpClient client;
+  client.ConnectTimeoutSeconds = 60;
+  client.TotalTimeoutSeconds = 60;
+  client.Abandon = &abandon;
+  LocalServer stalled("", true);
+  std::thread player([&] {
+    for (int wait = 0; wait < 1000 && stalled.requestLine().empty(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    abandon = true;
+  });
+  const THttpResult result = client.Get(stalled.url("/stall"));
+  player.join();
+  EXPECT_EQ(stalled.requestLine(), "GET /stall HTTP/1.1");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Error, "the request was abandoned");
+
+  LocalServer unasked("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+  const THttpResult after = client.Get(unasked.url("/later"));
+  EXPECT_FALSE(after.Ok);
+  EXPECT_EQ(after.Error, "the request was abandoned");
+  EXPECT_EQ(unasked.requestLine(), "");
 }
 
 TEST(Http, NoServerIsAFailure) {
