@@ -79,7 +79,6 @@ void BM_RaceFrameByPart(benchmark::State& state) {
   std::vector<TSprite*> pass;
   std::vector<Part> parts;
   for (auto _ : state) {
-    race->pilot().Step();
     race->fastFrameWith([&] {
       TOmegaSprite& engine = race->form().OmegaSprite1;
       pass.clear();

@@ -26,27 +26,21 @@ library_of() {
   local file=$1 folder=${1%%/*} name
   name=$(basename "${file%.*}")
   case "$folder" in
-    race | cars) [[ "$name" == screen_* ]] && echo game || echo core ;;
+    race | cars) echo core ;;
     platform) [[ "$core_platform" == *" $name "* ]] && echo core || echo game ;;
     players | online) [[ "$player_rules" == *" ${file%.*} "* ]] && echo rules || echo game ;;
     *) echo game ;;
   esac
 }
 
-# The folders a folder's files may include from; a screen's files (screen_*)
-# are the form's routines and may also reach the form and the players.
+# The folders a folder's files may include from. The screens and the form
+# live in app/, on top: nothing below includes from there.
 allowed() {
-  local folder=$1 file=$2
+  local folder=$1
   case "$folder" in
     platform) echo "platform" ;;
-    race | cars)
-      if [[ "$(basename "$file")" == screen_* ]]; then
-        echo "platform race cars app players"
-      else
-        echo "platform race cars"
-      fi
-      ;;
-    players) echo "platform players race cars app" ;;
+    race | cars) echo "platform race cars" ;;
+    players) echo "platform players race cars" ;;
     online) echo "platform online players app" ;;
     app) echo "platform app race cars players online" ;;
     *) echo "" ;;
@@ -56,7 +50,7 @@ allowed() {
 for folder in platform app race cars players online; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [[ -f "$file" ]] || continue
-    ok=" $(allowed "$folder" "$file") "
+    ok=" $(allowed "$folder") "
     while IFS=: read -r line include; do
       target=${include%%/*}
       if [[ "$ok" != *" $target "* ]]; then
@@ -92,7 +86,7 @@ for folder in platform app race cars players online; do
     fi
     # The race's rules reach the race through the world they are handed,
     # never through the form.
-    if [[ ( "$folder" == race || "$folder" == cars ) && "$(basename "$file")" != screen_* ]]; then
+    if [[ "$folder" == race || "$folder" == cars ]]; then
       if grep -nw 'Form1\|TForm1' "$file" >/dev/null; then
         grep -nw 'Form1\|TForm1' "$file" | sed "s#^#src/$file:#; s#\$#   (a rule that names the form)#"
         status=1

@@ -83,12 +83,13 @@ RaceSession::RaceSession(const RaceChoice& choice)
     if (choice.opponents >= 0)
       track.Opponents = choice.opponents;
   });
+  // The autopilot at the player's keys, as the developer setting puts it.
+  form().RaceAutopilot.emplace(form().Race);
 }
 
 double RaceSession::frame(bool drawn) {
   using Clock = std::chrono::steady_clock;
   TForm1& f = form();
-  pilot_.Step();
   if (untilLastCar_ && f.Race.PlayerFinished && !everyCarIn())
     f.AuxFrameCount = 0;
   const bool clockRuns = f.ScreenFrameCount >= kStartSignal;

@@ -48,10 +48,10 @@ class RaceSession {
 
   TForm1& form() { return game_.form(); }
 
-  // One frame: the autopilot chooses its keys, then the waiting events, the
-  // race screen's frame routine (drawn or not) and, once the start signal has
-  // gone, one tick of the race clock. Answers the seconds the game spent,
-  // the autopilot's choice not counted.
+  // One frame: the waiting events, the race screen's frame routine (drawn or
+  // not, the autopilot choosing the car's input in it) and, once the start
+  // signal has gone, one tick of the race clock. Answers the seconds the game
+  // spent.
   double frame(bool drawn);
   void frames(int count, bool drawn);
 
@@ -61,7 +61,6 @@ class RaceSession {
  private:
   bool untilLastCar_ = false;
   testing_support::HeadlessGame game_;
-  TAutopilot pilot_{game_.form().Race};
 };
 
 }  // namespace budgets

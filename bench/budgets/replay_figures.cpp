@@ -54,7 +54,7 @@ std::vector<Row> replayRows() {
       [&pilot](TRaceWorld& world) {
         if (!pilot)
           pilot.emplace(world);
-        pilot->Step();
+        return pilot->Step();
       },
       MostReplayFrames, kLaps);
   const std::vector<std::uint8_t> bytes = writeReplay(replay);

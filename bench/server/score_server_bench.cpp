@@ -248,7 +248,7 @@ TReplay benchRace(const TReplayRunner& runner) {
   return runner.record(0, 0, 2024, [&pilot](TRaceWorld& world) {
     if (!pilot)
       pilot.emplace(world);
-    pilot->Step();
+    return pilot->Step();
   });
 }
 

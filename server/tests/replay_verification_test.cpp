@@ -45,7 +45,7 @@ const TReplay& recorded() {
         [&pilot](TRaceWorld& world) {
           if (!pilot)
             pilot.emplace(world);
-          pilot->Step();
+          return pilot->Step();
         },
         MostReplayFrames, 1);
   }();

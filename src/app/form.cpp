@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/menu_sprites.h"
+#include "app/screen_help.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
@@ -14,7 +15,7 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(TApplication& application, TFormOptions options)
     : Application(application),
       Race(TRaceServices{
-          OmegaSprite1, GameImageList, KeysDown, KeysReleased, GameRandom(), Cars,
+          OmegaSprite1, GameImageList, GameRandom(), Cars,
           [this] { return CurrentScreen == gsRace || CurrentScreen == gsWatchReplay; }}),
       options_(std::move(options)) {
   if (options_.GameFolder.empty()) {
@@ -26,6 +27,7 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
     playerFolder_ = options_.PlayerFolder.empty() ? options_.GameFolder : options_.PlayerFolder;
   }
   Form1 = this;
+  screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
 
   OmegaFont1.Initialize(&OmegaScreen1);
   OmegaFont2.Initialize(&OmegaScreen1);
@@ -215,6 +217,8 @@ void TForm1::FormKeyDown(std::uint16_t Key) {
   platform::pressKey(KeysDown, Key);
   if (Key < KeysPressedHere.size())
     KeysPressedHere[Key] = true;
+  if (TScreen* screen = screens_[CurrentScreen].get())
+    screen->KeyDown(Key);
 }
 
 void TForm1::FormKeyUp(std::uint16_t Key) {
@@ -225,6 +229,12 @@ void TForm1::FormKeyUp(std::uint16_t Key) {
     return;
   }
   platform::releaseKey(KeysDown, KeysReleased, Key);
+  if (TScreen* screen = screens_[CurrentScreen].get())
+    screen->KeyUp(Key);
+}
+
+TMenuContext TForm1::menuContext() {
+  return {*this, *this, *this, *this, OmegaSprite1, OmegaImageList1};
 }
 
 void TForm1::OmegaTimer1Timer() {
@@ -283,6 +293,14 @@ void TForm1::FocusArrowKeys(bool upDown, bool leftRight) {
       PlaySound("check1");
     }
   }
+}
+
+bool TForm1::TakeRelease(std::uint16_t key) {
+  if (key >= KeysReleased.size())
+    return false;
+  const bool released = KeysReleased[key];
+  KeysReleased[key] = false;
+  return released;
 }
 
 bool TForm1::FocusActivateKeys(bool enter) {

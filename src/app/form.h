@@ -1,8 +1,11 @@
 #pragma once
-// TForm1, the main form: it owns every component of the game and holds all of
-// its state. Screens are not classes but sets of the form's routines (enter,
-// frame, leave, GUI page, button handlers), chosen by TGameScreen through
-// EnterScreen, FrameScreen and LeaveScreen. Form1 is the one instance.
+// TForm1, the main form: it owns every component of the game and the state
+// the whole game shares, and runs the current screen. Screens are becoming
+// objects of their own (TScreen, app/game_screen.h), each handed the few
+// services it uses (app/screen_context.h), which the form implements; the
+// screens not yet moved are sets of the form's routines (enter, frame, leave,
+// GUI page, button handlers). EnterScreen, FrameScreen and LeaveScreen run
+// either by TGameScreen. Form1 is the one instance.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -16,8 +19,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/controls.h"
 #include "app/game_screen.h"
 #include "app/message_panel.h"
+#include "app/screen_context.h"
 #include "cars/autopilot.h"
 #include "cars/car_catalogue.h"
 #include "online/replay_submission.h"
@@ -74,7 +79,7 @@ class TFatalStartupError : public std::runtime_error {
 
 inline constexpr int StarCount = 41;
 
-class TForm1 : public TForm {
+class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKeys, public TSounds {
  public:
   TForm1(TApplication& application, TFormOptions options);
   ~TForm1() override;
@@ -91,8 +96,8 @@ class TForm1 : public TForm {
   void RaceTimerTimer();
 
   // The screen machine: ids that name no screen do nothing.
-  void EnterScreen(TGameScreen id);
-  void LeaveScreen(TGameScreen id);
+  void EnterScreen(TGameScreen id) override;
+  void LeaveScreen(TGameScreen id) override;
   void FrameScreen(TGameScreen id);
 
   // The menu look.
@@ -102,19 +107,20 @@ class TForm1 : public TForm {
   void SetUpStars();
 
   // Menu screens: the GUI page, the slide-in and the common frame.
-  TOmegaGUIList* BuildGuiPage();
+  TOmegaGUIList* BuildGuiPage() override;
   TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
                               const std::string& picture, int left, int top,
-                              std::function<void()> handler);
+                              std::function<void()> handler) override;
   // An element slides toward `target` by `step` each active frame (these
   // slides move left or up).
-  void AddSlide(int& coordinate, int target, int step);
-  void AddSlide(float& coordinate, int target, int step);
-  void SlideStep();
-  void BeginMenuFrame(bool stars = true);
-  void DrawMenuLightsAgain();
-  void DrawRunningString();
-  void EndMenuFrame();
+  void AddSlide(int& coordinate, int target, int step) override;
+  void AddSlide(float& coordinate, int target, int step) override;
+  void SlideStep() override;
+  void BeginMenuFrame(bool stars = true) override;
+  void DrawGuiPage() override;
+  void DrawMenuLightsAgain() override;
+  void DrawRunningString() override;
+  void EndMenuFrame() override;
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
   void SetMenuFonts();
@@ -127,20 +133,21 @@ class TForm1 : public TForm {
   // The menu focus of the keyboard and the gamepad. A screen gives GuiPage
   // its focus order (its controls in screen order) and the control the focus
   // opens on: the one its Enter key has always pressed, if it has such a key.
-  void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first);
+  void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) override;
   // Whether a direction key (vk::Left to vk::Down) steps the screen this
   // frame: let go after a short press, or held (platform/key_repeat.h). Its
   // release is consumed. A key held down since before the screen came does
   // nothing here: the race's accelerator or steering, held as the leave-race
   // question comes up, must not move its focus.
-  bool ArrowStep(std::uint16_t key);
+  bool ArrowStep(std::uint16_t key) override;
   // Up and Down, and Left and Right, where the screen lets them move the
   // focus; each move clicks.
-  void FocusArrowKeys(bool upDown, bool leftRight);
+  void FocusArrowKeys(bool upDown, bool leftRight) override;
   // Enter (when `enter`), or Space pressed on this screen while no edit box
   // takes the typing, presses the focused control. True when one of them was
   // let go: the screen may be gone, and the frame ends.
-  bool FocusActivateKeys(bool enter = true);
+  bool FocusActivateKeys(bool enter = true) override;
+  bool TakeRelease(std::uint16_t key) override;
 
   // Opens the link file beside the program in the user's browser.
   void OpenPlayLink();
@@ -164,13 +171,13 @@ class TForm1 : public TForm {
 
   // Plays a sound when sound effects are on; PlaySoundAlways whatever the
   // setting.
-  void PlaySound(const std::string& name);
-  void PlaySoundAlways(const std::string& name);
+  void PlaySound(const std::string& name) override;
+  void PlaySoundAlways(const std::string& name) override;
   // Forgets the keys let go so far, and which were pressed: a new screen
   // starts here.
-  void ClearKeysReleased();
+  void ClearKeysReleased() override;
   // Frees GuiPage with every control on it and forgets the controls.
-  void FreeGuiPage();
+  void FreeGuiPage() override;
   // Marks a background dead (if there is one) and forgets it.
   void MarkDead(TSprite*& sprite);
   template <class T>
@@ -211,6 +218,8 @@ class TForm1 : public TForm {
   bool SoundOn = true;
   TKeyTable KeysDown{};
   TKeyTable KeysReleased{};
+  // The keys that drive the car and work the race screen.
+  TControls Controls;
   // Keys pressed since the current screen came (ClearKeysReleased starts it
   // afresh), and how long each arrow has been held on it.
   TKeyTable KeysPressedHere{};
@@ -223,7 +232,6 @@ class TForm1 : public TForm {
   TOmegaEdit* NameEdit = nullptr;
   bool EditActive = false;
   std::int32_t CaretBlinkCount = 0;
-  std::int32_t HelpPage = 1;
   TMenuScreen* MenuBackground = nullptr;
   TGameMenuScreen* GameMenuBackground = nullptr;
   std::array<TLight*, 3> MenuLights{};
@@ -340,9 +348,15 @@ class TForm1 : public TForm {
   std::int32_t CurrentCar = 0;
   std::int32_t LastCar = 4;
 
+  // The screen object of `id`, as the type it is; for the tests.
+  template <class T>
+  T& ScreenObject(TGameScreen id) const {
+    return dynamic_cast<T&>(*screens_.at(id));
+  }
+
   // The race: built when the race screen is entered, handed to every race
   // sprite, freed with the race screen. It refers to the sprite engine, the
-  // race pictures, the key tables and the car catalogue above.
+  // race pictures, the random sequence and the car catalogue above.
   TRaceWorld Race;
 
  private:
@@ -353,11 +367,6 @@ class TForm1 : public TForm {
   void EnterMainMenuScreen();
   void FrameMainMenuScreen();
   void LeaveMainMenuScreen();
-  void EnterHelpScreen();
-  void FrameHelpScreen();
-  void LeaveHelpScreen();
-  void HelpNext();
-  void HelpPrevious();
   void EnterExitGameScreen();
   void FrameExitGameScreen();
   void LeaveExitGameScreen();
@@ -445,9 +454,6 @@ class TForm1 : public TForm {
   bool NameConfirmable() const;
   void ProfileSlideStep();
   void DrawProfileFrame(const std::function<void()>& overlay);
-  // Changes screen the common way: the old screen's leave routine, then the
-  // new one's enter routine.
-  void SwitchScreen(TGameScreen from, TGameScreen to);
   // The pointer's first place, as the window opens.
   void PlacePointerAtStart();
 
@@ -475,6 +481,11 @@ class TForm1 : public TForm {
   TSettingsFile SettingsNow() const;
   // The files as start-up leaves them: what the end of the run compares with.
   void NoteLoadedSaveFiles();
+
+  // What a menu screen is handed.
+  TMenuContext menuContext();
+  // The screens that are objects, by id; the rest are the routines above.
+  std::array<std::unique_ptr<TScreen>, 256> screens_;
 
   TFormOptions options_;
   std::filesystem::path gameFolder_;

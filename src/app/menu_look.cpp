@@ -182,7 +182,6 @@ void TForm1::CaretBlinkStep() {
   ++CaretBlinkCount;
 }
 
-void TForm1::SwitchScreen(TGameScreen from, TGameScreen to) {
-  LeaveScreen(from);
-  EnterScreen(to);
+void TForm1::DrawGuiPage() {
+  OmegaGUI1.Draw();
 }

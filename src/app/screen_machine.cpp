@@ -1,22 +1,25 @@
 // The screen machine: EnterScreen, FrameScreen and LeaveScreen hand each id to
-// its screen's routines, which live in that screen's file. Leaving frees what
-// entering created: the GUI page, and background sprites, which are marked
-// dead and freed by the engine.
+// its screen object, or to the routines of a screen that is not one yet,
+// which live in that screen's file. Leaving frees what entering created: the
+// GUI page, and background sprites, which are marked dead and freed by the
+// engine.
 #include "app/form.h"
 #include "race/replay_store.h"
 
 void TForm1::EnterScreen(TGameScreen id) {
   if (!NamesScreen(id))
     return;
+  if (TScreen* screen = screens_[id].get()) {
+    CurrentScreen = id;
+    screen->Enter();
+    return;
+  }
   switch (id) {
     case gsLogo:
       EnterLogoScreen();
       break;
     case gsMainMenu:
       EnterMainMenuScreen();
-      break;
-    case gsHelp:
-      EnterHelpScreen();
       break;
     case gsOptions:
       EnterOptionsScreen();
@@ -73,15 +76,16 @@ void TForm1::EnterScreen(TGameScreen id) {
 void TForm1::FrameScreen(TGameScreen id) {
   if (!NamesScreen(id))
     return;
+  if (TScreen* screen = screens_[id].get()) {
+    screen->Frame();
+    return;
+  }
   switch (id) {
     case gsLogo:
       FrameLogoScreen();
       break;
     case gsMainMenu:
       FrameMainMenuScreen();
-      break;
-    case gsHelp:
-      FrameHelpScreen();
       break;
     case gsOptions:
       FrameOptionsScreen();
@@ -132,15 +136,16 @@ void TForm1::LeaveScreen(TGameScreen id) {
     return;
   // The slides point into the page and the backgrounds about to be freed.
   slides_.clear();
+  if (TScreen* screen = screens_[id].get()) {
+    screen->Leave();
+    return;
+  }
   switch (id) {
     case gsLogo:
       LeaveLogoScreen();
       break;
     case gsMainMenu:
       LeaveMainMenuScreen();
-      break;
-    case gsHelp:
-      LeaveHelpScreen();
       break;
     case gsOptions:
       LeaveOptionsScreen();
@@ -180,6 +185,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsWatchReplay:
       LeaveWatchReplayScreen();
+      break;
+    default:
       break;
   }
 }

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "cars/player.h"
-#include "platform/keys.h"
 #include "race/race_world.h"
 
 namespace {
@@ -50,17 +49,17 @@ double directionTo(double fromX, double fromY, double toX, double toY) {
 
 TAutopilot::TAutopilot(TRaceWorld& world) : world_(world) {}
 
-void TAutopilot::hold(std::uint16_t key, bool down) {
-  TKeyTable& keysDown = world_.KeysDown();
-  if (down && !keysDown[key])
-    platform::pressKey(keysDown, key);
-  if (!down && keysDown[key])
-    platform::releaseKey(keysDown, world_.KeysReleased(), key);
+void TAutopilot::hold(TCarAction action, bool down) {
+  if (down && !input_.Held(action))
+    input_.Press(action);
+  if (!down && input_.Held(action))
+    input_.Release(action);
 }
 
 void TAutopilot::releaseAll() {
-  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right, vk::Space}) {
-    hold(key, false);
+  for (const TCarAction action : {TCarAction::Accelerate, TCarAction::Brake, TCarAction::SteerLeft,
+                                  TCarAction::SteerRight, TCarAction::Handbrake}) {
+    hold(action, false);
   }
 }
 
@@ -83,17 +82,18 @@ void TAutopilot::advanceTarget() {
   }
 }
 
-void TAutopilot::Step() {
+TCarInput TAutopilot::Step() {
+  input_ = world_.InputLeft();
   TPlayer* car = world_.PlayerCar;
   if (car == nullptr)
-    return;
+    return input_;
   // A count past the table drives the waypoints the table holds.
   const std::int32_t count = boundedWaypointCount(world_.WaypointCount);
   if (!car->ControlsEnabled || count < 1) {
     releaseAll();
     stuckFrames_ = 0;
     reverseFrames_ = 0;
-    return;
+    return input_;
   }
   if (target_ < 1 || target_ > count)
     target_ = 1;
@@ -110,13 +110,13 @@ void TAutopilot::Step() {
 
   if (reverseFrames_ > 0) {
     --reverseFrames_;
-    hold(vk::Up, false);
-    hold(vk::Down, true);
+    hold(TCarAction::Accelerate, false);
+    hold(TCarAction::Brake, true);
     // Backing up, the left key turns the nose clockwise and the right key
     // counter-clockwise.
-    hold(vk::Left, reverseTurn_ > 0);
-    hold(vk::Right, reverseTurn_ < 0);
-    return;
+    hold(TCarAction::SteerLeft, reverseTurn_ > 0);
+    hold(TCarAction::SteerRight, reverseTurn_ < 0);
+    return input_;
   }
   if (std::abs(car->Speed) < kStandingSpeed) {
     ++stuckFrames_;
@@ -130,8 +130,8 @@ void TAutopilot::Step() {
   }
 
   const bool moving = car->Speed > kSteeringSpeed;
-  hold(vk::Right, moving && error > kDeadBand && -slip < kMostSlip);
-  hold(vk::Left, moving && error < -kDeadBand && slip < kMostSlip);
+  hold(TCarAction::SteerRight, moving && error > kDeadBand && -slip < kMostSlip);
+  hold(TCarAction::SteerLeft, moving && error < -kDeadBand && slip < kMostSlip);
 
   const double distance = std::hypot(t.X - cx, t.Y - cy);
   const double bend = std::abs(angleBetween(directionTo(t.X, t.Y, n.X, n.Y), wanted));
@@ -140,6 +140,7 @@ void TAutopilot::Step() {
   const bool bendAhead = bend > kSharpBend && car->Speed > kBendSpeed &&
                          distance < kBendLookAhead + car->Speed * kFramesToBrake;
   const bool brake = farOff || bendAhead;
-  hold(vk::Up, !brake);
-  hold(vk::Down, brake);
+  hold(TCarAction::Accelerate, !brake);
+  hold(TCarAction::Brake, brake);
+  return input_;
 }

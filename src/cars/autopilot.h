@@ -1,10 +1,12 @@
 #pragma once
-// A driver for the player's car that uses the keyboard like a player: once a
-// frame, before the frame runs, it presses and releases the arrow keys on the
-// race world's key tables as the key events do, so the car is driven by the
-// same keyboard step as in a real race. It follows the track's waypoints, brakes
-// for bends, and backs out when it is stuck against something.
+// A driver for the player's car that uses the keys like a player: once a
+// frame, before the frame runs, it presses and lets go of the car's actions
+// on the input the last frame left, as a player's key events would, so the
+// car is driven by the same keyboard step as in a real race. It follows the track's waypoints,
+// brakes for bends, and backs out when it is stuck against something.
 #include <cstdint>
+
+#include "race/car_input.h"
 
 class TRaceWorld;
 
@@ -12,21 +14,23 @@ class TAutopilot {
  public:
   explicit TAutopilot(TRaceWorld& world);
 
-  // Chooses this frame's keys from the player's car and the waypoints. Does
-  // nothing while there is no player's car; lets go of every key once the
-  // car's controls are off.
-  void Step();
+  // This frame's input, chosen from the player's car and the waypoints.
+  // What the last frame left while there is no player's car; every action
+  // let go once the car's controls are off.
+  TCarInput Step();
 
   // The waypoint it drives to, 1 to the waypoint count.
   std::int32_t TargetWaypoint() const { return target_; }
 
  private:
   void advanceTarget();
-  // Presses or lets go of a key, sending only the changes.
-  void hold(std::uint16_t key, bool down);
+  // Presses or lets go of an action, sending only the changes.
+  void hold(TCarAction action, bool down);
   void releaseAll();
 
   TRaceWorld& world_;
+  // The input being chosen this frame.
+  TCarInput input_;
   std::int32_t target_ = 1;
   // Frames spent nearly standing while trying to drive.
   int stuckFrames_ = 0;

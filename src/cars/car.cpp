@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "cars/dashboard.h"
-#include "platform/keys.h"
 #include "race/race_frame.h"
 #include "race/scenery.h"
 
@@ -244,27 +243,24 @@ void TCar::smokeByCount() {
   ++SmokeCounter;
 }
 
-void TCar::DriveByKeys() {
-  TKeyTable& down = World.KeysDown();
-  TKeyTable& released = World.KeysReleased();
-
-  if (down[vk::Up]) {
+void TCar::DriveByKeys(const TCarInput& input) {
+  if (input.Held(TCarAction::Accelerate)) {
     if (Speed > kPlayerSmokeSpeed)
       smokeByCount();
     Accelerate();
-  } else if (down[vk::Down]) {
+  } else if (input.Held(TCarAction::Brake)) {
     Brake();
   }
 
-  if (down[vk::Right]) {
+  if (input.Held(TCarAction::SteerRight)) {
     SteerRight();
-  } else if (down[vk::Left]) {
+  } else if (input.Held(TCarAction::SteerLeft)) {
     SteerLeft();
   } else {
     returnWheels();
   }
 
-  if (down[vk::Space] || down[vk::Control]) {
+  if (input.Held(TCarAction::Handbrake) || input.Held(TCarAction::SecondHandbrake)) {
     Skidding = true;
     if (Speed > CoastRate) {
       Thrust = -CoastRate;
@@ -273,20 +269,11 @@ void TCar::DriveByKeys() {
     }
   }
 
-  // Only the pedals hold a thrust, so only their release clears it.
-  for (const std::uint16_t pedal : {vk::Up, vk::Down}) {
-    if (released[pedal]) {
-      released[pedal] = false;
-      down[pedal] = false;
-      Thrust = 0.0;
-    }
-  }
-  for (const std::uint16_t key : {vk::Right, vk::Left, vk::Space, vk::Control}) {
-    if (released[key]) {
-      released[key] = false;
-      down[key] = false;
-    }
-  }
+  // Only the pedals hold a thrust, so only their release clears it. The
+  // other releases are only seen: the world drops every release the car
+  // has acted on (TRaceWorld::TakePlayerInput).
+  if (input.Released(TCarAction::Accelerate) || input.Released(TCarAction::Brake))
+    Thrust = 0.0;
 }
 
 void TCar::takeTractionFromProbes() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "race/car_input.h"
 #include "race/geometry.h"
 #include "race/race_time.h"
 #include "race/race_world.h"
@@ -41,9 +42,9 @@ class TCar : public TRaceSprite {
   void Brake();
   void SteerLeft();
   void SteerRight();
-  // The player's keyboard step: the arrow keys, Space and Ctrl, from the
-  // world's key tables.
-  void DriveByKeys();
+  // The player's keyboard step: the frame's accelerator, brake, steering and
+  // handbrakes, and the releases waiting in it.
+  void DriveByKeys(const TCarInput& input);
 
   double CentreX() const { return X + Width / 2.0; }
   double CentreY() const { return Y + Height / 2.0; }

@@ -27,7 +27,7 @@ TPlayer::TPlayer(TRaceWorld& world, double centreX, double centreY, int carIndex
 
 void TPlayer::Move() {
   if (ControlsEnabled) {
-    DriveByKeys();
+    DriveByKeys(World.TakePlayerInput());
   } else {
     // Rolling out: whatever is left below the coasting rate only drag wears
     // away.

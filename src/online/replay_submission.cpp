@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/form.h"
 #include "online/installation_key.h"
 #include "online/online_settings.h"
 #include "online/score_protocol.h"
@@ -29,9 +28,6 @@ std::string percentEncoded(std::string_view text) {
   }
   return encoded;
 }
-
-// The largest replay file there is (race/replay_file.h: MostReplayBytes).
-constexpr std::size_t MostReplayFileBytes = 256 * 1024;
 
 }  // namespace
 
@@ -100,19 +96,4 @@ void TReplayUploads::work() {
     }
     changed_.notify_all();
   }
-}
-
-void TForm1::SendBestReplay(const std::filesystem::path& file) {
-  const TOnlineSettings settings = loadOnlineSettings(PlayerPath("Online.cfg"));
-  if (!settings.SendReplays)
-    return;
-  // The server takes a replay only signed: without a key it is not sent.
-  const auto key = TInstallationKey::loadOrCreate(PlayerPath(InstallationKeyFileName));
-  if (!key)
-    return;
-  const platform::FileRead read = platform::readFileAtMost(file, MostReplayFileBytes);
-  if (read.outcome != platform::ReadOutcome::Read)
-    return;
-  const std::string& name = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
-  ReplayUploads.Send(replayUploadUrl(settings.Server, name, read.text, *key), read.text);
 }

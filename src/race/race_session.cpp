@@ -41,8 +41,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& r
 }
 
 TRaceSession::TRaceSession(const TPictureSource& pictures, std::function<bool()> raceScreenShown)
-    : world_(TRaceServices{sprites_, pictures, keysDown_, keysReleased_, random_, cars_,
-                           std::move(raceScreenShown)}) {
+    : world_(TRaceServices{sprites_, pictures, random_, cars_, std::move(raceScreenShown)}) {
   std::int32_t currentCar = 0;
   std::int32_t lastCar = 0;
   BuildCarCatalogue(cars_, currentCar, lastCar);
@@ -67,6 +66,4 @@ void TRaceSession::clear() {
   for (int i = 0; i < sprites_.Count(); ++i)
     sprites_.Items(i)->Dead();
   sprites_.Dead();
-  keysDown_.fill(false);
-  keysReleased_.fill(false);
 }

@@ -3,8 +3,8 @@
 // catalogue track, a car, the field and the laps into the set-up the race
 // world builds (TRaceWorld::SetUpRace): the race screen starts the game's
 // races with it. TRaceSession is a race of its own, without the game around
-// it: the sprite engine, the key tables, the random sequence, the car
-// catalogue and the world, over race pictures known by their shapes alone
+// it: the sprite engine, the random sequence, the car catalogue and the
+// world, over race pictures known by their shapes alone
 // (loadRaceShapes). Replays are re-run and recorded in one (replay_run.h),
 // and so the replay tool and the score server race in one; the race
 // statistics and the tests race in one too.
@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "cars/car_catalogue.h"
-#include "platform/keys.h"
 #include "platform/picture_list.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
@@ -74,8 +73,6 @@ class TRaceSession {
   TRaceWorld& world() { return world_; }
   const TRaceWorld& world() const { return world_; }
   TOmegaSprite& sprites() { return sprites_; }
-  TKeyTable& keysDown() { return keysDown_; }
-  TKeyTable& keysReleased() { return keysReleased_; }
   TRandomSource& random() { return random_; }
   TCarTable& cars() { return cars_; }
 
@@ -86,8 +83,6 @@ class TRaceSession {
   // The engine is declared first and so goes last: every sprite it frees
   // takes itself out of the engine's lists as it goes.
   TOmegaSprite sprites_;
-  TKeyTable keysDown_{};
-  TKeyTable keysReleased_{};
   TRandomSource random_;
   TCarTable cars_{};
   TRaceWorld world_;

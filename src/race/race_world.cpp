@@ -48,7 +48,8 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   NextPlace = 1;
   RaceFrame = 0;
   ClockTicks = 0;
-  keysLeft_ = 0;
+  input_ = {};
+  inputLeft_ = {};
   clockLead_ = 0;
   WorldOffsetX = 0.0;
   WorldOffsetY = 0.0;
@@ -125,8 +126,19 @@ void TRaceWorld::ShiftWaypointsWithWorld() {
   WorldOffsetY += ShiftY();
 }
 
-void TRaceWorld::StepFrame() {
-  recordInputs();
+const TCarInput& TRaceWorld::TakePlayerInput() {
+  inputLeft_ = input_.AfterDriving();
+  return input_;
+}
+
+void TRaceWorld::GiveInput(const TCarInput& input) {
+  input_ = input;
+  inputLeft_ = input;
+}
+
+void TRaceWorld::StepFrame(const TCarInput& input) {
+  recordInputs(input);
+  GiveInput(input);
   TOmegaSprite& sprites = Sprites();
   sprites.Dead();
   sprites.Move();
@@ -151,7 +163,6 @@ void TRaceWorld::StepFrame() {
   }
   ShiftWaypointsWithWorld();
   ++RaceFrame;
-  keysLeft_ = carKeysOf(KeysDown(), KeysReleased());
 }
 
 void TRaceWorld::TickClock() {
@@ -165,10 +176,9 @@ void TRaceWorld::TickClock() {
   ++ClockTicks;
 }
 
-void TRaceWorld::recordInputs() {
-  const std::uint16_t keys = carKeysOf(KeysDown(), KeysReleased());
-  if (keys != keysLeft_)
-    recording_.Records.push_back({RaceFrame, TReplayRecordKind::Keys, keys});
+void TRaceWorld::recordInputs(const TCarInput& input) {
+  if (input != inputLeft_)
+    recording_.Records.push_back({RaceFrame, TReplayRecordKind::Keys, input.Bits});
   const std::int64_t lead = ClockTicks - NominalClockTicks(RaceFrame);
   if (lead != clockLead_) {
     clockLead_ = static_cast<std::int32_t>(lead);
@@ -187,31 +197,6 @@ TReplay TRaceWorld::Recording() const {
     replay.Result.RaceTime = hundredthsOf(Results[place].Time);
   replay.Result.BestLap = hundredthsOf(PlayerCar->BestLap);
   return replay;
-}
-
-namespace {
-
-constexpr std::array<std::uint16_t, 6> kCarKeys = {vk::Up,    vk::Down,  vk::Left,
-                                                   vk::Right, vk::Space, vk::Control};
-
-}  // namespace
-
-std::uint16_t carKeysOf(const TKeyTable& down, const TKeyTable& released) {
-  std::uint16_t keys = 0;
-  for (std::size_t i = 0; i < kCarKeys.size(); ++i) {
-    if (down[kCarKeys[i]])
-      keys |= static_cast<std::uint16_t>(1u << i);
-    if (released[kCarKeys[i]])
-      keys |= static_cast<std::uint16_t>(1u << (i + replay_keys::ReleasedShift));
-  }
-  return keys;
-}
-
-void setCarKeys(std::uint16_t keys, TKeyTable& down, TKeyTable& released) {
-  for (std::size_t i = 0; i < kCarKeys.size(); ++i) {
-    down[kCarKeys[i]] = (keys & (1u << i)) != 0;
-    released[kCarKeys[i]] = (keys & (1u << (i + replay_keys::ReleasedShift))) != 0;
-  }
 }
 
 std::uint32_t hundredthsOf(const TRaceTime& time) {

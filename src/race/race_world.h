@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "cars/car_catalogue.h"
-#include "platform/keys.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
+#include "race/car_input.h"
 #include "race/lap_rules.h"
 #include "race/race_tables.h"
 #include "race/replay_file.h"
@@ -45,10 +45,6 @@ struct TRaceServices {
   // The race pictures ("car1", "roadstr", ...): the game's, which draw, or
   // their sizes alone (platform/picture_list.h) where nothing is drawn.
   const TPictureSource& Pictures;
-  // The player's keys as the key events leave them; the player's car reads
-  // them and clears the releases it has acted on.
-  TKeyTable& KeysDown;
-  TKeyTable& KeysReleased;
   // The game's one random sequence: the race draws from it in a fixed order,
   // which is what makes a race repeat from its seed.
   TRandomSource& Random;
@@ -101,8 +97,6 @@ class TRaceWorld : public TFinishOrder {
   TOmegaSprite& Sprites() const { return services_.Sprites; }
   // The race picture of that name, or nullptr.
   TPicture* Picture(std::string_view name) const;
-  TKeyTable& KeysDown() const { return services_.KeysDown; }
-  TKeyTable& KeysReleased() const { return services_.KeysReleased; }
   int Random(int range) const { return services_.Random.Random(range); }
   const TCarInfo& CarModel(std::int32_t index) const;
   bool RaceScreenShown() const;
@@ -130,11 +124,22 @@ class TRaceWorld : public TFinishOrder {
   // One frame of the race's rules, frame RaceFrame: the sprites marked dead
   // are freed, every sprite moves once, the cars are held until the start
   // signal and let go in it, the start arrows fade and go with the lights,
-  // and the waypoints follow the world. The keys the player's car reads and
-  // the clock's ticks before it are this frame's inputs; they are recorded
-  // first. Nothing else of the game goes into a frame: the race screen draws
-  // around it, a replay re-runs it without drawing.
-  void StepFrame();
+  // and the waypoints follow the world. `input` drives the player's car and,
+  // with the clock's ticks before it, is this frame's input; both are
+  // recorded first. Nothing else of the game goes into a frame: the race
+  // screen draws around it, a replay re-runs it without drawing.
+  void StepFrame(const TCarInput& input);
+  // What the last frame left of its input (TCarInput::AfterDriving once the
+  // player's car drove in it): the input the next frame starts from when
+  // nothing changed, as a replay says. No input before the first frame.
+  const TCarInput& InputLeft() const { return inputLeft_; }
+  // The player's car takes the frame's input for its keyboard step; the
+  // releases in it are acted on and gone from what the frame leaves.
+  const TCarInput& TakePlayerInput();
+  // Hands the player's car the input of a frame without recording it:
+  // StepFrame does this itself; a test that moves the sprites one by one
+  // gives the input this way.
+  void GiveInput(const TCarInput& input);
   // One 10 ms tick of the race clock, between frames: a hundredth more on
   // every car's race time and the player's lap time.
   void TickClock();
@@ -190,21 +195,17 @@ class TRaceWorld : public TFinishOrder {
   TPathDistanceTable PathDistance{};
 
  private:
-  // Records this frame's keys and clock when they are not what the frame
+  // Records this frame's input and clock when they are not what the frame
   // before left.
-  void recordInputs();
+  void recordInputs(const TCarInput& input);
 
   TRaceServices services_;
   // The race's inputs so far; the header's facts come from SetUpRace.
   TReplay recording_;
-  std::uint16_t keysLeft_ = 0;
+  TCarInput input_;
+  TCarInput inputLeft_;
   std::int32_t clockLead_ = 0;
 };
-
-// The keys of the player's car in the key tables, as replay_keys bits, and
-// the tables set to such bits (other keys are left as they are).
-std::uint16_t carKeysOf(const TKeyTable& down, const TKeyTable& released);
-void setCarKeys(std::uint16_t keys, TKeyTable& down, TKeyTable& released);
 
 // A race time in hundredths, NoTimeHundredths for no time; and back.
 std::uint32_t hundredthsOf(const TRaceTime& time);

@@ -5,7 +5,6 @@
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/files.h"
-#include "platform/keys.h"
 #include "platform/picture_list.h"
 #include "race/race_frame.h"
 #include "race/race_session.h"
@@ -30,14 +29,13 @@ bool isGameTrack(const std::string& name) {
 
 }  // namespace
 
-std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world, TKeyTable& down,
-                                                TKeyTable& released) {
+std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world) {
   const std::uint32_t frame = world.RaceFrame;
-  setCarKeys(keys_, down, released);
+  TCarInput input = left_;
   for (; next_ < replay_.Records.size() && replay_.Records[next_].Frame == frame; ++next_) {
     const TReplayRecord& record = replay_.Records[next_];
     if (record.Kind == TReplayRecordKind::Keys) {
-      setCarKeys(static_cast<std::uint16_t>(record.Value), down, released);
+      input.Bits = static_cast<std::uint16_t>(record.Value);
     } else {
       lead_ = record.Value;
     }
@@ -49,8 +47,8 @@ std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world, TKeyTable& do
     return refusal("The race clock runs backwards.");
   for (std::int64_t tick = 0; tick < due; ++tick)
     world.TickClock();
-  world.StepFrame();
-  keys_ = carKeysOf(down, released);
+  world.StepFrame(input);
+  left_ = world.InputLeft();
   return std::nullopt;
 }
 
@@ -106,8 +104,7 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 
   TReplayFeed feed(replay);
   while (!feed.done(world)) {
-    if (std::optional<TReplayRefusal> refused =
-            feed.step(world, session->keysDown(), session->keysReleased())) {
+    if (std::optional<TReplayRefusal> refused = feed.step(world)) {
       return *refused;
     }
     if (options.AfterFrame)
@@ -127,7 +124,7 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 }
 
 TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
-                              const std::function<void(TRaceWorld&)>& drive,
+                              const std::function<TCarInput(TRaceWorld&)>& drive,
                               std::uint32_t mostFrames, int laps) const {
   auto session = std::make_unique<TRaceSession>(*pictures_);
   TRaceWorld& world = session->world();
@@ -140,10 +137,10 @@ TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
       afterFinish = world.RaceFrame;
     if (afterFinish != 0 && world.RaceFrame >= afterFinish + FinishDelayFrames)
       break;
-    drive(world);
+    const TCarInput input = drive(world);
     while (world.ClockTicks < NominalClockTicks(world.RaceFrame))
       world.TickClock();
-    world.StepFrame();
+    world.StepFrame(input);
   }
   return world.Recording();
 }

@@ -30,7 +30,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/keys.h"
+#include "race/car_input.h"
 #include "race/race_time.h"
 #include "race/replay_file.h"
 
@@ -67,22 +67,19 @@ class TReplayFeed {
   // The replay is not copied: it outlives the feed.
   explicit TReplayFeed(const TReplay& replay) : replay_(replay) {}
 
-  // Frame world.RaceFrame of the replay: the car keys as the frame before
-  // left them (whatever else wrote to the tables since), this frame's key and
-  // clock records, the clock's ticks up to the frame, and the race's own
-  // frame. A refusal when the clock breaks the bounds a re-run allows; then
-  // nothing is stepped.
-  std::optional<TReplayRefusal> step(TRaceWorld& world, TKeyTable& down, TKeyTable& released);
+  // Frame world.RaceFrame of the replay: the input as the frame before left
+  // it, this frame's key and clock records, the clock's ticks up to the
+  // frame, and the race's own frame. A refusal when the clock breaks the
+  // bounds a re-run allows; then nothing is stepped.
+  std::optional<TReplayRefusal> step(TRaceWorld& world);
   // Every frame of the replay has been stepped.
   bool done(const TRaceWorld& world) const;
-  // The car keys the last frame left, as replay_keys bits.
-  std::uint16_t keysLeft() const { return keys_; }
 
  private:
   const TReplay& replay_;
   std::size_t next_ = 0;
   std::int32_t lead_ = 0;
-  std::uint16_t keys_ = 0;
+  TCarInput left_;
 };
 
 // The game's data a re-run needs, read once and used for any number of runs.
@@ -102,12 +99,12 @@ class TReplayRunner {
   // Races headless and records the race: catalogue track `track` (0-based)
   // with its own field and `laps` laps (0 or less: its own), every car
   // unlocked, the random sequence seeded with `seed` (TRaceSession::start),
-  // `drive` choosing the keys before each frame (it gets the world and sets
-  // its key tables), the clock on the nominal clock. The race ends as the
+  // `drive` choosing each frame's input (it gets the world as the frame
+  // before left it), the clock on the nominal clock. The race ends as the
   // game's does, FinishDelayFrames after the player's finish, or after
   // `mostFrames`. Throws TTrackFileError when the track cannot be raced.
   TReplay record(int track, int car, std::uint32_t seed,
-                 const std::function<void(TRaceWorld&)>& drive,
+                 const std::function<TCarInput(TRaceWorld&)>& drive,
                  std::uint32_t mostFrames = MostReplayFrames, int laps = -1) const;
 
  private:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_help.h"
 #include "cars/player.h"
 #include "platform/keys.h"
 #include "support/headless_game.h"
@@ -297,9 +298,9 @@ TEST(KeyboardJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   tap(game, SDLK_RETURN);
   ASSERT_EQ(form.CurrentScreen, gsHelp);
   tap(game, SDLK_RIGHT, 3);
-  EXPECT_EQ(form.HelpPage, 3);
+  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 3);
   tap(game, SDLK_LEFT);
-  EXPECT_EQ(form.HelpPage, 2);
+  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 2);
   tap(game, SDLK_ESCAPE);
   ASSERT_EQ(form.CurrentScreen, gsMainMenu);
 
@@ -413,7 +414,7 @@ TEST(GamepadJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   p.push(SDL_CONTROLLER_BUTTON_A);
   ASSERT_EQ(form.CurrentScreen, gsHelp);
   p.push(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2);
-  EXPECT_EQ(form.HelpPage, 3);
+  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 3);
   p.push(SDL_CONTROLLER_BUTTON_B);
   ASSERT_EQ(form.CurrentScreen, gsMainMenu);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
+#include "app/screen_help.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -103,23 +104,26 @@ TEST(MainMenu, ALinkFileWithAnotherSchemeIsNotOpened) {
 TEST(Help, PagesTurnWithinOneToThree) {
   HeadlessGame game;
   TForm1& form = openMenu(game, gsHelp);
-  ASSERT_NE(form.MenuBackground, nullptr);
-  EXPECT_EQ(form.HelpPage, 1);
+  const THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
+  ASSERT_NE(help.Panel(), nullptr);
+  EXPECT_EQ(help.Page(), 1);
   EXPECT_EQ(form.Sound3D.PlayCount("up"), 1);
   TOmegaButton* next = form.MenuButtons[1];
   TOmegaButton* previous = form.MenuButtons[2];
   previous->OnClick();
-  EXPECT_EQ(form.HelpPage, 1);
+  EXPECT_EQ(help.Page(), 1);
   next->OnClick();
   next->OnClick();
-  EXPECT_EQ(form.HelpPage, 3);
+  EXPECT_EQ(help.Page(), 3);
   next->OnClick();
-  EXPECT_EQ(form.HelpPage, 3);
+  EXPECT_EQ(help.Page(), 3);
+  EXPECT_EQ(help.Panel()->Image()->Name(), "scr_help3");
   previous->OnClick();
-  EXPECT_EQ(form.HelpPage, 2);
+  EXPECT_EQ(help.Page(), 2);
+  EXPECT_EQ(help.Panel()->Image()->Name(), "scr_help2");
   EXPECT_EQ(form.Sound3D.PlayCount("check1"), 5) << "every press clicks, turning or not";
   game.frames(40);
-  EXPECT_EQ(form.MenuBackground->Y, 280.0f);
+  EXPECT_EQ(help.Panel()->Y, 280.0f);
   EXPECT_EQ(next->Top, 505);
   game.tapKey(SDLK_ESCAPE);
   game.frame();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_sprites.h"
+#include "app/screen_help.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -84,6 +85,26 @@ TEST(ScreenMachine, LeavingTheLogoFreesItAndCreatesTheMenuDecorations) {
     EXPECT_NE(planet, nullptr);
 }
 
+// The screens that are objects keep what they build and free it as they go.
+TEST(ScreenMachine, AScreenObjectFreesWhatItBuiltAsItGoes) {
+  HeadlessGame game;
+  game.start();
+  TForm1& form = game.form();
+  form.LeaveScreen(gsLogo);
+  form.EnterScreen(gsMainMenu);
+  const int before = form.OmegaSprite1.Count();
+  form.SwitchScreen(gsMainMenu, gsHelp);
+  EXPECT_EQ(form.CurrentScreen, gsHelp);
+  const THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
+  ASSERT_NE(help.Panel(), nullptr);
+  EXPECT_EQ(form.OmegaSprite1.Count(), before + 1);
+  form.LeaveScreen(gsHelp);
+  EXPECT_EQ(help.Panel(), nullptr);
+  EXPECT_EQ(form.OmegaSprite1.Count(), before);
+  EXPECT_EQ(form.OmegaGUI1.PageCount(), 0);
+  EXPECT_EQ(form.GuiPage, nullptr);
+}
+
 TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
   struct Case {
     TGameScreen id;
@@ -92,13 +113,12 @@ TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
     bool page;            // ... and the GUI page
   };
   const Case cases[] = {
-      {gsExitRace, false, true, true},    {gsEnterName, true, false, true},
-      {gsMainMenu, false, false, true},   {gsHelp, true, false, true},
-      {gsOptions, true, false, true},     {gsExitGame, true, false, true},
-      {gsChooseTrack, true, false, true}, {gsChooseCar, true, false, true},
-      {gsRaceOver, false, true, true},    {gsChangePlayer, true, false, true},
-      {gsNewPlayer, true, false, true},   {gsDeletePlayer, true, false, true},
-      {gsPause, false, true, false},
+      {gsExitRace, false, true, true},     {gsEnterName, true, false, true},
+      {gsMainMenu, false, false, true},    {gsOptions, true, false, true},
+      {gsExitGame, true, false, true},     {gsChooseTrack, true, false, true},
+      {gsChooseCar, true, false, true},    {gsRaceOver, false, true, true},
+      {gsChangePlayer, true, false, true}, {gsNewPlayer, true, false, true},
+      {gsDeletePlayer, true, false, true}, {gsPause, false, true, false},
   };
   for (const Case& c : cases) {
     HeadlessGame game;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "cars/car_world.h"
-#include "platform/keys.h"
 #include "race/scenery.h"
 
 using car_testing::CarWorld;
@@ -18,19 +17,23 @@ TPlayer& startedPlayer(CarWorld& world, double heading = 0) {
   return player;
 }
 
+// The autopilot's input for the frame, handed to the world as the race's
+// frame hands it over.
+TCarInput step(CarWorld& world, TAutopilot& pilot) {
+  const TCarInput input = pilot.Step();
+  world.race().GiveInput(input);
+  return input;
+}
+
 }  // namespace
 
 TEST(Autopilot, WithoutACarOrBeforeTheStartItPressesNothing) {
   CarWorld world;
   world.setWaypoints({{900, 321}});
   TAutopilot pilot(world.race());
-  pilot.Step();
-  for (bool down : world.race().KeysDown())
-    EXPECT_FALSE(down);
+  EXPECT_EQ(step(world, pilot), TCarInput{});
   world.addPlayer();
-  pilot.Step();
-  for (bool down : world.race().KeysDown())
-    EXPECT_FALSE(down);
+  EXPECT_EQ(step(world, pilot), TCarInput{});
 }
 
 TEST(Autopilot, ItSteersTowardTheTargetWithTheArrowKeys) {
@@ -48,12 +51,11 @@ TEST(Autopilot, ItSteersTowardTheTargetWithTheArrowKeys) {
     TPlayer& player = startedPlayer(world);
     player.Speed = 2;
     TAutopilot pilot(world.race());
-    pilot.Step();
-    const auto& down = world.race().KeysDown();
-    EXPECT_TRUE(down[vk::Up]);
-    EXPECT_FALSE(down[vk::Down]);
-    EXPECT_EQ(down[vk::Right], c.right) << c.target.second;
-    EXPECT_EQ(down[vk::Left], c.left) << c.target.second;
+    const TCarInput input = step(world, pilot);
+    EXPECT_TRUE(input.Held(TCarAction::Accelerate));
+    EXPECT_FALSE(input.Held(TCarAction::Brake));
+    EXPECT_EQ(input.Held(TCarAction::SteerRight), c.right) << c.target.second;
+    EXPECT_EQ(input.Held(TCarAction::SteerLeft), c.left) << c.target.second;
     // The keys act through the player's own keyboard step.
     const double heading = player.Heading;
     player.Move();
@@ -68,22 +70,20 @@ TEST(Autopilot, ItBrakesForATargetFarOffTheHeadingAndLetsGoAfterwards) {
   TPlayer& player = startedPlayer(world);
   player.Speed = 6;
   TAutopilot pilot(world.race());
-  pilot.Step();
-  const TKeyTable& down = world.race().KeysDown();
-  const TKeyTable& released = world.race().KeysReleased();
-  EXPECT_TRUE(down[vk::Down]);
-  EXPECT_FALSE(down[vk::Up]);
+  TCarInput input = step(world, pilot);
+  EXPECT_TRUE(input.Held(TCarAction::Brake));
+  EXPECT_FALSE(input.Held(TCarAction::Accelerate));
   player.Move();
   EXPECT_DOUBLE_EQ(player.Thrust, -0.025);
   // Once slow enough it accelerates again: the brake goes up as a player's
   // key would, released for the keyboard step to see.
   player.Speed = 1;
-  pilot.Step();
-  EXPECT_TRUE(down[vk::Up]);
-  EXPECT_FALSE(down[vk::Down]);
-  EXPECT_TRUE(released[vk::Down]);
+  input = step(world, pilot);
+  EXPECT_TRUE(input.Held(TCarAction::Accelerate));
+  EXPECT_FALSE(input.Held(TCarAction::Brake));
+  EXPECT_TRUE(input.Released(TCarAction::Brake));
   player.Move();
-  EXPECT_FALSE(released[vk::Down]);
+  EXPECT_FALSE(world.input().Released(TCarAction::Brake));
 }
 
 TEST(Autopilot, ItMovesOnFromAReachedOrPassedWaypoint) {
@@ -91,15 +91,15 @@ TEST(Autopilot, ItMovesOnFromAReachedOrPassedWaypoint) {
   world.setWaypoints({{450, 330}, {1500, 321}, {1500, 900}, {396, 900}});
   startedPlayer(world);
   TAutopilot pilot(world.race());
-  pilot.Step();
+  step(world, pilot);
   EXPECT_EQ(pilot.TargetWaypoint(), 2);
   // Driven past waypoint 2 on the way to 3, outside the reached square.
   for (std::size_t i = 1; i <= 4; ++i)
     world.race().Waypoints[i].X -= 1300;
   world.race().Waypoints[3].X += 1400;
-  pilot.Step();
+  step(world, pilot);
   EXPECT_EQ(pilot.TargetWaypoint(), 3);
-  pilot.Step();
+  step(world, pilot);
   EXPECT_EQ(pilot.TargetWaypoint(), 3) << "a far waypoint stays the target";
 }
 
@@ -109,15 +109,15 @@ TEST(Autopilot, ItLetsGoOfEveryKeyWhenTheControlsGoOff) {
   TPlayer& player = startedPlayer(world);
   player.Speed = 2;
   TAutopilot pilot(world.race());
-  pilot.Step();
-  ASSERT_TRUE(world.race().KeysDown()[vk::Up]);
+  ASSERT_TRUE(step(world, pilot).Held(TCarAction::Accelerate));
   player.ControlsEnabled = false;
-  pilot.Step();
-  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right}) {
-    EXPECT_FALSE(world.race().KeysDown()[key]) << key;
+  const TCarInput input = step(world, pilot);
+  for (const TCarAction action :
+       {TCarAction::Accelerate, TCarAction::Brake, TCarAction::SteerLeft, TCarAction::SteerRight}) {
+    EXPECT_FALSE(input.Held(action)) << static_cast<int>(action);
   }
-  EXPECT_TRUE(world.race().KeysReleased()[vk::Up]);
-  EXPECT_TRUE(world.race().KeysReleased()[vk::Right]);
+  EXPECT_TRUE(input.Released(TCarAction::Accelerate));
+  EXPECT_TRUE(input.Released(TCarAction::SteerRight));
 }
 
 TEST(Autopilot, AStuckCarBacksOut) {
@@ -127,9 +127,9 @@ TEST(Autopilot, AStuckCarBacksOut) {
   TAutopilot pilot(world.race());
   int reversing = 0;
   for (int frame = 0; frame < 200; ++frame) {
-    pilot.Step();
+    const TCarInput input = step(world, pilot);
     player.Speed = 0;
-    if (world.race().KeysDown()[vk::Down])
+    if (input.Held(TCarAction::Brake))
       ++reversing;
   }
   EXPECT_GT(reversing, 0);
@@ -145,7 +145,7 @@ TEST(Autopilot, ItDrivesALoopOfWaypointsWithTheKeys) {
   int previous = pilot.TargetWaypoint();
   // Off the road the car levels near 2.7 pixels a frame.
   for (int frame = 0; frame < 10000 && wraps < 2; ++frame) {
-    pilot.Step();
+    step(world, pilot);
     world.frame();
     if (pilot.TargetWaypoint() < previous)
       ++wraps;
@@ -165,7 +165,7 @@ TEST(Autopilot, AWaypointCountPastTheTableKeepsItsTargetInTheTable) {
   world.race().WaypointCount = 300;
   TAutopilot pilot(world.race());
   for (int frame = 0; frame < 3; ++frame) {
-    pilot.Step();
+    step(world, pilot);
     EXPECT_GE(pilot.TargetWaypoint(), 1);
     EXPECT_LE(pilot.TargetWaypoint(), MaxWaypoints);
   }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "cars/car_world.h"
-#include "platform/keys.h"
 #include "race/scenery.h"
 
 using car_testing::CarWorld;
@@ -57,7 +56,7 @@ TEST(CarPhysics, PlayerTerminalSpeedsOnTheRoad) {
   for (int model = 0; model < 5; ++model) {
     CarWorld world;
     TPlayer& player = drivingPlayer(world, model);
-    world.press(vk::Up);
+    world.press(TCarAction::Accelerate);
     for (int frame = 0; frame < 4000; ++frame)
       player.Move();
     EXPECT_NEAR(player.Speed, levels[model], 1e-6) << "model " << model;
@@ -85,7 +84,7 @@ TEST(CarPhysics, OpponentsMultiplyTheirThrustByOnePointTwo) {
 TEST(CarPhysics, TurboIsCutToMaxSpeedAtTheStartOfEveryFrame) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world, 1);
-  world.press(vk::Up);
+  world.press(TCarAction::Accelerate);
   for (int frame = 0; frame < 300; ++frame)
     player.Move();
   for (int frame = 0; frame < 5; ++frame) {
@@ -99,7 +98,7 @@ TEST(CarPhysics, TurboIsCutToMaxSpeedAtTheStartOfEveryFrame) {
 TEST(CarPhysics, HoldingTheBrakeReversesDownToMinusTwo) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world, 0);
-  world.press(vk::Down);
+  world.press(TCarAction::Brake);
   int frame = 0;
   while (player.Speed >= -2.0 && frame < 1000) {
     player.Move();
@@ -123,22 +122,22 @@ TEST(CarPhysics, WheelFramesTurnOnTheFirstAndEveryFifthSteeringFrame) {
   auto frames = [&](int count) {
     std::string seen;
     for (int i = 0; i < count; ++i) {
-      player.DriveByKeys();
+      world.drive(player);
       seen += static_cast<char>('0' + player.PatternIndex);
     }
     return seen;
   };
-  world.press(vk::Left);
+  world.press(TCarAction::SteerLeft);
   EXPECT_EQ(frames(12), "333334444444");
-  world.release(vk::Left);
+  world.release(TCarAction::SteerLeft);
   // Straightening counts on from where steering left off (the counter
   // stands at 2).
   EXPECT_EQ(frames(10), "4443333322");
   player.PatternIndex = 2;
   player.WheelCounter = 0;
-  world.press(vk::Right);
+  world.press(TCarAction::SteerRight);
   EXPECT_EQ(frames(12), "111110000000");
-  world.release(vk::Right);
+  world.release(TCarAction::SteerRight);
   EXPECT_EQ(frames(10), "0001111122");
 }
 
@@ -198,7 +197,7 @@ TEST(CarPhysics, HoldingRightSwingsTheBodyOutWhileTheMotionHolds) {
   player.Speed = 5;
   player.Heading = 130;
   player.MotionHeading = 100;
-  world.press(vk::Right);
+  world.press(TCarAction::SteerRight);
   for (int frame = 0; frame < 20; ++frame) {
     player.Move();
     const double gap = player.Heading - player.MotionHeading;
@@ -207,7 +206,7 @@ TEST(CarPhysics, HoldingRightSwingsTheBodyOutWhileTheMotionHolds) {
   }
   EXPECT_GT(player.Heading - player.MotionHeading, 60);
   // Let go and the following rule closes the gap.
-  world.release(vk::Right);
+  world.release(TCarAction::SteerRight);
   const double before = player.Heading - player.MotionHeading;
   player.Move();
   EXPECT_NEAR(player.Heading - player.MotionHeading, before - 1.7 * 0.78, 1e-9);
@@ -237,7 +236,7 @@ TEST(CarPhysics, TractionComesFromEitherGroundProbe) {
     CarWorld world;
     TPlayer& player = drivingPlayer(world, 0);
     setProbes(player, c.front, c.rear);
-    world.press(vk::Up);
+    world.press(TCarAction::Accelerate);
     player.Move();
     EXPECT_DOUBLE_EQ(player.Traction, c.traction);
     EXPECT_DOUBLE_EQ(player.Speed, 0.045 * c.traction * 0.995);
@@ -248,7 +247,7 @@ TEST(CarPhysics, OffTheRoadThePlayerLevelsAtThreeTenths) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world, 0);
   setProbes(player, false, false);
-  world.press(vk::Up);
+  world.press(TCarAction::Accelerate);
   for (int frame = 0; frame < 4000; ++frame)
     player.Move();
   EXPECT_NEAR(player.Speed, 0.3 * 8.955, 1e-6);
@@ -265,8 +264,8 @@ TEST(CarPhysics, TheHandbrakeSkidsAndCostsMoreSpeedInEitherDirection) {
     TPlayer& player = drivingPlayer(world, 0);
     player.Speed = c.speed;
     player.Thrust = 0.02;
-    world.press(vk::Space);
-    player.DriveByKeys();
+    world.press(TCarAction::Handbrake);
+    world.drive(player);
     EXPECT_TRUE(player.Skidding);
     EXPECT_DOUBLE_EQ(player.Thrust, c.thrust) << c.speed;
     player.Speed = c.speed;
@@ -282,8 +281,8 @@ TEST(CarPhysics, CtrlIsAHandbrakeToo) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world, 0);
   player.Speed = 4;
-  world.press(vk::Control);
-  player.DriveByKeys();
+  world.press(TCarAction::SecondHandbrake);
+  world.drive(player);
   EXPECT_TRUE(player.Skidding);
   EXPECT_DOUBLE_EQ(player.Thrust, -0.011);
 }

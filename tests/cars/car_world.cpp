@@ -1,7 +1,6 @@
 #include "cars/car_world.h"
 
 #include "platform/image_list_file.h"
-#include "platform/keys.h"
 #include "race/scenery.h"
 #include "support/pictures.h"
 
@@ -76,14 +75,24 @@ void CarWorld::frame() {
   engine().Move();
   race().ShiftWaypointsWithWorld();
   engine().Dead();
+  race().GiveInput(race().InputLeft());
 }
 
-void CarWorld::press(std::uint16_t key) {
-  platform::pressKey(session_.keysDown(), key);
+void CarWorld::press(TCarAction action) {
+  TCarInput next = race().InputLeft();
+  next.Press(action);
+  race().GiveInput(next);
 }
 
-void CarWorld::release(std::uint16_t key) {
-  platform::releaseKey(session_.keysDown(), session_.keysReleased(), key);
+void CarWorld::release(TCarAction action) {
+  TCarInput next = race().InputLeft();
+  next.Release(action);
+  race().GiveInput(next);
+}
+
+void CarWorld::drive(TPlayer& player) {
+  player.DriveByKeys(race().TakePlayerInput());
+  race().GiveInput(race().InputLeft());
 }
 
 }  // namespace car_testing

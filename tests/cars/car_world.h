@@ -1,9 +1,10 @@
 #pragma once
 // A race world of its own for the car tests, without a form or a window: a
 // race session (race/race_session.h) over small race pictures of known sizes
-// made in memory, read for their sizes as the headless races read theirs.
-// Cars, opponents and waypoints are placed by hand and the sprites are
-// stepped one frame at a time the way the race screen steps them.
+// made in memory, read for their sizes as the headless races read theirs,
+// and the player's input. Cars, opponents and waypoints are placed by hand
+// and the sprites are stepped one frame at a time the way the race screen
+// steps them.
 #include <initializer_list>
 #include <utility>
 
@@ -46,9 +47,15 @@ class CarWorld {
   // the world, and the dead are freed.
   void frame();
 
-  // The player's keys, as the key events set them.
-  void press(std::uint16_t key);
-  void release(std::uint16_t key);
+  // The player's input, as key events would change it; the world gets it at
+  // once for the player's car's next move.
+  void press(TCarAction action);
+  void release(TCarAction action);
+  // The keyboard step of the player's move alone: the car drives by the
+  // input, and the releases it acted on are gone from it.
+  void drive(TPlayer& player);
+  // The input as the last move left it.
+  const TCarInput& input() const { return session_.world().InputLeft(); }
 
   // Whether the race screen is the one shown (an overlay on top gives the
   // opponents less grip).

@@ -82,6 +82,8 @@ class HeadlessRace {
     TForm1& f = form();
     const int frame = f.ScreenFrameCount;
     f.OmegaSprite1.Dead();
+    if (f.RaceAutopilot)
+      f.Race.GiveInput(f.RaceAutopilot->Step());
     moveSprites();
     if (frame < kStartSignal) {
       for (int i = 0; i < f.Race.OpponentCount; ++i)
@@ -99,15 +101,18 @@ class HeadlessRace {
     f.Race.ShiftWaypointsWithWorld();
   }
 
-  // Runs frames, the autopilot choosing the keys before each one, until
-  // `done` answers true or the frame limit is reached; `drawn` runs the race
+  // Runs frames, the autopilot at the player's keys or not, until `done`
+  // answers true or the frame limit is reached; `drawn` runs the race
   // screen's own frame routine instead. Answers the frames run.
   template <class Done>
   int run(bool autopilot, Done done, bool drawn = false) {
+    if (autopilot) {
+      pilot();
+    } else {
+      form().RaceAutopilot.reset();
+    }
     int frames = 0;
     while (!done() && frames < frameLimit_) {
-      if (autopilot)
-        pilot_.Step();
       if (drawn) {
         game_.frame();
       } else {
@@ -118,7 +123,15 @@ class HeadlessRace {
     return frames;
   }
 
-  TAutopilot& pilot() { return pilot_; }
+  // The autopilot at the player's keys from now on, as the developer
+  // setting puts it there: the race screen's frame takes the car's input
+  // from it.
+  TAutopilot& pilot() {
+    std::optional<TAutopilot>& pilot = form().RaceAutopilot;
+    if (!pilot)
+      pilot.emplace(form().Race);
+    return *pilot;
+  }
 
   TEnemyCar& opponent(int slot) {
     return *form().Race.OpponentCars[static_cast<std::size_t>(slot)];
@@ -135,7 +148,6 @@ class HeadlessRace {
 
  private:
   testing_support::HeadlessGame game_;
-  TAutopilot pilot_{game_.form().Race};
   int frameLimit_ = 0;
 };
 

@@ -108,7 +108,7 @@ TEST_P(PinnedRace, TheFieldFinishesExactlyAsRecorded) {
     // its last car.
     if (form.Race.PlayerFinished)
       form.AuxFrameCount = 0;
-    race.pilot().Step();
+    race.pilot();
     race.fastFrame();
     ++frames;
   }

@@ -2,7 +2,6 @@
 
 #include "cars/car_world.h"
 #include "cars/dashboard.h"
-#include "platform/keys.h"
 #include "race/scenery.h"
 
 using car_testing::CarWorld;
@@ -50,9 +49,10 @@ TEST(PlayerControl, UpWinsOverDownAndRightOverLeft) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world);
   player.Speed = 2;
-  for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right})
-    world.press(key);
-  player.DriveByKeys();
+  for (const TCarAction action :
+       {TCarAction::Accelerate, TCarAction::Brake, TCarAction::SteerLeft, TCarAction::SteerRight})
+    world.press(action);
+  world.drive(player);
   EXPECT_DOUBLE_EQ(player.Thrust, 0.045);
   EXPECT_DOUBLE_EQ(player.Heading, 1.7);
 }
@@ -61,63 +61,65 @@ TEST(PlayerControl, ReleasingUpWhileDownIsHeldBrakesFromTheNextFrame) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world);
   player.Speed = 3;
-  world.press(vk::Up);
-  world.press(vk::Down);
-  player.DriveByKeys();
+  world.press(TCarAction::Accelerate);
+  world.press(TCarAction::Brake);
+  world.drive(player);
   EXPECT_DOUBLE_EQ(player.Thrust, 0.045);
-  world.release(vk::Up);
-  player.DriveByKeys();
+  world.release(TCarAction::Accelerate);
+  world.drive(player);
   EXPECT_DOUBLE_EQ(player.Thrust, 0.0) << "the release clears the brake's thrust of this frame";
-  EXPECT_FALSE(world.race().KeysReleased()[vk::Up]);
-  player.DriveByKeys();
+  EXPECT_FALSE(world.input().Released(TCarAction::Accelerate));
+  world.drive(player);
   EXPECT_DOUBLE_EQ(player.Thrust, -0.025);
 }
 
 TEST(PlayerControl, OnlyThePedalReleasesClearTheThrust) {
   struct Case {
-    std::uint16_t key;
+    TCarAction action;
     double thrust;
   };
-  const Case cases[] = {{vk::Up, 0.0},     {vk::Down, 0.0},   {vk::Left, 0.04},
-                        {vk::Right, 0.04}, {vk::Space, 0.04}, {vk::Control, 0.04}};
+  const Case cases[] = {{TCarAction::Accelerate, 0.0}, {TCarAction::Brake, 0.0},
+                        {TCarAction::SteerLeft, 0.04}, {TCarAction::SteerRight, 0.04},
+                        {TCarAction::Handbrake, 0.04}, {TCarAction::SecondHandbrake, 0.04}};
   for (const Case& c : cases) {
     CarWorld world;
     TPlayer& player = drivingPlayer(world);
     player.Thrust = 0.04;
     // Pressed and released between two frames: it still counts as released.
-    world.press(c.key);
-    world.release(c.key);
+    world.press(c.action);
+    world.release(c.action);
     const double heading = player.Heading;
-    player.DriveByKeys();
-    EXPECT_DOUBLE_EQ(player.Thrust, c.thrust) << c.key;
-    EXPECT_DOUBLE_EQ(player.Heading, heading) << "a released key does not steer: " << c.key;
-    EXPECT_FALSE(world.race().KeysReleased()[c.key]) << c.key;
-    EXPECT_FALSE(world.race().KeysDown()[c.key]) << c.key;
+    world.drive(player);
+    const int index = static_cast<int>(c.action);
+    EXPECT_DOUBLE_EQ(player.Thrust, c.thrust) << index;
+    EXPECT_DOUBLE_EQ(player.Heading, heading) << "a released key does not steer: " << index;
+    EXPECT_FALSE(world.input().Released(c.action)) << index;
+    EXPECT_FALSE(world.input().Held(c.action)) << index;
   }
 }
 
 TEST(PlayerControl, SmokeComesEveryFifthFrameWithUpHeldAboveOneTenth) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world);
-  world.press(vk::Up);
+  world.press(TCarAction::Accelerate);
   player.Speed = 0.05;
-  player.DriveByKeys();
+  world.drive(player);
   EXPECT_EQ(player.SmokeCounter, 0) << "too slow to smoke";
   EXPECT_EQ(puffs(world), 0);
   player.Speed = 1;
   std::string seen;
   for (int frame = 0; frame < 11; ++frame) {
-    player.DriveByKeys();
+    world.drive(player);
     seen += std::to_string(puffs(world) / 2);
   }
   EXPECT_EQ(seen, "11111222223");
   // Off the pedal the counter stands still; a new press smokes at once only
   // on a multiple of 5.
-  world.release(vk::Up);
-  player.DriveByKeys();
+  world.release(TCarAction::Accelerate);
+  world.drive(player);
   EXPECT_EQ(player.SmokeCounter, 1);
-  world.press(vk::Up);
-  player.DriveByKeys();
+  world.press(TCarAction::Accelerate);
+  world.drive(player);
   EXPECT_EQ(puffs(world), 6);
   EXPECT_EQ(player.SmokeCounter, 2);
 }
@@ -126,8 +128,8 @@ TEST(PlayerControl, SmokePuffsSitAtTheTwoSmokePoints) {
   CarWorld world;
   TPlayer& player = drivingPlayer(world);
   player.Speed = 1;
-  world.press(vk::Up);
-  player.DriveByKeys();
+  world.press(TCarAction::Accelerate);
+  world.drive(player);
   ASSERT_EQ(puffs(world), 2);
   // Heading 0: the car points along +x, the smoke points lie behind it (to
   // the left), one above and one below the long axis.
@@ -148,16 +150,16 @@ TEST(PlayerControl, SmokePuffsSitAtTheTwoSmokePoints) {
 TEST(PlayerControl, BeforeTheStartTheKeysAreLeftAlone) {
   CarWorld world;
   TPlayer& player = world.addPlayer(0, 0);
-  world.press(vk::Up);
-  world.press(vk::Left);
-  world.release(vk::Left);
+  world.press(TCarAction::Accelerate);
+  world.press(TCarAction::SteerLeft);
+  world.release(TCarAction::SteerLeft);
   player.PatternIndex = 4;
   player.Move();
   EXPECT_DOUBLE_EQ(player.Speed, 0.0);
   EXPECT_DOUBLE_EQ(player.Thrust, 0.0);
   EXPECT_EQ(player.PatternIndex, 2);
-  EXPECT_TRUE(world.race().KeysDown()[vk::Up]);
-  EXPECT_TRUE(world.race().KeysReleased()[vk::Left]);
+  EXPECT_TRUE(world.input().Held(TCarAction::Accelerate));
+  EXPECT_TRUE(world.input().Released(TCarAction::SteerLeft));
 }
 
 TEST(PlayerControl, AfterTheFinishTheCarRollsOut) {
@@ -188,7 +190,7 @@ TEST(PlayerControl, TheWorldShiftIsMinusTheVelocityBeforeTheStep) {
   player.Heading = 90;
   player.MotionHeading = 90;
   player.Speed = 4;
-  world.press(vk::Up);
+  world.press(TCarAction::Accelerate);
   const float x = player.X;
   const float y = player.Y;
   player.Move();

@@ -51,7 +51,7 @@ RecordedRace raceInTheGame(int track, std::uint32_t seed) {
   RecordedRace recorded;
   int frames = 0;
   while (form.CurrentScreen == gsRace && frames < race.frameLimit()) {
-    race.pilot().Step();
+    race.pilot();
     while (form.Race.ClockTicks < slowMachineTicks(form.Race.RaceFrame))
       form.RaceTimerTimer();
     form.FastForward = true;
@@ -107,7 +107,7 @@ const TReplay& sampleReplay() {
     return runner().record(0, 0, 99, [&pilot](TRaceWorld& world) {
       if (!pilot)
         pilot.emplace(world);
-      pilot->Step();
+      return pilot->Step();
     });
   }();
   return replay;

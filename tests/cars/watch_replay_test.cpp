@@ -30,7 +30,7 @@ using Trace = std::vector<std::vector<TCarTrace>>;
 // autopilot at the keys; drawn only when asked.
 void raceFrame(HeadlessRace& race, bool drawn = false) {
   TForm1& form = race.form();
-  race.pilot().Step();
+  race.pilot();
   while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
     form.RaceTimerTimer();
   form.FastForward = !drawn;

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "app/choose_line.h"
 #include "app/menu_sprites.h"
 #include "platform/files.h"
-#include "players/choose_line.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;

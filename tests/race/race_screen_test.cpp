@@ -144,3 +144,36 @@ TEST_F(StartedRace, AbandoningTheRaceReturnsToTheMenusWithTheirMusic) {
   }
   race.game.frames(5);
 }
+
+// The player's keys reach the car as the frame's input, through the key
+// bindings, and the race records what the car was given.
+TEST_F(StartedRace, TheBoundKeysDriveTheCarAndTheRaceRecordsThem) {
+  race.game.frames(251);
+  ASSERT_TRUE(form.Race.PlayerCar->ControlsEnabled);
+  race.game.keyDown(SDLK_UP);
+  race.game.frames(30);
+  EXPECT_GT(form.Race.PlayerCar->Speed, 0.2);
+  race.game.keyUp(SDLK_UP);
+  race.game.frame();
+  EXPECT_DOUBLE_EQ(form.Race.PlayerCar->Thrust, 0.0) << "the release lets go of the pedal";
+  EXPECT_FALSE(form.KeysReleased[vk::Up]) << "the release is taken once the car acted on it";
+
+  // Bound elsewhere, the arrow does nothing and the new key drives.
+  form.Controls.CarKeys[static_cast<std::size_t>(TCarAction::Accelerate)] = vk::KeyA;
+  const double rolling = form.Race.PlayerCar->Speed;
+  race.game.keyDown(SDLK_UP);
+  race.game.frames(10);
+  EXPECT_LT(form.Race.PlayerCar->Speed, rolling);
+  race.game.keyUp(SDLK_UP);
+  race.game.keyDown(SDLK_a);
+  race.game.frames(10);
+  EXPECT_GT(form.Race.PlayerCar->Speed, rolling);
+
+  std::vector<std::uint16_t> keys;
+  for (const TReplayRecord& record : form.Race.Recording().Records) {
+    if (record.Kind == TReplayRecordKind::Keys)
+      keys.push_back(static_cast<std::uint16_t>(record.Value));
+  }
+  const std::uint16_t upLetGo = replay_keys::Up << replay_keys::ReleasedShift;
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{replay_keys::Up, upLetGo, replay_keys::Up}));
+}

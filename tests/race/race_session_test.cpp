@@ -14,7 +14,7 @@
 #include "cars/autopilot.h"
 #include "cars/player.h"
 #include "platform/files.h"
-#include "platform/keys.h"
+#include "race/car_input.h"
 #include "race/race_frame.h"
 #include "race/race_session.h"
 #include "race/replay_run.h"
@@ -99,10 +99,10 @@ std::vector<TCarTrace> raceFor(TRaceSession& session, int frames) {
   TRaceWorld& world = session.world();
   TAutopilot pilot(world);
   for (int frame = 0; frame < frames; ++frame) {
-    pilot.Step();
+    const TCarInput input = pilot.Step();
     while (world.ClockTicks < NominalClockTicks(world.RaceFrame))
       world.TickClock();
-    world.StepFrame();
+    world.StepFrame(input);
   }
   return traceOf(world);
 }
@@ -148,15 +148,17 @@ TEST_F(SessionRace, ASessionUsedAgainRacesAsAFreshOne) {
   const int spritesAtStart = fresh.sprites().Count();
   const std::vector<TCarTrace> expected = raceFor(fresh, 700);
 
-  // A session that raced elsewhere first, its keys held and its finishing
-  // table written to when the race ended.
+  // A session that raced elsewhere first, its car's input held and its
+  // finishing table written to when the race ended.
   TRaceSession used(pictures);
   TRaceStart other;
   other.Track = 5;
   used.start(kGameFolder, other, 3);
   raceFor(used, 400);
-  used.keysDown()[vk::Up] = true;
-  used.keysReleased()[vk::Left] = true;
+  TCarInput held;
+  held.Press(TCarAction::Accelerate);
+  held.Release(TCarAction::SteerLeft);
+  used.world().GiveInput(held);
   used.world().NextPlace = 4;
   used.world().PlayerFinished = true;
   used.start(kGameFolder, start, 7);

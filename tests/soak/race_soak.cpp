@@ -228,7 +228,7 @@ class Soak {
     if (form.Race.OpponentCount != std::clamp(info.Opponents, 0, 7))
       fail("the race has " + std::to_string(form.Race.OpponentCount) + " opponents instead of " +
            std::to_string(info.Opponents));
-    pilot_.emplace(form.Race);
+    form.RaceAutopilot.emplace(form.Race);
   }
 
   // Fast-forwarded race frames until the race-over screen opens (true), or
@@ -245,7 +245,6 @@ class Soak {
         return true;
       if (form.CurrentScreen != gsRace)
         fail("the race left its screen by itself");
-      pilot_->Step();
       form.FastForward = true;
       form.OmegaTimer1Timer();
       if (form.RaceTimer.Enabled())
@@ -281,11 +280,7 @@ class Soak {
   void abandonRace(TrackFigures& figures) {
     TForm1& form = game_.form();
     form.FastForward = false;
-    pilot_.reset();
-    for (const std::uint16_t key : {vk::Up, vk::Down, vk::Left, vk::Right, vk::Space}) {
-      if (form.KeysDown[key])
-        form.FormKeyUp(key);
-    }
+    form.RaceAutopilot.reset();
     tapUntil(SDLK_ESCAPE, gsExitRace, figures);
     tapUntil(SDLK_RETURN, gsMainMenu, figures);
     form.LeaveScreen(gsMainMenu);
@@ -294,7 +289,6 @@ class Soak {
 
   Options options_;
   testing_support::HeadlessGame game_;
-  std::optional<TAutopilot> pilot_;
 };
 
 // Growth past the largest sample of the warm-up races.

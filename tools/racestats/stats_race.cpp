@@ -93,13 +93,13 @@ TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32
 
   int frame = 0;
   for (; frame < frameCap && !allIn(); ++frame) {
-    pilot.Step();
+    const TCarInput input = pilot.Step();
     // The clock's tick of the frame before, once the race is on: a tick a
     // frame, which nothing of the race reads between the two frames.
     if (frame > kStartSignal)
       race.TickClock();
     // The race's own frame, on past the player's finish: the others race on.
-    race.StepFrame();
+    race.StepFrame(input);
     if (frame < kStartSignal)
       continue;
 

@@ -97,7 +97,7 @@ int record(const std::vector<std::string>& args, const std::filesystem::path& fo
       [&pilot](TRaceWorld& world) {
         if (!pilot)
           pilot.emplace(world);
-        pilot->Step();
+        return pilot->Step();
       },
       frames, laps);
   const std::vector<std::uint8_t> bytes = writeReplay(replay);

@@ -2,13 +2,13 @@
 // the slide that brings panel and controls up from below.
 #include <algorithm>
 
+#include "app/choose_line.h"
 #include "app/form.h"
 #include "app/menu_sprites.h"
+#include "app/profile_slide.h"
 #include "platform/keys.h"
 #include "platform/random.h"
-#include "players/choose_line.h"
 #include "players/name_letters.h"
-#include "players/profile_slide.h"
 
 TChooseLine::TChooseLine(TOmegaSprite* engine) : TSprite(engine) {
   SetImage(Form1->OmegaImageList1.Find("chooseline"));

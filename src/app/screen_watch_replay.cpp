@@ -140,12 +140,9 @@ void TForm1::FrameWatchReplayScreen() {
       PlaySound("svet1");
     if (frame == StartSignalFrame)
       PlaySound("svet2");
-    if (Watching->Feed.step(Race, KeysDown, KeysReleased))
+    if (Watching->Feed.step(Race))
       break;
   }
-  // The replay's keys are the race's own: the keyboard finds the tables
-  // clear again for the keys that steer the watching.
-  setCarKeys(0, KeysDown, KeysReleased);
 
   OmegaScreen1.Clear(0, 0, 0, 0);
   OmegaScreen1.BeginScene();
@@ -182,10 +179,9 @@ void TForm1::LeaveWatching() {
     // The results stand over the race as it ended: the rest of the replay
     // runs unseen, and the world is the race just run again.
     while (!Watching->Feed.done(Race)) {
-      if (Watching->Feed.step(Race, KeysDown, KeysReleased))
+      if (Watching->Feed.step(Race))
         break;
     }
-    setCarKeys(0, KeysDown, KeysReleased);
     LeaveScreen(gsWatchReplay);
     EnterScreen(gsRaceOver);
     return;

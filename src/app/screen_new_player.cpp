@@ -1,8 +1,8 @@
 // A further profile: its name typed in the name box, in the next free slot.
 #include "app/form.h"
 #include "app/menu_sprites.h"
+#include "app/profile_slide.h"
 #include "platform/keys.h"
-#include "players/profile_slide.h"
 
 void TForm1::EnterNewPlayerScreen() {
   ClearKeysReleased();

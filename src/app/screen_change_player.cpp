@@ -1,9 +1,9 @@
 // Choosing the player: the profiles in a list with a pulsing line under the
 // highlighted one; select, add or delete. Buttons that cannot act are greyed.
+#include "app/choose_line.h"
 #include "app/form.h"
 #include "app/menu_sprites.h"
 #include "platform/keys.h"
-#include "players/choose_line.h"
 
 namespace {
 

@@ -26,24 +26,6 @@ constexpr int kGhostNote = 270;
 
 }  // namespace
 
-TBegArrows::TBegArrows(TRaceWorld& world, double x, double y)
-    : TRaceSprite(world, TRaceLayer::Screen) {
-  SetImage(world.Picture("begarrows"));
-  Name = "begarrows";
-  PatternIndex = 0;
-  Angle = 0;
-  PivotX = 0.5f;
-  PivotY = 0.5f;
-  SetZ(ZStartArrows);
-  X = static_cast<float>(x - Width / 2.0);
-  Y = static_cast<float>(y - Height / 2.0);
-  Alpha = 255;
-}
-
-void TBegArrows::Move() {
-  Angle += 1;
-}
-
 void TForm1::EnterRaceScreen() {
   ClearKeysReleased();
   OmegaFont1.SetFont("Arial Black", 8);
@@ -175,12 +157,17 @@ void TForm1::FrameRaceScreen() {
     DrawGhost();
   }
   const bool finishedBefore = Race.PlayerFinished;
-  // The autopilot presses its keys where the key events would have.
-  if (RaceAutopilot)
-    RaceAutopilot->Step();
   // The race's own frame: every rule of the race is in it, and the frame
-  // is the same in a replay.
-  Race.StepFrame();
+  // is the same in a replay. The car's input is the autopilot's when it
+  // drives, else the player's keys; the releases the car acted on are gone
+  // from the keys as from the input.
+  if (RaceAutopilot) {
+    Race.StepFrame(RaceAutopilot->Step());
+  } else {
+    const TCarInput input = Controls.CarInput(KeysDown, KeysReleased);
+    Race.StepFrame(input);
+    Controls.TakeActedOn(input, Race.InputLeft(), KeysDown, KeysReleased);
+  }
   // The player crossed the line for the last time: the delay to the results
   // starts.
   if (Race.PlayerFinished && !finishedBefore)
@@ -220,17 +207,13 @@ void TForm1::FrameRaceScreen() {
 
   if (CurrentScreen != gsRace)
     return;
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
+  if (Controls.TakeRaceAction(TRaceAction::Leave, KeysReleased)) {
     PlaySoundAlways("check1");
     EnterScreen(gsExitRace);
-  } else if (KeysReleased[vk::F1] || KeysReleased[vk::KeyP]) {
-    KeysReleased[vk::F1] = false;
-    KeysReleased[vk::KeyP] = false;
+  } else if (Controls.TakeRaceAction(TRaceAction::Pause, KeysReleased)) {
     PlaySoundAlways("check1");
     EnterScreen(gsPause);
-  } else if (KeysReleased[vk::KeyG]) {
-    KeysReleased[vk::KeyG] = false;
+  } else if (Controls.TakeRaceAction(TRaceAction::Ghost, KeysReleased)) {
     SwitchGhost();
   } else if (KeysReleased[vk::Return]) {
     KeysReleased[vk::Return] = false;

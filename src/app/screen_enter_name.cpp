@@ -1,8 +1,8 @@
 // The first start: a new player types a name, which makes the first profile.
 #include "app/form.h"
 #include "app/menu_sprites.h"
+#include "app/profile_slide.h"
 #include "platform/keys.h"
-#include "players/profile_slide.h"
 
 void TForm1::EnterEnterNameScreen() {
   ClearKeysReleased();

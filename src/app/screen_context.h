@@ -1,0 +1,111 @@
+#pragma once
+// What a screen is handed: the services of the game around it, each a small
+// interface the form implements over the components it owns. A screen names
+// only the ones it uses; none of them is the form.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_screen.h"
+
+class TOmegaButton;
+class TOmegaControl;
+class TOmegaGUIList;
+class TOmegaImageList;
+class TOmegaSprite;
+
+// Which screen comes next. Entering a screen over another (the pause over
+// the race) leaves the one below in place; SwitchScreen leaves it first.
+class TScreenFlow {
+ public:
+  virtual void EnterScreen(TGameScreen id) = 0;
+  virtual void LeaveScreen(TGameScreen id) = 0;
+  // The old screen's leave, then the new one's enter.
+  void SwitchScreen(TGameScreen from, TGameScreen to) {
+    LeaveScreen(from);
+    EnterScreen(to);
+  }
+
+ protected:
+  ~TScreenFlow() = default;
+};
+
+// The keys as a menu reads them: releases, the arrows' steps and repeats, and
+// the menu focus they move and press.
+class TMenuKeys {
+ public:
+  // Forgets the keys let go so far, and which were pressed: a new screen
+  // starts here.
+  virtual void ClearKeysReleased() = 0;
+  // Whether `key` was let go since the last look; the release is taken.
+  virtual bool TakeRelease(std::uint16_t key) = 0;
+  // Whether a direction key (vk::Left to vk::Down) steps the screen this
+  // frame (platform/key_repeat.h); its release is taken.
+  virtual bool ArrowStep(std::uint16_t key) = 0;
+  // Up and Down, and Left and Right, where the screen lets them move the
+  // focus; each move clicks.
+  virtual void FocusArrowKeys(bool upDown, bool leftRight) = 0;
+  // Enter (when `enter`), or Space pressed on this screen while no edit box
+  // takes the typing, presses the focused control. True when one of them was
+  // let go: the screen may be gone, and the frame ends.
+  virtual bool FocusActivateKeys(bool enter = true) = 0;
+
+ protected:
+  ~TMenuKeys() = default;
+};
+
+// The game's sounds: PlaySound when sound effects are on, PlaySoundAlways
+// whatever the setting.
+class TSounds {
+ public:
+  virtual void PlaySound(const std::string& name) = 0;
+  virtual void PlaySoundAlways(const std::string& name) = 0;
+
+ protected:
+  ~TSounds() = default;
+};
+
+// The menus' page of controls and their look: the buttons slide in over the
+// night sky with its stars, lights and greeting line.
+class TMenuKit {
+ public:
+  // A new page of controls; the screen's buttons go on it.
+  virtual TOmegaGUIList* BuildGuiPage() = 0;
+  // A picture button at (left, top) as entry `entry` of the page.
+  virtual TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
+                                      const std::string& picture, int left, int top,
+                                      std::function<void()> handler) = 0;
+  // An element slides toward `target` by `step` each active frame (these
+  // slides move left or up).
+  virtual void AddSlide(int& coordinate, int target, int step) = 0;
+  virtual void AddSlide(float& coordinate, int target, int step) = 0;
+  virtual void SlideStep() = 0;
+  // The page's focus order (its controls in screen order) and the control
+  // the focus opens on.
+  virtual void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) = 0;
+  // Frees the page with every control on it.
+  virtual void FreeGuiPage() = 0;
+  // A menu frame: the background and the stars, then what the screen draws,
+  // the page's controls, the lights again and the greeting line, then the
+  // pointer and the frame shown.
+  virtual void BeginMenuFrame(bool stars = true) = 0;
+  virtual void DrawGuiPage() = 0;
+  virtual void DrawMenuLightsAgain() = 0;
+  virtual void DrawRunningString() = 0;
+  virtual void EndMenuFrame() = 0;
+
+ protected:
+  ~TMenuKit() = default;
+};
+
+// What a menu screen uses: the flow, its page and look, the keys, the
+// sounds, the sprite engine its panels live in and the menus' pictures.
+struct TMenuContext {
+  TScreenFlow& Flow;
+  TMenuKit& Menu;
+  TMenuKeys& Keys;
+  TSounds& Sounds;
+  TOmegaSprite& Sprites;
+  const TOmegaImageList& Pictures;
+};
