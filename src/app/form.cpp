@@ -3,7 +3,12 @@
 #include <SDL.h>
 
 #include "app/menu_sprites.h"
+#include "app/screen_exit_game.h"
+#include "app/screen_exit_race.h"
 #include "app/screen_help.h"
+#include "app/screen_logo.h"
+#include "app/screen_main_menu.h"
+#include "app/screen_pause.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
@@ -27,7 +32,18 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
     playerFolder_ = options_.PlayerFolder.empty() ? options_.GameFolder : options_.PlayerFolder;
   }
   Form1 = this;
+  screens_[gsLogo] =
+      std::make_unique<TLogoScreen>(menuContext(), [this] { return ProfileCount == 0; });
+  screens_[gsMainMenu] =
+      std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
   screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
+  screens_[gsPause] = std::make_unique<TPauseScreen>(raceOverlayContext());
+  screens_[gsExitRace] = std::make_unique<TExitRaceScreen>(raceOverlayContext());
+  screens_[gsExitGame] = std::make_unique<TExitGameScreen>(menuContext(), [this] {
+    SaveSettingsFile();
+    SaveBestTimesFile();
+    Close();
+  });
 
   OmegaFont1.Initialize(&OmegaScreen1);
   OmegaFont2.Initialize(&OmegaScreen1);
@@ -235,6 +251,10 @@ void TForm1::FormKeyUp(std::uint16_t Key) {
 
 TMenuContext TForm1::menuContext() {
   return {*this, *this, *this, *this, OmegaSprite1, OmegaImageList1};
+}
+
+TRaceOverlayContext TForm1::raceOverlayContext() {
+  return {menuContext(), GameImageList, *this};
 }
 
 void TForm1::OmegaTimer1Timer() {

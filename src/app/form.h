@@ -79,7 +79,12 @@ class TFatalStartupError : public std::runtime_error {
 
 inline constexpr int StarCount = 41;
 
-class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKeys, public TSounds {
+class TForm1 : public TForm,
+               public TScreenFlow,
+               public TMenuKit,
+               public TMenuKeys,
+               public TSounds,
+               public TRaceBelow {
  public:
   TForm1(TApplication& application, TFormOptions options);
   ~TForm1() override;
@@ -98,13 +103,14 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
   // The screen machine: ids that name no screen do nothing.
   void EnterScreen(TGameScreen id) override;
   void LeaveScreen(TGameScreen id) override;
+  void ReturnToScreen(TGameScreen id) override;
   void FrameScreen(TGameScreen id);
 
   // The menu look.
-  void CreateMenuDecorations();
+  void CreateMenuDecorations() override;
   void FreeMenuDecorations();
   void DrawStars();
-  void SetUpStars();
+  void SetUpStars() override;
 
   // Menu screens: the GUI page, the slide-in and the common frame.
   TOmegaGUIList* BuildGuiPage() override;
@@ -117,13 +123,14 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
   void AddSlide(float& coordinate, int target, int step) override;
   void SlideStep() override;
   void BeginMenuFrame(bool stars = true) override;
+  void BeginBlankFrame() override;
   void DrawGuiPage() override;
   void DrawMenuLightsAgain() override;
   void DrawRunningString() override;
   void EndMenuFrame() override;
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
-  void SetMenuFonts();
+  void SetMenuFonts() override;
   // The next, previous, back and race buttons of the choose-track and
   // choose-car screens, sliding in from the right.
   void BuildBrowseButtons(const std::array<std::function<void()>, 4>& handlers);
@@ -361,16 +368,6 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
 
  private:
   // The screens' routines, one screen per file.
-  void EnterLogoScreen();
-  void FrameLogoScreen();
-  void LeaveLogoScreen();
-  void EnterMainMenuScreen();
-  void FrameMainMenuScreen();
-  void LeaveMainMenuScreen();
-  void EnterExitGameScreen();
-  void FrameExitGameScreen();
-  void LeaveExitGameScreen();
-  void ExitGameYes();
   void EnterOptionsScreen();
   void FrameOptionsScreen();
   void LeaveOptionsScreen();
@@ -399,14 +396,6 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
   void EnterRaceScreen();
   void FrameRaceScreen();
   void LeaveRaceScreen();
-  void EnterPauseScreen();
-  void FramePauseScreen();
-  void LeavePauseScreen();
-  void EnterExitRaceScreen();
-  void FrameExitRaceScreen();
-  void LeaveExitRaceScreen();
-  void ContinueRace(bool fromButton);
-  void AbandonRace();
   // Writes the race just run to the player's replays (race/replay_store.h).
   void KeepRaceReplays();
   // Checks a replay by running it again and opens the watching screen on it,
@@ -482,8 +471,17 @@ class TForm1 : public TForm, public TScreenFlow, public TMenuKit, public TMenuKe
   // The files as start-up leaves them: what the end of the run compares with.
   void NoteLoadedSaveFiles();
 
-  // What a menu screen is handed.
+  // The race under the pause and the question whether to leave.
+  void HoldRaceClock() override;
+  void ResumeRaceClock() override;
+  void ShowRacePointer(bool shown) override;
+  void DrawRaceBelow(bool ghost, const std::function<void()>& over) override;
+  void AbandonRace(TGameScreen from) override;
+  std::int32_t& SharedFrameCount() override { return AuxFrameCount; }
+
+  // What a menu screen is handed, and a screen over the race.
   TMenuContext menuContext();
+  TRaceOverlayContext raceOverlayContext();
   // The screens that are objects, by id; the rest are the routines above.
   std::array<std::unique_ptr<TScreen>, 256> screens_;
 

@@ -120,6 +120,11 @@ void TForm1::BeginMenuFrame(bool stars) {
     DrawStars();
 }
 
+void TForm1::BeginBlankFrame() {
+  OmegaScreen1.Clear(0, 0, 0, 0);
+  OmegaScreen1.BeginScene();
+}
+
 void TForm1::DrawMenuLightsAgain() {
   for (TLight* light : MenuLights) {
     if (light != nullptr)

@@ -21,6 +21,9 @@ class TScreenFlow {
  public:
   virtual void EnterScreen(TGameScreen id) = 0;
   virtual void LeaveScreen(TGameScreen id) = 0;
+  // Makes a screen that stayed under another the current one again, without
+  // entering it anew: the race under the pause.
+  virtual void ReturnToScreen(TGameScreen id) = 0;
   // The old screen's leave, then the new one's enter.
   void SwitchScreen(TGameScreen from, TGameScreen to) {
     LeaveScreen(from);
@@ -90,10 +93,18 @@ class TMenuKit {
   // the page's controls, the lights again and the greeting line, then the
   // pointer and the frame shown.
   virtual void BeginMenuFrame(bool stars = true) = 0;
+  // A black frame instead, for the logo.
+  virtual void BeginBlankFrame() = 0;
   virtual void DrawGuiPage() = 0;
   virtual void DrawMenuLightsAgain() = 0;
   virtual void DrawRunningString() = 0;
   virtual void EndMenuFrame() = 0;
+  // The menus' fonts, and a new star field.
+  virtual void SetMenuFonts() = 0;
+  virtual void SetUpStars() = 0;
+  // The lights, planets and greeting line of the menus, made once the logo
+  // has gone.
+  virtual void CreateMenuDecorations() = 0;
 
  protected:
   ~TMenuKit() = default;
@@ -108,4 +119,37 @@ struct TMenuContext {
   TSounds& Sounds;
   TOmegaSprite& Sprites;
   const TOmegaImageList& Pictures;
+};
+
+// The race under a screen over it (the pause, the question whether to leave):
+// it stands still and is drawn as it stood.
+class TRaceBelow {
+ public:
+  // The race clock stops; running again, it runs only where it ran before
+  // (after the start signal, before the player's finish).
+  virtual void HoldRaceClock() = 0;
+  virtual void ResumeRaceClock() = 0;
+  // The pointer over the race, shown for the screen over it.
+  virtual void ShowRacePointer(bool shown) = 0;
+  // A frame of the race standing still: its sprites, the ghost when `ghost`,
+  // `over` (the screen's own page), the pointer and the race's texts.
+  virtual void DrawRaceBelow(bool ghost, const std::function<void()>& over) = 0;
+  // The race is given up: the menus' music again, the race freed, the main
+  // menu with its decorations; `from` is the screen over the race.
+  virtual void AbandonRace(TGameScreen from) = 0;
+  // The race's second frame counter (the delay after the player's finish),
+  // which the question whether to leave also slides by: opening it during
+  // that delay starts the delay anew.
+  virtual std::int32_t& SharedFrameCount() = 0;
+
+ protected:
+  ~TRaceBelow() = default;
+};
+
+// What a screen over the race uses: a menu's context, the race pictures its
+// buttons and panel come from, and the race below.
+struct TRaceOverlayContext {
+  TMenuContext Menu;
+  const TOmegaImageList& RacePictures;
+  TRaceBelow& Race;
 };

@@ -1,64 +1,61 @@
-// The question before quitting: "Yes" saves both files and ends the program.
-#include "app/form.h"
+#include "app/screen_exit_game.h"
+
 #include "app/menu_sprites.h"
+#include "platform/gui.h"
 #include "platform/keys.h"
 
-void TForm1::EnterExitGameScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsExitGame;
-  BuildGuiPage();
-  TOmegaButton* yes =
-      AddMenuButton(0, OmegaImageList1, "b_yes", 868, 450, [this] { ExitGameYes(); });
-  TOmegaButton* no = AddMenuButton(1, OmegaImageList1, "b_no", 988, 450, [this] {
-    LeaveScreen(gsExitGame);
-    PlaySound("check1");
-    EnterScreen(gsMainMenu);
+void TExitGameScreen::Enter() {
+  TMenuKit& menu = context_.Menu;
+  context_.Keys.ClearKeysReleased();
+  menu.BuildGuiPage();
+  TOmegaButton* yes = menu.AddMenuButton(0, context_.Pictures, "b_yes", 868, 450, quit_);
+  TOmegaButton* no = menu.AddMenuButton(1, context_.Pictures, "b_no", 988, 450, [this] {
+    context_.Flow.LeaveScreen(gsExitGame);
+    context_.Sounds.PlaySound("check1");
+    context_.Flow.EnterScreen(gsMainMenu);
   });
-  AddSlide(yes->Left, 468, 15);
-  AddSlide(no->Left, 588, 15);
-  SetMenuFocus({yes, no}, yes);
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 758, 265, 500, "scr_ExitTheGame", "exitthegame", 255, true);
-  AddSlide(MenuBackground->X, 358, 15);
-  ScreenFrameCount = 0;
-  PlaySoundAlways("up");
+  menu.AddSlide(yes->Left, 468, 15);
+  menu.AddSlide(no->Left, 588, 15);
+  menu.SetMenuFocus({yes, no}, yes);
+  panel_ = new TMenuScreen(&context_.Sprites, 758, 265, 500, "scr_ExitTheGame", "exitthegame", 255,
+                           true);
+  menu.AddSlide(panel_->X, 358, 15);
+  frames_ = 0;
+  context_.Sounds.PlaySoundAlways("up");
 }
 
-void TForm1::ExitGameYes() {
-  SaveSettingsFile();
-  SaveBestTimesFile();
-  Close();
-}
-
-void TForm1::FrameExitGameScreen() {
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    PlaySound("check2");
-    SwitchScreen(gsExitGame, gsMainMenu);
+void TExitGameScreen::Frame() {
+  TMenuKeys& keys = context_.Keys;
+  TMenuKit& menu = context_.Menu;
+  if (keys.TakeRelease(vk::Escape)) {
+    context_.Sounds.PlaySound("check2");
+    context_.Flow.SwitchScreen(gsExitGame, gsMainMenu);
     return;
   }
   // Enter presses the focus, which opens on "Yes".
-  if (FocusActivateKeys())
+  if (keys.FocusActivateKeys())
     return;
-  FocusArrowKeys(true, true);
+  keys.FocusArrowKeys(true, true);
   // This screen counts its frames: the slide stops after 26 frames, a little
   // short of its targets.
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
-    SlideStep();
-  ++ScreenFrameCount;
-  BeginMenuFrame();
-  OmegaSprite1.Draw();
-  if (MenuBackground != nullptr)
-    MenuBackground->Draw();
-  OmegaGUI1.Draw();
-  OmegaSprite1.Move();
-  DrawMenuLightsAgain();
-  DrawRunningString();
-  EndMenuFrame();
+  if (frames_ >= 0 && frames_ <= 25)
+    menu.SlideStep();
+  ++frames_;
+  menu.BeginMenuFrame();
+  context_.Sprites.Draw();
+  if (panel_ != nullptr)
+    panel_->Draw();
+  menu.DrawGuiPage();
+  context_.Sprites.Move();
+  menu.DrawMenuLightsAgain();
+  menu.DrawRunningString();
+  menu.EndMenuFrame();
 }
 
-void TForm1::LeaveExitGameScreen() {
-  FreeGuiPage();
-  MarkDead(MenuBackground);
-  OmegaSprite1.Dead();
+void TExitGameScreen::Leave() {
+  context_.Menu.FreeGuiPage();
+  if (panel_ != nullptr)
+    panel_->Dead();
+  panel_ = nullptr;
+  context_.Sprites.Dead();
 }

@@ -1,83 +1,63 @@
-// The question over a running race whether to leave it. The panel slides in
-// from the left; the race stands still behind it.
-#include "app/form.h"
+#include "app/screen_exit_race.h"
+
 #include "app/menu_sprites.h"
-#include "cars/player.h"
+#include "platform/gui.h"
 #include "platform/keys.h"
 
-void TForm1::EnterExitRaceScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsExitRace;
-  RaceTimer.SetEnabled(false);
-  BuildGuiPage();
-  TOmegaButton* no =
-      AddMenuButton(0, GameImageList, "b_no1", -382, 340, [this] { ContinueRace(true); });
-  TOmegaButton* yes =
-      AddMenuButton(1, GameImageList, "b_yes1", -493, 340, [this] { AbandonRace(); });
+void TExitRaceScreen::Enter() {
+  TMenuKit& menu = context_.Menu.Menu;
+  context_.Menu.Keys.ClearKeysReleased();
+  context_.Race.HoldRaceClock();
+  menu.BuildGuiPage();
+  no_ = menu.AddMenuButton(0, context_.RacePictures, "b_no1", -382, 340,
+                           [this] { continueRace(true); });
+  yes_ = menu.AddMenuButton(1, context_.RacePictures, "b_yes1", -493, 340,
+                            [this] { context_.Race.AbandonRace(gsExitRace); });
   // "Yes" lies left of "No", and Enter has always answered yes.
-  SetMenuFocus({yes, no}, yes);
-  GameMenuBackground = new TGameMenuScreen(&OmegaSprite1, -613, 153, 2000, "scr_exitgame",
-                                           "menuexitgame", 255, true);
-  AuxFrameCount = 0;
-  if (GameCursor != nullptr)
-    GameCursor->Visible = true;
+  menu.SetMenuFocus({yes_, no_}, yes_);
+  panel_ = new TGameMenuScreen(&context_.Menu.Sprites, -613, 153, 2000, "scr_exitgame",
+                               "menuexitgame", 255, true);
+  context_.Race.SharedFrameCount() = 0;
+  context_.Race.ShowRacePointer(true);
 }
 
-void TForm1::ContinueRace(bool fromButton) {
-  LeaveScreen(gsExitRace);
-  PlaySound(fromButton ? "check1" : "check2");
-  CurrentScreen = gsRace;
-  if (Race.PlayerCar != nullptr && Race.PlayerCar->ControlsEnabled)
-    RaceTimer.SetEnabled(true);
-  if (GameCursor != nullptr)
-    GameCursor->Visible = false;
+void TExitRaceScreen::continueRace(bool fromButton) {
+  context_.Menu.Flow.LeaveScreen(gsExitRace);
+  context_.Menu.Sounds.PlaySound(fromButton ? "check1" : "check2");
+  context_.Menu.Flow.ReturnToScreen(gsRace);
+  context_.Race.ResumeRaceClock();
+  context_.Race.ShowRacePointer(false);
 }
 
-void TForm1::AbandonRace() {
-  if (MusicOn) {
-    Sound3D.StopModule("gamemusic");
-    Sound3D.PlayModule("menumusic");
-  }
-  LeaveScreen(gsExitRace);
-  LeaveScreen(gsRace);
-  EnterScreen(gsMainMenu);
-  CreateMenuDecorations();
-}
-
-void TForm1::FrameExitRaceScreen() {
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    ContinueRace(false);
+void TExitRaceScreen::Frame() {
+  TMenuKeys& keys = context_.Menu.Keys;
+  if (keys.TakeRelease(vk::Escape)) {
+    continueRace(false);
     return;
   }
-  if (FocusActivateKeys())
+  if (keys.FocusActivateKeys())
     return;
-  FocusArrowKeys(true, true);
+  keys.FocusArrowKeys(true, true);
   // The one slide to the right: 20 frames of 40 pixels.
-  if (AuxFrameCount >= 0 && AuxFrameCount <= 19) {
-    for (int i = 0; i < 2; ++i) {
-      if (TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)])
+  std::int32_t& slide = context_.Race.SharedFrameCount();
+  if (slide >= 0 && slide <= 19) {
+    for (TOmegaButton* button : {no_, yes_}) {
+      if (button != nullptr)
         button->Left += 40;
     }
-    if (GameMenuBackground != nullptr)
-      GameMenuBackground->X += 40;
-    ++AuxFrameCount;
+    if (panel_ != nullptr)
+      panel_->X += 40;
+    ++slide;
   }
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Draw();
-  OmegaGUI1.Draw();
-  if (GameCursor != nullptr) {
-    GameCursor->Move();
-    GameCursor->Draw();
-  }
-  DrawRaceTexts();
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
+  context_.Race.DrawRaceBelow(false, [this] { context_.Menu.Menu.DrawGuiPage(); });
 }
 
-void TForm1::LeaveExitRaceScreen() {
-  MarkDead(GameMenuBackground);
-  OmegaSprite1.Dead();
-  FreeGuiPage();
+void TExitRaceScreen::Leave() {
+  if (panel_ != nullptr)
+    panel_->Dead();
+  panel_ = nullptr;
+  context_.Menu.Sprites.Dead();
+  context_.Menu.Menu.FreeGuiPage();
+  no_ = nullptr;
+  yes_ = nullptr;
 }

@@ -1,6 +1,5 @@
-// The logo: it fades in over the black screen and cannot be skipped; after
-// 550 frames the first start asks for a name, later starts go to the menu.
-#include "app/form.h"
+#include "app/screen_logo.h"
+
 #include "app/menu_sprites.h"
 
 namespace {
@@ -9,34 +8,31 @@ constexpr int kLogoFrames = 550;
 
 }  // namespace
 
-void TForm1::EnterLogoScreen() {
-  CurrentScreen = gsLogo;
-  PlaySound("begin");
-  MenuBackground = new TMenuScreen(&OmegaSprite1, 200, 180, 20, "logo", "logo", 0, true);
-  OmegaSprite1.Move();
+void TLogoScreen::Enter() {
+  frames_ = 0;
+  context_.Sounds.PlaySound("begin");
+  picture_ = new TMenuScreen(&context_.Sprites, 200, 180, 20, "logo", "logo", 0, true);
+  context_.Sprites.Move();
 }
 
-void TForm1::FrameLogoScreen() {
-  if (ScreenFrameCount > 30 && ScreenFrameCount < 285 && MenuBackground != nullptr) {
-    MenuBackground->Alpha += 1;
-  }
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Move();
-  OmegaSprite1.Draw();
-  if (GameCursor != nullptr)
-    GameCursor->Draw();
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
-  ++ScreenFrameCount;
-  if (ScreenFrameCount == kLogoFrames) {
-    LeaveScreen(gsLogo);
-    EnterScreen(ProfileCount == 0 ? gsEnterName : gsMainMenu);
+void TLogoScreen::Frame() {
+  if (frames_ > 30 && frames_ < 285 && picture_ != nullptr)
+    picture_->Alpha += 1;
+  context_.Menu.BeginBlankFrame();
+  context_.Sprites.Move();
+  context_.Sprites.Draw();
+  context_.Menu.EndMenuFrame();
+  ++frames_;
+  if (frames_ == kLogoFrames) {
+    context_.Flow.LeaveScreen(gsLogo);
+    context_.Flow.EnterScreen(firstStart_() ? gsEnterName : gsMainMenu);
   }
 }
 
-void TForm1::LeaveLogoScreen() {
-  MarkDead(MenuBackground);
-  OmegaSprite1.Dead();
-  CreateMenuDecorations();
+void TLogoScreen::Leave() {
+  if (picture_ != nullptr)
+    picture_->Dead();
+  picture_ = nullptr;
+  context_.Sprites.Dead();
+  context_.Menu.CreateMenuDecorations();
 }

@@ -15,17 +15,8 @@ void TForm1::EnterScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsLogo:
-      EnterLogoScreen();
-      break;
-    case gsMainMenu:
-      EnterMainMenuScreen();
-      break;
     case gsOptions:
       EnterOptionsScreen();
-      break;
-    case gsExitGame:
-      EnterExitGameScreen();
       break;
     case gsChooseTrack:
       EnterChooseTrackScreen();
@@ -35,12 +26,6 @@ void TForm1::EnterScreen(TGameScreen id) {
       break;
     case gsRace:
       EnterRaceScreen();
-      break;
-    case gsPause:
-      EnterPauseScreen();
-      break;
-    case gsExitRace:
-      EnterExitRaceScreen();
       break;
     case gsRaceOver: {
       // The race-over screen keeps the race's replays as it opens; a new
@@ -73,6 +58,11 @@ void TForm1::EnterScreen(TGameScreen id) {
   }
 }
 
+void TForm1::ReturnToScreen(TGameScreen id) {
+  if (NamesScreen(id))
+    CurrentScreen = id;
+}
+
 void TForm1::FrameScreen(TGameScreen id) {
   if (!NamesScreen(id))
     return;
@@ -81,17 +71,8 @@ void TForm1::FrameScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsLogo:
-      FrameLogoScreen();
-      break;
-    case gsMainMenu:
-      FrameMainMenuScreen();
-      break;
     case gsOptions:
       FrameOptionsScreen();
-      break;
-    case gsExitGame:
-      FrameExitGameScreen();
       break;
     case gsChooseTrack:
       FrameChooseTrackScreen();
@@ -101,12 +82,6 @@ void TForm1::FrameScreen(TGameScreen id) {
       break;
     case gsRace:
       FrameRaceScreen();
-      break;
-    case gsPause:
-      FramePauseScreen();
-      break;
-    case gsExitRace:
-      FrameExitRaceScreen();
       break;
     case gsRaceOver:
       FrameRaceOverScreen();
@@ -141,17 +116,8 @@ void TForm1::LeaveScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsLogo:
-      LeaveLogoScreen();
-      break;
-    case gsMainMenu:
-      LeaveMainMenuScreen();
-      break;
     case gsOptions:
       LeaveOptionsScreen();
-      break;
-    case gsExitGame:
-      LeaveExitGameScreen();
       break;
     case gsChooseTrack:
       LeaveChooseTrackScreen();
@@ -161,12 +127,6 @@ void TForm1::LeaveScreen(TGameScreen id) {
       break;
     case gsRace:
       LeaveRaceScreen();
-      break;
-    case gsPause:
-      LeavePauseScreen();
-      break;
-    case gsExitRace:
-      LeaveExitRaceScreen();
       break;
     case gsRaceOver:
       LeaveRaceOverScreen();

@@ -1,12 +1,15 @@
-// The main menu: six buttons slide up into place over the night sky.
-#include "app/form.h"
-#include "app/menu_sprites.h"
-#include "platform/keys.h"
+#include "app/screen_main_menu.h"
 
-void TForm1::EnterMainMenuScreen() {
-  CurrentScreen = gsMainMenu;
-  ClearKeysReleased();
-  BuildGuiPage();
+#include "platform/gui.h"
+#include "platform/keys.h"
+#include "platform/sprite.h"
+
+void TMainMenuScreen::Enter() {
+  TMenuKit& menu = context_.Menu;
+  TSounds& sounds = context_.Sounds;
+  TScreenFlow& flow = context_.Flow;
+  context_.Keys.ClearKeysReleased();
+  menu.BuildGuiPage();
   struct Button {
     const char* picture;
     int left;
@@ -18,72 +21,69 @@ void TForm1::EnterMainMenuScreen() {
       {"b_visit", 575, 810, 450},  {"b_exit", 592, 860, 495}, {"b_presshere", 635, 710, 360},
   };
   const std::function<void()> handlers[6] = {
-      [this] {
-        PlaySound("check1");
-        ClearKeysReleased();
-        SwitchScreen(gsMainMenu, gsChooseTrack);
+      [this, &sounds, &flow] {
+        sounds.PlaySound("check1");
+        context_.Keys.ClearKeysReleased();
+        flow.SwitchScreen(gsMainMenu, gsChooseTrack);
       },
-      [this] {
-        PlaySound("check1");
-        SwitchScreen(gsMainMenu, gsOptions);
+      [&sounds, &flow] {
+        sounds.PlaySound("check1");
+        flow.SwitchScreen(gsMainMenu, gsOptions);
       },
-      [this] {
-        PlaySound("check1");
-        SwitchScreen(gsMainMenu, gsHelp);
+      [&sounds, &flow] {
+        sounds.PlaySound("check1");
+        flow.SwitchScreen(gsMainMenu, gsHelp);
       },
-      [this] {
-        PlaySound("check1");
-        OpenPlayLink();
+      [this, &sounds] {
+        sounds.PlaySound("check1");
+        openPlayLink_();
       },
-      [this] {
-        PlaySound("check1");
-        SwitchScreen(gsMainMenu, gsExitGame);
+      [&sounds, &flow] {
+        sounds.PlaySound("check1");
+        flow.SwitchScreen(gsMainMenu, gsExitGame);
       },
-      [this] {
+      [&sounds, &flow] {
         // Changing the player always clicks, whatever the sound setting.
-        PlaySoundAlways("check1");
-        SwitchScreen(gsMainMenu, gsChangePlayer);
+        sounds.PlaySoundAlways("check1");
+        flow.SwitchScreen(gsMainMenu, gsChangePlayer);
       },
   };
+  TOmegaButton* made[6] = {};
   for (int i = 0; i < 6; ++i) {
-    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, buttons[i].picture, buttons[i].left,
-                                         buttons[i].startTop, handlers[i]);
-    AddSlide(button->Top, buttons[i].targetTop, 20);
+    made[i] = menu.AddMenuButton(i, context_.Pictures, buttons[i].picture, buttons[i].left,
+                                 buttons[i].startTop, handlers[i]);
+    menu.AddSlide(made[i]->Top, buttons[i].targetTop, 20);
   }
   // Screen order is top to bottom: PLAYERS lies between OPTIONS and HELP.
-  SetMenuFocus({MenuButtons[0], MenuButtons[1], MenuButtons[5], MenuButtons[2], MenuButtons[3],
-                MenuButtons[4]},
-               MenuButtons[0]);
-  SetMenuFonts();
-  SetUpStars();
-  ScreenFrameCount = 0;
+  menu.SetMenuFocus({made[0], made[1], made[5], made[2], made[3], made[4]}, made[0]);
+  menu.SetMenuFonts();
+  menu.SetUpStars();
 }
 
-void TForm1::FrameMainMenuScreen() {
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    PlaySound("check2");
-    PlaySound("check1");
-    SwitchScreen(gsMainMenu, gsExitGame);
+void TMainMenuScreen::Frame() {
+  TMenuKeys& keys = context_.Keys;
+  TMenuKit& menu = context_.Menu;
+  if (keys.TakeRelease(vk::Escape)) {
+    context_.Sounds.PlaySound("check2");
+    context_.Sounds.PlaySound("check1");
+    context_.Flow.SwitchScreen(gsMainMenu, gsExitGame);
     return;
   }
-  if (FocusActivateKeys())
+  if (keys.FocusActivateKeys())
     return;
-  FocusArrowKeys(true, true);
-  // The counter is never raised here, so the slide applies every frame and
-  // the buttons come to rest on their targets.
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
-    SlideStep();
-  BeginMenuFrame();
-  OmegaSprite1.Move();
-  OmegaSprite1.Draw();
-  OmegaGUI1.Draw();
-  DrawMenuLightsAgain();
-  DrawRunningString();
-  EndMenuFrame();
+  keys.FocusArrowKeys(true, true);
+  // The buttons slide every frame until they rest on their targets.
+  menu.SlideStep();
+  menu.BeginMenuFrame();
+  context_.Sprites.Move();
+  context_.Sprites.Draw();
+  menu.DrawGuiPage();
+  menu.DrawMenuLightsAgain();
+  menu.DrawRunningString();
+  menu.EndMenuFrame();
 }
 
-void TForm1::LeaveMainMenuScreen() {
-  OmegaSprite1.Dead();
-  FreeGuiPage();
+void TMainMenuScreen::Leave() {
+  context_.Sprites.Dead();
+  context_.Menu.FreeGuiPage();
 }

@@ -1,49 +1,36 @@
-// The pause over a running race: the race clock stands and the race stays
-// drawn, frozen, behind the panel until Escape, F1 or P.
-#include "app/form.h"
+#include "app/screen_pause.h"
+
 #include "app/menu_sprites.h"
-#include "cars/player.h"
 #include "platform/keys.h"
 
-void TForm1::EnterPauseScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsPause;
-  RaceTimer.SetEnabled(false);
-  GameMenuBackground =
-      new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_pause", "pause", 255, true);
-  if (GameCursor != nullptr)
-    GameCursor->Visible = true;
+void TPauseScreen::Enter() {
+  context_.Menu.Keys.ClearKeysReleased();
+  context_.Race.HoldRaceClock();
+  panel_ =
+      new TGameMenuScreen(&context_.Menu.Sprites, 187, 153, 2000, "scr_pause", "pause", 255, true);
+  context_.Race.ShowRacePointer(true);
 }
 
-void TForm1::FramePauseScreen() {
-  if (KeysReleased[vk::Escape] || KeysReleased[vk::F1] || KeysReleased[vk::KeyP]) {
-    KeysReleased[vk::Escape] = false;
-    KeysReleased[vk::F1] = false;
-    KeysReleased[vk::KeyP] = false;
-    PlaySoundAlways("check2");
-    // Before the start signal and after the finish the clock stays stopped.
-    if (Race.PlayerCar != nullptr && Race.PlayerCar->ControlsEnabled)
-      RaceTimer.SetEnabled(true);
-    LeaveScreen(gsPause);
-    CurrentScreen = gsRace;
+void TPauseScreen::Frame() {
+  TMenuKeys& keys = context_.Menu.Keys;
+  // Each of the three keys' releases is taken, whichever closes the pause.
+  const bool escape = keys.TakeRelease(vk::Escape);
+  const bool f1 = keys.TakeRelease(vk::F1);
+  const bool p = keys.TakeRelease(vk::KeyP);
+  if (escape || f1 || p) {
+    context_.Menu.Sounds.PlaySoundAlways("check2");
+    context_.Race.ResumeRaceClock();
+    context_.Menu.Flow.LeaveScreen(gsPause);
+    context_.Menu.Flow.ReturnToScreen(gsRace);
     return;
   }
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Draw();
-  DrawGhost();
-  if (GameCursor != nullptr) {
-    GameCursor->Move();
-    GameCursor->Draw();
-  }
-  DrawRaceTexts();
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
+  context_.Race.DrawRaceBelow(true, {});
 }
 
-void TForm1::LeavePauseScreen() {
-  MarkDead(GameMenuBackground);
-  OmegaSprite1.Dead();
-  if (GameCursor != nullptr)
-    GameCursor->Visible = false;
+void TPauseScreen::Leave() {
+  if (panel_ != nullptr)
+    panel_->Dead();
+  panel_ = nullptr;
+  context_.Menu.Sprites.Dead();
+  context_.Race.ShowRacePointer(false);
 }

@@ -240,3 +240,46 @@ void TForm1::LeaveRaceScreen() {
   RaceAutopilot.reset();
   Race.ForgetRace();
 }
+
+void TForm1::HoldRaceClock() {
+  RaceTimer.SetEnabled(false);
+}
+
+void TForm1::ResumeRaceClock() {
+  // Before the start signal and after the finish the clock stays stopped.
+  if (Race.PlayerCar != nullptr && Race.PlayerCar->ControlsEnabled)
+    RaceTimer.SetEnabled(true);
+}
+
+void TForm1::ShowRacePointer(bool shown) {
+  if (GameCursor != nullptr)
+    GameCursor->Visible = shown;
+}
+
+void TForm1::DrawRaceBelow(bool ghost, const std::function<void()>& over) {
+  OmegaScreen1.Clear(0, 0, 0, 0);
+  OmegaScreen1.BeginScene();
+  OmegaSprite1.Draw();
+  if (ghost)
+    DrawGhost();
+  if (over)
+    over();
+  if (GameCursor != nullptr) {
+    GameCursor->Move();
+    GameCursor->Draw();
+  }
+  DrawRaceTexts();
+  OmegaScreen1.EndScene();
+  OmegaScreen1.Present();
+}
+
+void TForm1::AbandonRace(TGameScreen from) {
+  if (MusicOn) {
+    Sound3D.StopModule("gamemusic");
+    Sound3D.PlayModule("menumusic");
+  }
+  LeaveScreen(from);
+  LeaveScreen(gsRace);
+  EnterScreen(gsMainMenu);
+  CreateMenuDecorations();
+}

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
+#include "app/screen_exit_game.h"
 #include "app/screen_help.h"
 #include "support/headless_game.h"
 
@@ -41,7 +42,6 @@ TEST(MainMenu, ButtonsSlideUpAndSettleOnTheirTargets) {
   const int targets[6] = {270, 315, 405, 450, 495, 360};
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(form.MenuButtons[static_cast<std::size_t>(i)]->Top, targets[i]);
-  EXPECT_EQ(form.ScreenFrameCount, 0) << "the main menu never counts its frames";
 }
 
 TEST(MainMenu, EscapeAsksBeforeQuitting) {
@@ -136,7 +136,7 @@ TEST(ExitGame, TheSlideStopsTenPixelsShort) {
   game.frames(40);
   EXPECT_EQ(form.MenuButtons[0]->Left, 478);
   EXPECT_EQ(form.MenuButtons[1]->Left, 598);
-  EXPECT_EQ(form.MenuBackground->X, 368.0f);
+  EXPECT_EQ(form.ScreenObject<TExitGameScreen>(gsExitGame).Panel()->X, 368.0f);
 }
 
 TEST(ExitGame, KeysAnswerTheQuestion) {

@@ -2,6 +2,7 @@
 
 #include "app/menu_sprites.h"
 #include "app/screen_help.h"
+#include "app/screen_logo.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -46,7 +47,7 @@ TEST(ScreenMachine, IdsThatNameNoScreenDoNothing) {
   }
   EXPECT_EQ(named, 16);
   EXPECT_EQ(form.CurrentScreen, gsLogo);
-  EXPECT_EQ(form.ScreenFrameCount, 40);
+  EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Frames(), 40);
   EXPECT_TRUE(form.KeysReleased[27]);
   EXPECT_EQ(spriteNames(form), sprites);
   EXPECT_EQ(form.OmegaScreen1.PresentedFrames(), 40u);
@@ -75,7 +76,7 @@ TEST(ScreenMachine, LeavingTheLogoFreesItAndCreatesTheMenuDecorations) {
   TForm1& form = game.form();
   EXPECT_EQ(spriteNames(form), "logo,cursor");
   form.LeaveScreen(gsLogo);
-  EXPECT_EQ(form.MenuBackground, nullptr);
+  EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Picture(), nullptr);
   EXPECT_EQ(spriteNames(form),
             ",planet,planet,planet,planet,planet,planet,light,light,light,cursor");
   ASSERT_NE(form.RunningString, nullptr);
@@ -113,12 +114,11 @@ TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
     bool page;            // ... and the GUI page
   };
   const Case cases[] = {
-      {gsExitRace, false, true, true},     {gsEnterName, true, false, true},
-      {gsMainMenu, false, false, true},    {gsOptions, true, false, true},
-      {gsExitGame, true, false, true},     {gsChooseTrack, true, false, true},
+      {gsEnterName, true, false, true},    {gsMainMenu, false, false, true},
+      {gsOptions, true, false, true},      {gsChooseTrack, true, false, true},
       {gsChooseCar, true, false, true},    {gsRaceOver, false, true, true},
       {gsChangePlayer, true, false, true}, {gsNewPlayer, true, false, true},
-      {gsDeletePlayer, true, false, true}, {gsPause, false, true, false},
+      {gsDeletePlayer, true, false, true},
   };
   for (const Case& c : cases) {
     HeadlessGame game;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
+#include "app/screen_logo.h"
 #include "platform/files.h"
 #include "players/save_files.h"
 #include "support/headless_game.h"
@@ -82,19 +83,19 @@ TEST(Startup, FirstStartShowsTheLogoFadingIn) {
   game.start();
   TForm1& form = game.form();
   EXPECT_EQ(form.CurrentScreen, gsLogo);
-  ASSERT_NE(form.MenuBackground, nullptr);
-  EXPECT_EQ(form.MenuBackground->Name, "logo");
+  ASSERT_NE(form.ScreenObject<TLogoScreen>(gsLogo).Picture(), nullptr);
+  EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Picture()->Name, "logo");
   EXPECT_EQ(form.Sound3D.PlayCount("begin"), 1);
   EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic"));
 
   game.frames(31);
-  EXPECT_EQ(form.MenuBackground->Alpha, 0);
+  EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Picture()->Alpha, 0);
   EXPECT_LT(logoBrightness(form), 1.0) << "before frame 31 the screen stays black";
   game.frames(120);
   const double halfWay = logoBrightness(form);
   EXPECT_GT(halfWay, 5.0);
   game.frames(150);
-  EXPECT_EQ(form.MenuBackground->Alpha, 254);
+  EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Picture()->Alpha, 254);
   EXPECT_GT(logoBrightness(form), halfWay * 1.5);
 }
 
@@ -114,9 +115,9 @@ TEST(Startup, LogoLastsExactly550FramesWhateverKeysArePressed) {
   game.frame();
   // No player profile yet: the player is asked for a name.
   EXPECT_EQ(form.CurrentScreen, gsEnterName);
+  EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Picture(), nullptr) << "the logo is freed";
   ASSERT_NE(form.MenuBackground, nullptr);
-  EXPECT_EQ(form.MenuBackground->Name, "scr_NAMEenter")
-      << "the logo is freed, the name panel shown";
+  EXPECT_EQ(form.MenuBackground->Name, "scr_NAMEenter") << "the name panel shown";
   EXPECT_NE(form.RunningString, nullptr) << "the menu decorations exist";
 }
 

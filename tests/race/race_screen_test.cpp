@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_sprites.h"
+#include "app/screen_exit_race.h"
+#include "app/screen_pause.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "race/start_arrows.h"
@@ -90,7 +92,7 @@ TEST_F(StartedRace, PausingDuringTheLightsKeepsTheClockOffAndTheSequenceWhereItS
   EXPECT_EQ(form.CurrentScreen, gsRace);
   EXPECT_FALSE(form.RaceTimer.Enabled());
   EXPECT_FALSE(form.GameCursor->Visible);
-  EXPECT_EQ(form.GameMenuBackground, nullptr);
+  EXPECT_EQ(form.ScreenObject<TPauseScreen>(gsPause).Panel(), nullptr);
   race.game.frame();
   EXPECT_EQ(form.ScreenFrameCount, frameCount + 1);
 }
@@ -110,18 +112,21 @@ TEST_F(StartedRace, PausingAfterTheStartStopsAndRestartsTheClock) {
 
 TEST_F(StartedRace, TheLeaveQuestionSlidesInAndCanContinue) {
   race.game.frames(260);
+  const int sprites = form.OmegaSprite1.Count();
   race.game.tapKey(SDLK_ESCAPE);
   race.game.frame();
   ASSERT_EQ(form.CurrentScreen, gsExitRace);
   EXPECT_FALSE(form.RaceTimer.Enabled());
   race.game.frames(25);
-  EXPECT_FLOAT_EQ(form.GameMenuBackground->X, 187.0f);
+  EXPECT_FLOAT_EQ(form.ScreenObject<TExitRaceScreen>(gsExitRace).Panel()->X, 187.0f);
   EXPECT_EQ(form.MenuButtons[0]->Left, 418);
   EXPECT_EQ(form.MenuButtons[1]->Left, 307);
   form.MenuButtons[0]->OnClick();
   EXPECT_EQ(form.CurrentScreen, gsRace);
   EXPECT_TRUE(form.RaceTimer.Enabled());
   EXPECT_EQ(form.GuiPage, nullptr);
+  EXPECT_EQ(form.ScreenObject<TExitRaceScreen>(gsExitRace).Panel(), nullptr);
+  EXPECT_EQ(form.OmegaSprite1.Count(), sprites) << "the panel is gone";
   EXPECT_NE(form.Race.PlayerCar, nullptr) << "the race goes on";
 }
 
