@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
+#include "platform/program_folder.h"
 #include "platform/random.h"
 
 TForm1* Form1 = nullptr;

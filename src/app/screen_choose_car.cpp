@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "app/menu_sprites.h"
 #include "platform/keys.h"
+#include "race/race_session.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void TForm1::LoadRacePictures() {
   DrawPicture(OmegaImageList1, "loading", 0, 0);
   OmegaScreen1.EndScene();
   OmegaScreen1.Present();
-  GameImageList.LoadFromFile(GamePath("Data\\data2.oil"));
+  GameImageList.LoadFromFile(GamePath(RacePicturesFile));
   GameImageList.CreateTextures(OmegaScreen1);
   RaceImagesPending = false;
 }

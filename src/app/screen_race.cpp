@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "race/race_frame.h"
+#include "race/race_session.h"
 #include "race/replay_store.h"
 #include "race/start_arrows.h"
 #include "race/track_file.h"
@@ -31,8 +32,6 @@ void TForm1::EnterRaceScreen() {
   OmegaFont2.SetFont("Arial Black", 10);
   OmegaFont1.SetColor(0, 0, 0, 255);
   CurrentScreen = gsRace;
-  Race.NextPlace = 1;
-  Race.Results = {};
   try {
     SetUpRace();
   } catch (const TTrackFileError& error) {
@@ -50,9 +49,11 @@ void TForm1::EnterRaceScreen() {
 }
 
 void TForm1::SetUpRace() {
-  const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
-  Race.SetUpRace({GamePath(track.FileName), track.FileName, track.Laps, track.Opponents, CurrentCar,
-                  UnlockedCars});
+  TRaceStart start;
+  start.Track = CurrentTrack;
+  start.Car = CurrentCar;
+  start.UnlockedCars = UnlockedCars;
+  Race.SetUpRace(raceSetupOf(GameFolder(), Tracks, start));
   RaceAutopilot.reset();
   if (options_.Autopilot)
     RaceAutopilot.emplace(Race);
@@ -91,7 +92,7 @@ void TForm1::SwitchGhost() {
 void TForm1::DrawGhost() {
   if (Ghost && ReplaySettings.Ghost) {
     const TGhostPose* pose = Ghost->pose();
-    const TOmegaImage* picture = Race.Picture(Ghost->Picture());
+    const TPicture* picture = Race.Picture(Ghost->Picture());
     if (pose != nullptr && picture != nullptr) {
       TDrawParams params;
       params.Alpha = kGhostAlpha;

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "race/race_frame.h"
+#include "race/race_session.h"
 #include "race/replay_store.h"
 #include "race/start_arrows.h"
 #include "race/track_file.h"
@@ -108,14 +109,10 @@ void TForm1::EnterWatchReplayScreen() {
   OmegaFont1.SetFont("Arial Black", 8);
   OmegaFont1.SetColor(0, 0, 0, 255);
   OmegaFont2.SetFont("Arial Black", 10);
-  Race.NextPlace = 1;
-  Race.Results = {};
   const TReplay& replay = Watching->Replay;
   GameRandom().SetPosition(replay.RandomSeed, replay.RandomDraws);
   // The run before has raced this track file already.
-  Race.SetUpRace({GamePath(replay.TrackName), replay.TrackName, replay.Laps,
-                  static_cast<std::int32_t>(replay.OpponentCars.size()), replay.Car,
-                  replay.UnlockedCars});
+  Race.SetUpRace(raceSetupOf(GameFolder(), replay));
   Race.StartArrows = new TBegArrows(Race, PlayerCarX, PlayerCarY);
   if (GameCursor != nullptr)
     GameCursor->Visible = false;

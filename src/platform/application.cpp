@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/gui.h"
+#include "platform/key_codes.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/timers.h"

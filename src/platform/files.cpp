@@ -1,7 +1,5 @@
 #include "platform/files.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -15,15 +13,6 @@ std::filesystem::path gamePath(const std::filesystem::path& folder, std::string_
   std::string relative(name);
   std::replace(relative.begin(), relative.end(), '\\', '/');
   return folder / relative;
-}
-
-std::filesystem::path programFolder() {
-  char* base = SDL_GetBasePath();
-  if (base == nullptr)
-    return std::filesystem::current_path();
-  std::filesystem::path folder(base);
-  SDL_free(base);
-  return folder;
 }
 
 std::optional<std::string> readTextFile(const std::filesystem::path& file) {

@@ -12,9 +12,6 @@ namespace platform {
 // The game folder joined with a game path; "\" becomes a folder separator.
 std::filesystem::path gamePath(const std::filesystem::path& folder, std::string_view name);
 
-// The folder that holds the running program.
-std::filesystem::path programFolder();
-
 // The whole file; nothing when it is missing or cannot be read.
 std::optional<std::string> readTextFile(const std::filesystem::path& file);
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files.h"
 #include "platform/font.h"
+#include "platform/program_folder.h"
 
 namespace platform {
 

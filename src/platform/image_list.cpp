@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/ascii_text.h"
+#include "platform/picture_list.h"
 #include "platform/screen.h"
 
 namespace {
@@ -49,12 +48,9 @@ std::vector<bool> opaqueFramesOf(SDL_Surface& picture, const platform::FrameGrid
 
 TOmegaImage::TOmegaImage(std::string name, int frameWidth, int frameHeight,
                          std::vector<std::uint8_t> png)
-    : name_(std::move(name)), png_(std::move(png)) {
-  const auto size = platform::pngSize(png_);
-  width_ = size ? static_cast<int>(size->width) : 0;
-  height_ = size ? static_cast<int>(size->height) : 0;
-  grid_ = platform::frameGrid(width_, height_, frameWidth, frameHeight);
-}
+    : TPicture(std::move(name), static_cast<int>(platform::declaredSize(png).width),
+               static_cast<int>(platform::declaredSize(png).height), frameWidth, frameHeight),
+      png_(std::move(png)) {}
 
 platform::SurfacePtr TOmegaImage::DecodeSurface() const {
   SDL_RWops* stream = SDL_RWFromConstMem(png_.data(), static_cast<int>(png_.size()));
@@ -66,10 +62,10 @@ TDecodedPicture TOmegaImage::decode() const {
   decoded.surface = DecodeSurface();
   if (!decoded.surface) {
     // SDL keeps its error text per thread: it is read on the decoding one.
-    decoded.error = "the picture \"" + name_ + "\" cannot be decoded: " + IMG_GetError();
+    decoded.error = "the picture \"" + Name() + "\" cannot be decoded: " + IMG_GetError();
     return decoded;
   }
-  decoded.opaqueFrames = opaqueFramesOf(*decoded.surface, grid_);
+  decoded.opaqueFrames = opaqueFramesOf(*decoded.surface, Grid());
   return decoded;
 }
 
@@ -78,7 +74,7 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear, TDecodedPic
     throw std::runtime_error(decoded.error);
   texture_.reset(SDL_CreateTextureFromSurface(renderer, decoded.surface.get()));
   if (!texture_) {
-    throw std::runtime_error("the picture \"" + name_ +
+    throw std::runtime_error("the picture \"" + Name() +
                              "\" cannot be made a texture: " + SDL_GetError());
   }
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
@@ -92,7 +88,7 @@ void TOmegaImage::createTexture(SDL_Renderer* renderer, bool linear, TDecodedPic
 void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params) const {
   if (!texture_ || params.Alpha <= 0)
     return;
-  const platform::FrameRect frame = platform::frameRect(grid_, pattern);
+  const platform::FrameRect frame = platform::frameRect(Grid(), pattern);
   const SDL_Rect source{frame.x, frame.y, frame.w, frame.h};
   // Scaling keeps the pivot where it is: the pivot of the unscaled frame at
   // (x, y) is also the pivot of the drawn one.
@@ -142,25 +138,15 @@ bool TOmegaImage::frameIsOpaque(int pattern) const {
 }
 
 void TOmegaImageList::LoadFromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("The picture file \"" + file.string() + "\" is missing.");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad())
-    throw std::runtime_error("The picture file \"" + file.string() + "\" cannot be read.");
-  LoadFromMemory(bytes, file.string());
+  take(platform::readImageList(file));
 }
 
 void TOmegaImageList::LoadFromMemory(std::span<const std::uint8_t> bytes,
                                      const std::string& source) {
-  platform::ImageListFile parsed;
-  try {
-    parsed = platform::parseImageList(bytes);
-  } catch (const platform::ImageListError& error) {
-    throw std::runtime_error("The picture file \"" + source + "\" is damaged: " + error.what() +
-                             ".");
-  }
+  take(platform::readImageList(bytes, source));
+}
+
+void TOmegaImageList::take(platform::ImageListFile parsed) {
   images_.clear();
   byName_.clear();
   for (auto& entry : parsed.pictures) {

@@ -1,6 +1,7 @@
 #pragma once
 // TOmegaImageList: the pictures of one image-list file, found by name and
-// drawn frame by frame on the screen.
+// drawn frame by frame on the screen. Its pictures are the race's pictures
+// (platform/picture.h) with pixels: they draw themselves.
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -10,23 +11,10 @@
 #include <vector>
 
 #include "platform/image_list_file.h"
+#include "platform/picture.h"
 #include "platform/sdl_handles.h"
 
 class TOmegaScreen;
-
-// How one picture frame is drawn: colour and alpha multiplied in, scaled and
-// turned about the pivot (a fraction of the frame size).
-struct TDrawParams {
-  int Red = 255;
-  int Green = 255;
-  int Blue = 255;
-  int Alpha = 255;
-  float ScaleX = 1.0f;
-  float ScaleY = 1.0f;
-  float Angle = 0.0f;  // degrees, clockwise on the screen
-  float PivotX = 0.0f;
-  float PivotY = 0.0f;
-};
 
 // A picture decoded off the renderer's thread, ready to become a texture.
 struct TDecodedPicture {
@@ -35,20 +23,14 @@ struct TDecodedPicture {
   std::string error;
 };
 
-class TOmegaImage {
+class TOmegaImage final : public TPicture {
  public:
+  // The picture's size is the one its PNG header declares.
   TOmegaImage(std::string name, int frameWidth, int frameHeight, std::vector<std::uint8_t> png);
 
-  const std::string& Name() const { return name_; }
-  int Width() const { return width_; }  // whole picture
-  int Height() const { return height_; }
-  int PatternWidth() const { return grid_.frameWidth; }
-  int PatternHeight() const { return grid_.frameHeight; }
-  int PatternCount() const { return grid_.count(); }
-  const platform::FrameGrid& Grid() const { return grid_; }
-
-  // Draws frame `pattern` with its unscaled top-left at (x, y).
-  void Draw(int pattern, float x, float y, const TDrawParams& params = {}) const;
+  // Draws frame `pattern` with its unscaled top-left at (x, y); nothing
+  // before CreateTextures.
+  void Draw(int pattern, float x, float y, const TDrawParams& params = {}) const override;
   // The picture's pixels, decoded; for the window icon.
   platform::SurfacePtr DecodeSurface() const;
 
@@ -59,10 +41,6 @@ class TOmegaImage {
   void createTexture(SDL_Renderer* renderer, bool linear, TDecodedPicture decoded);
   bool frameIsOpaque(int pattern) const;
 
-  std::string name_;
-  int width_ = 0;
-  int height_ = 0;
-  platform::FrameGrid grid_;
   std::vector<std::uint8_t> png_;
   SDL_Renderer* renderer_ = nullptr;
   platform::TexturePtr texture_;
@@ -73,7 +51,7 @@ class TOmegaImage {
   mutable SDL_ScaleMode scaleMode_ = SDL_ScaleModeLinear;
 };
 
-class TOmegaImageList {
+class TOmegaImageList : public TPictureSource {
  public:
   // Reads a whole image-list file. Throws std::runtime_error naming the file
   // and what is wrong with it.
@@ -85,12 +63,15 @@ class TOmegaImageList {
   void CreateTextures(const TOmegaScreen& screen);
   bool Loaded() const { return !images_.empty(); }
 
-  // The picture of that name (case-insensitive), or nullptr.
-  TOmegaImage* Find(std::string_view name) const;
+  // The picture of that name (case-insensitive), or nullptr; of two of one
+  // name, the first.
+  TOmegaImage* Find(std::string_view name) const override;
   int Count() const { return static_cast<int>(images_.size()); }
   TOmegaImage* Items(int index) const { return images_.at(index).get(); }
 
  private:
+  void take(platform::ImageListFile parsed);
+
   std::vector<std::unique_ptr<TOmegaImage>> images_;
   std::unordered_map<std::string, TOmegaImage*> byName_;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// Keyboard: SDL key codes turned into the Windows virtual-key codes that the
-// game's key tables are indexed by.
-#include <SDL_keycode.h>
-
+// Keyboard: the Windows virtual-key codes that the game's key tables are
+// indexed by, and the tables. SDL's key codes become these codes in
+// platform/key_codes.h.
 #include <array>
 #include <cstdint>
 
@@ -37,11 +36,6 @@ inline constexpr std::uint16_t Numpad0 = 96;
 inline constexpr std::uint16_t F1 = 112;
 inline constexpr std::uint16_t F12 = 123;
 }  // namespace vk
-
-namespace platform {
-// The virtual-key code of an SDL key, or 0 when the key has none.
-std::uint16_t virtualKeyOf(SDL_Keycode key);
-}  // namespace platform
 
 // The game's key tables, indexed by virtual-key code: which keys are held,
 // and which were let go since the game last looked.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen_size.h"
 #include "platform/sdl_handles.h"
 
 namespace platform {
@@ -37,8 +38,8 @@ SDL_Point windowToSurface(int x, int y, PixelSize window, PixelSize output);
 
 class TOmegaScreen {
  public:
-  static constexpr int Width = 800;
-  static constexpr int Height = 600;
+  static constexpr int Width = ScreenWidth;
+  static constexpr int Height = ScreenHeight;
 
   TOmegaScreen() = default;
   TOmegaScreen(const TOmegaScreen&) = delete;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/image_list.h"
-#include "platform/screen.h"
+#include "platform/picture.h"
+#include "platform/screen_size.h"
 
 int RoundHalfAway(double value) {
   return static_cast<int>(std::round(value));
@@ -33,7 +33,7 @@ void TSprite::SetZ(int z) {
   engine_->insert(this);
 }
 
-void TSprite::SetImage(TOmegaImage* image) {
+void TSprite::SetImage(TPicture* image) {
   image_ = image;
   if (image_ != nullptr) {
     Width = image_->PatternWidth();
@@ -59,7 +59,7 @@ bool whollyOffScreen(float left, float top, float w, float h, const TDrawParams&
   const double maxX = params.Angle == 0.0f ? x1 : pivotX + reach;
   const double minY = params.Angle == 0.0f ? y0 : pivotY - reach;
   const double maxY = params.Angle == 0.0f ? y1 : pivotY + reach;
-  return maxX < 0 || maxY < 0 || minX > TOmegaScreen::Width || minY > TOmegaScreen::Height;
+  return maxX < 0 || maxY < 0 || minX > ScreenWidth || minY > ScreenHeight;
 }
 
 }  // namespace

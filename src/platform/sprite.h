@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class TOmegaImage;
+class TPicture;
 class TOmegaSprite;
 
 class TSprite {
@@ -22,8 +22,8 @@ class TSprite {
   // One frame's step; the base does nothing.
   virtual void Move() {}
   // Draws frame PatternIndex of Image at (X, Y), each rounded half away from
-  // zero. Invisible or picture-less sprites, and sprites wholly outside the
-  // screen, draw nothing.
+  // zero, through the picture's own Draw. Invisible or picture-less sprites,
+  // and sprites wholly outside the screen, draw nothing.
   virtual void Draw();
 
   // Marks the sprite for the engine's next Dead step; marking twice is once.
@@ -36,9 +36,9 @@ class TSprite {
   // A new Z takes the sprite out of the engine's list and inserts it again.
   void SetZ(int z);
 
-  TOmegaImage* Image() const { return image_; }
+  TPicture* Image() const { return image_; }
   // Also sets Width and Height to the picture's frame size.
-  void SetImage(TOmegaImage* image);
+  void SetImage(TPicture* image);
 
   std::string Name;
   float X = 0.0f;
@@ -63,7 +63,7 @@ class TSprite {
 
  private:
   TOmegaSprite* engine_;
-  TOmegaImage* image_ = nullptr;
+  TPicture* image_ = nullptr;
   int z_ = 0;
   bool dead_ = false;
 };

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "cars/player.h"
-#include "platform/image_list.h"
+#include "platform/picture.h"
 #include "race/race_world.h"
 #include "race/replay_run.h"
 

@@ -5,14 +5,14 @@
 #include "cars/dashboard.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "platform/image_list.h"
+#include "platform/picture.h"
 #include "race/race_frame.h"
 #include "race/raceability.h"
 #include "race/start_arrows.h"
 
 TRaceWorld::TRaceWorld(TRaceServices services) : services_(std::move(services)) {}
 
-TOmegaImage* TRaceWorld::Picture(std::string_view name) const {
+TPicture* TRaceWorld::Picture(std::string_view name) const {
   return services_.Pictures.Find(name);
 }
 
@@ -44,6 +44,8 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   recording_.UnlockedCars = static_cast<std::uint8_t>(std::clamp(setup.UnlockedCars, 0, 255));
   recording_.RandomSeed = random.Seed();
   recording_.RandomDraws = random.Draws();
+  Results = {};
+  NextPlace = 1;
   RaceFrame = 0;
   ClockTicks = 0;
   input_ = {};

@@ -24,8 +24,8 @@
 #include "race/race_tables.h"
 #include "race/replay_file.h"
 
-class TOmegaImage;
-class TOmegaImageList;
+class TPicture;
+class TPictureSource;
 class TPlayer;
 class TEnemyCar;
 class TBegArrows;
@@ -42,8 +42,9 @@ inline constexpr double PlayerCarY = 321;
 struct TRaceServices {
   // The engine the race's sprites live in.
   TOmegaSprite& Sprites;
-  // The race pictures ("car1", "roadstr", ...).
-  const TOmegaImageList& Pictures;
+  // The race pictures ("car1", "roadstr", ...): the game's, which draw, or
+  // their sizes alone (platform/picture_list.h) where nothing is drawn.
+  const TPictureSource& Pictures;
   // The game's one random sequence: the race draws from it in a fixed order,
   // which is what makes a race repeat from its seed.
   TRandomSource& Random;
@@ -95,14 +96,15 @@ class TRaceWorld : public TFinishOrder {
   // Services.
   TOmegaSprite& Sprites() const { return services_.Sprites; }
   // The race picture of that name, or nullptr.
-  TOmegaImage* Picture(std::string_view name) const;
+  TPicture* Picture(std::string_view name) const;
   int Random(int range) const { return services_.Random.Random(range); }
   const TCarInfo& CarModel(std::int32_t index) const;
   bool RaceScreenShown() const;
 
-  // Building a race: the dashboard, the track, the player's car on the slot
-  // after the opponents' slots, the opponents, one shift of the whole world
-  // that brings the player's slot under the fixed car, and the waypoint path.
+  // Building a race: an empty finishing table, the dashboard, the track, the
+  // player's car on the slot after the opponents' slots, the opponents, one
+  // shift of the whole world that brings the player's slot under the fixed
+  // car, and the waypoint path.
   // Throws TTrackFileError when the track file cannot be read or the track
   // cannot be raced (raceability.h); the track is read and checked first, so
   // nothing of the race is built then.

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "cars/car_catalogue.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/files.h"
-#include "platform/image_list.h"
-#include "platform/random.h"
-#include "platform/sprite.h"
+#include "platform/picture_list.h"
 #include "race/race_frame.h"
+#include "race/race_session.h"
 #include "race/race_world.h"
 #include "race/track_catalogue.h"
 #include "race/track_file.h"
@@ -22,36 +20,12 @@ TReplayRefusal refusal(std::string reason) {
 
 // The replay's track among the game's own: only a catalogue track's file is
 // ever opened, whatever name the replay gives.
-TTrackTable gameTracks() {
-  TTrackTable tracks{};
-  std::int32_t current = 0;
-  std::int32_t last = 0;
-  BuildTrackCatalogue(tracks, current, last);
-  return tracks;
-}
-
 bool isGameTrack(const std::string& name) {
   const TTrackTable tracks = gameTracks();
   return !name.empty() && std::any_of(tracks.begin(), tracks.end(), [&](const TTrackInfo& track) {
     return track.FileName == name;
   });
 }
-
-// The race world of one re-run and the services it uses.
-struct TRerunWorld {
-  explicit TRerunWorld(const TOmegaImageList& pictures)
-      : world(TRaceServices{sprites, pictures, random, cars, {}}) {
-    std::int32_t currentCar = 0;
-    std::int32_t lastCar = 0;
-    BuildCarCatalogue(cars, currentCar, lastCar);
-  }
-  // The engine is declared first and so goes last: it frees the sprites,
-  // which refer to the world.
-  TOmegaSprite sprites;
-  TRandomSource random;
-  TCarTable cars{};
-  TRaceWorld world;
-};
 
 }  // namespace
 
@@ -87,9 +61,8 @@ std::int64_t MostClockLag(std::uint32_t frame) {
 }
 
 TReplayRunner::TReplayRunner(std::filesystem::path gameFolder)
-    : folder_(std::move(gameFolder)), pictures_(std::make_unique<TOmegaImageList>()) {
-  pictures_->LoadFromFile(platform::gamePath(folder_, "Data\\data2.oil"));
-}
+    : folder_(std::move(gameFolder)),
+      pictures_(std::make_unique<TPictureList>(loadRaceShapes(folder_))) {}
 
 TReplayRunner::~TReplayRunner() = default;
 
@@ -119,13 +92,10 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
     return refusal(error.what());
   }
 
-  auto rerun = std::make_unique<TRerunWorld>(*pictures_);
-  TRaceWorld& world = rerun->world;
-  rerun->random.SetPosition(replay.RandomSeed, replay.RandomDraws);
+  auto session = std::make_unique<TRaceSession>(*pictures_);
+  TRaceWorld& world = session->world();
   try {
-    world.SetUpRace({trackFile, replay.TrackName, replay.Laps,
-                     static_cast<std::int32_t>(replay.OpponentCars.size()), replay.Car,
-                     replay.UnlockedCars});
+    session->start(folder_, replay);
   } catch (const TTrackFileError& error) {
     return refusal(error.what());
   }
@@ -156,13 +126,9 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
                               const std::function<TCarInput(TRaceWorld&)>& drive,
                               std::uint32_t mostFrames, int laps) const {
-  const TTrackTable tracks = gameTracks();
-  const TTrackInfo& info = tracks.at(static_cast<std::size_t>(track));
-  auto rig = std::make_unique<TRerunWorld>(*pictures_);
-  TRaceWorld& world = rig->world;
-  rig->random.SetSeed(seed);
-  world.SetUpRace({platform::gamePath(folder_, info.FileName), info.FileName,
-                   laps > 0 ? laps : info.Laps, info.Opponents, car, CarModels});
+  auto session = std::make_unique<TRaceSession>(*pictures_);
+  TRaceWorld& world = session->world();
+  session->start(folder_, TRaceStart{track, car, CarModels, laps}, seed);
   // The frame after the one the player finished in; the results open in
   // the frame FinishDelayFrames after that one, the race's last.
   std::uint32_t afterFinish = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // Running a replay again: the race is built and stepped by the race's own
 // code (TRaceWorld::SetUpRace and StepFrame), headless, in a world of its own,
-// with the replay's keys and clock as the frames' inputs. Nothing is drawn and
-// nothing of the game around the race is needed but its data: the race
-// pictures (their sizes are the cars' and the obstacles' shapes) and the
-// track files.
+// with the replay's keys and clock as the frames' inputs, in a race session
+// (race_session.h). Nothing is drawn and nothing of the game around the race
+// is needed but its data: the race pictures, read for their sizes alone
+// (they are the cars' and the obstacles' shapes), and the track files.
 //
 // This is what a re-run answers for, whoever asks it (the game, the replay
 // tool, the score server): the replay is refused, with the reason in one
@@ -35,7 +35,7 @@
 #include "race/replay_file.h"
 
 class TRaceWorld;
-class TOmegaImageList;
+class TPictureList;
 
 // What a finished re-run found.
 struct TVerifiedRace {
@@ -85,8 +85,9 @@ class TReplayFeed {
 // The game's data a re-run needs, read once and used for any number of runs.
 class TReplayRunner {
  public:
-  // `gameFolder` holds Data/ (the race pictures and the track files). Throws
-  // std::runtime_error naming the file when the pictures cannot be read.
+  // `gameFolder` holds Data/ (the race pictures and the track files); the
+  // pictures are read once, for their sizes. Throws std::runtime_error naming
+  // the file when they cannot be read.
   explicit TReplayRunner(std::filesystem::path gameFolder);
   ~TReplayRunner();
   TReplayRunner(const TReplayRunner&) = delete;
@@ -96,19 +97,19 @@ class TReplayRunner {
   TReplayRun run(const TReplay& replay, const TReplayRunOptions& options = {}) const;
 
   // Races headless and records the race: catalogue track `track` (0-based)
-  // with its own field and `laps` laps (none: its own), every car unlocked, the random sequence
-  // seeded with `seed`, `drive` choosing each frame's input (it gets the
-  // world as the frame before left it), the clock on the nominal clock. The
-  // race ends as the game's does, FinishDelayFrames after the player's
-  // finish, or after `mostFrames`. Throws TTrackFileError when the track
-  // cannot be raced.
+  // with its own field and `laps` laps (0 or less: its own), every car
+  // unlocked, the random sequence seeded with `seed` (TRaceSession::start),
+  // `drive` choosing each frame's input (it gets the world as the frame
+  // before left it), the clock on the nominal clock. The race ends as the
+  // game's does, FinishDelayFrames after the player's finish, or after
+  // `mostFrames`. Throws TTrackFileError when the track cannot be raced.
   TReplay record(int track, int car, std::uint32_t seed,
                  const std::function<TCarInput(TRaceWorld&)>& drive,
                  std::uint32_t mostFrames = MostReplayFrames, int laps = -1) const;
 
  private:
   std::filesystem::path folder_;
-  std::unique_ptr<TOmegaImageList> pictures_;
+  std::unique_ptr<TPictureList> pictures_;
 };
 
 // The most the race clock may lag the nominal clock by frame `frame`: one tick

@@ -5,7 +5,7 @@
 
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "platform/image_list.h"
+#include "platform/picture.h"
 #include "race/race_frame.h"
 
 namespace {

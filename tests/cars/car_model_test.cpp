@@ -5,7 +5,7 @@
 
 #include "cars/car.h"
 #include "cars/car_world.h"
-#include "platform/image_list.h"
+#include "platform/image_list_file.h"
 #include "race/scenery.h"
 
 using car_testing::CarWorld;

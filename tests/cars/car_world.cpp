@@ -17,12 +17,8 @@ void addPicture(platform::ImageListFile& file, const char* name, int frameW, int
 
 }  // namespace
 
-CarWorld::CarWorld()
-    : race_(TRaceServices{engine_, pictures_, random_, cars_, [this] { return raceScreenShown; }}) {
-  random_.SetSeed(12345);
-  std::int32_t currentCar = 0;
-  std::int32_t lastCar = 0;
-  BuildCarCatalogue(cars_, currentCar, lastCar);
+CarWorld::CarWorld() : session_(pictures_, [this] { return raceScreenShown; }) {
+  session_.random().SetSeed(12345);
 
   platform::ImageListFile pictures;
   for (const char* car : {"car1", "car2", "car3", "car4", "car5"}) {
@@ -44,58 +40,59 @@ CarWorld::CarWorld()
 }
 
 TPlayer& CarWorld::addPlayer(int carIndex, double heading) {
-  auto* player = new TPlayer(race_, PlayerCarX, PlayerCarY, carIndex, "player", heading);
-  race_.PlayerCar = player;
+  auto* player = new TPlayer(race(), PlayerCarX, PlayerCarY, carIndex, "player", heading);
+  race().PlayerCar = player;
   return *player;
 }
 
 TEnemyCar& CarWorld::addOpponent(double x, double y, int carIndex, double heading) {
-  return *new TEnemyCar(race_, x, y, carIndex, "enemy", heading, race_.OpponentCount);
+  return *new TEnemyCar(race(), x, y, carIndex, "enemy", heading, race().OpponentCount);
 }
 
 void CarWorld::setWaypoints(std::initializer_list<std::pair<double, double>> points,
                             std::initializer_list<int> kinds) {
-  race_.WaypointCount = 0;
-  race_.MarkedWaypointCount = 0;
+  TRaceWorld& world = race();
+  world.WaypointCount = 0;
+  world.MarkedWaypointCount = 0;
   for (const auto& [x, y] : points) {
-    ++race_.WaypointCount;
-    race_.Waypoints[static_cast<std::size_t>(race_.WaypointCount)] = {x, y, race_.WaypointCount, 0};
+    ++world.WaypointCount;
+    world.Waypoints[static_cast<std::size_t>(world.WaypointCount)] = {x, y, world.WaypointCount, 0};
   }
   std::size_t i = 1;
   for (const int kind : kinds) {
-    race_.Waypoints[i++].Kind = kind;
+    world.Waypoints[i++].Kind = kind;
     if (kind > 0)
-      ++race_.MarkedWaypointCount;
+      ++world.MarkedWaypointCount;
   }
-  race_.PrepareWaypoints();
+  world.PrepareWaypoints();
 }
 
 void CarWorld::addRoad(float x, float y) {
-  new TRoadPart(race_, x, y, 1);
+  new TRoadPart(race(), x, y, 1);
 }
 
 void CarWorld::frame() {
-  engine_.Move();
-  race_.ShiftWaypointsWithWorld();
-  engine_.Dead();
-  race_.GiveInput(race_.InputLeft());
+  engine().Move();
+  race().ShiftWaypointsWithWorld();
+  engine().Dead();
+  race().GiveInput(race().InputLeft());
 }
 
 void CarWorld::press(TCarAction action) {
-  TCarInput next = race_.InputLeft();
+  TCarInput next = race().InputLeft();
   next.Press(action);
-  race_.GiveInput(next);
+  race().GiveInput(next);
 }
 
 void CarWorld::release(TCarAction action) {
-  TCarInput next = race_.InputLeft();
+  TCarInput next = race().InputLeft();
   next.Release(action);
-  race_.GiveInput(next);
+  race().GiveInput(next);
 }
 
 void CarWorld::drive(TPlayer& player) {
-  player.DriveByKeys(race_.TakePlayerInput());
-  race_.GiveInput(race_.InputLeft());
+  player.DriveByKeys(race().TakePlayerInput());
+  race().GiveInput(race().InputLeft());
 }
 
 }  // namespace car_testing

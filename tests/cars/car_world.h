@@ -1,15 +1,17 @@
 #pragma once
-// A race world of its own for the car tests, without a form or a window:
-// a sprite engine, small race pictures of known sizes made in memory, the
-// player's input, a random sequence and the car catalogue. Cars, opponents and
-// waypoints are placed by hand and the sprites are stepped one frame at a
-// time the way the race screen steps them.
+// A race world of its own for the car tests, without a form or a window: a
+// race session (race/race_session.h) over small race pictures of known sizes
+// made in memory, read for their sizes as the headless races read theirs,
+// and the player's input. Cars, opponents and waypoints are placed by hand
+// and the sprites are stepped one frame at a time the way the race screen
+// steps them.
 #include <initializer_list>
 #include <utility>
 
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "platform/image_list.h"
+#include "platform/picture_list.h"
+#include "race/race_session.h"
 #include "race/race_world.h"
 
 namespace car_testing {
@@ -25,10 +27,10 @@ class CarWorld {
  public:
   CarWorld();
 
-  TRaceWorld& race() { return race_; }
-  TOmegaSprite& engine() { return engine_; }
-  TOmegaImageList& pictures() { return pictures_; }
-  TCarTable& cars() { return cars_; }
+  TRaceWorld& race() { return session_.world(); }
+  TOmegaSprite& engine() { return session_.sprites(); }
+  TPictureList& pictures() { return pictures_; }
+  TCarTable& cars() { return session_.cars(); }
 
   // The player's car centred on (396, 321), in the world's PlayerCar.
   TPlayer& addPlayer(int carIndex = 0, double heading = 0.0);
@@ -53,19 +55,16 @@ class CarWorld {
   // input, and the releases it acted on are gone from it.
   void drive(TPlayer& player);
   // The input as the last move left it.
-  const TCarInput& input() const { return race_.InputLeft(); }
+  const TCarInput& input() const { return session_.world().InputLeft(); }
 
   // Whether the race screen is the one shown (an overlay on top gives the
   // opponents less grip).
   bool raceScreenShown = true;
 
  private:
-  // The engine goes last: it frees the sprites, which refer to the world.
-  TOmegaSprite engine_;
-  TOmegaImageList pictures_;
-  TRandomSource random_;
-  TCarTable cars_{};
-  TRaceWorld race_;
+  // The pictures outlive the session, whose sprites refer to them.
+  TPictureList pictures_;
+  TRaceSession session_;
 };
 
 }  // namespace car_testing

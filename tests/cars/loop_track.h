@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_list.h"
+#include "platform/picture.h"
 #include "race/track_file.h"
 
 namespace car_testing {
@@ -39,9 +39,9 @@ inline void appendRecord(std::vector<std::uint8_t>& bytes, const TTrackRecord& r
 
 // The records of the loop, with a grid of nine slots.
 inline std::vector<TTrackRecord> loopTrackRecords(const LoopTrack& loop,
-                                                  const TOmegaImageList& pictures) {
+                                                  const TPictureSource& pictures) {
   auto size = [&](const char* name, int fallbackW, int fallbackH) {
-    const TOmegaImage* image = pictures.Find(name);
+    const TPicture* image = pictures.Find(name);
     return image != nullptr ? std::pair{image->PatternWidth(), image->PatternHeight()}
                             : std::pair{fallbackW, fallbackH};
   };

@@ -18,3 +18,12 @@ done
 # The dependencies on libraries are dpkg-shlibdeps's: SDL2's among them.
 dpkg-deb --field "$folder"/vantorix_*.deb Depends | grep -q 'libsdl2-2.0-0' ||
   { echo "the game's package does not depend on SDL2"; exit 1; }
+# The score server runs headless: its package brings no SDL, X11, Wayland,
+# sound system, fontconfig or HTTP client onto a server.
+server_depends=$(dpkg-deb --field "$folder"/vantorix-score-server_*.deb Depends)
+desktop=$(tr ',|' '\n\n' <<<"$server_depends" | sed 's/^ *//' |
+  grep -E '^(libsdl2|libx11|libxext|libwayland|libpulse|libasound2|libfontconfig|libcurl)')
+[[ -z "$desktop" ]] ||
+  { echo "the score server's package depends on desktop libraries:" $desktop; exit 1; }
+grep -q 'libsodium' <<<"$server_depends" ||
+  { echo "the score server's package does not depend on libsodium: Depends read wrong"; exit 1; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/key_codes.h"
+
 TEST(Keys, SdlKeysMapToVirtualKeyCodes) {
   const std::pair<SDL_Keycode, int> cases[] = {
       {SDLK_BACKSPACE, 8}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_LCTRL, 17},

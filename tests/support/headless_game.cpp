@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "race/race_session.h"
+
 namespace testing_support {
 
 TempFolder::TempFolder() {
@@ -77,7 +79,7 @@ void HeadlessGame::openRace(int track, int car, const std::function<void(TTrackI
   TForm1& form = *form_;
   form.LeaveScreen(form.CurrentScreen);
   form.FreeMenuDecorations();
-  form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
+  form.GameImageList.LoadFromFile(form.GamePath(RacePicturesFile));
   form.GameImageList.CreateTextures(form.OmegaScreen1);
   form.RaceImagesPending = false;
   form.UnlockedCars = 5;

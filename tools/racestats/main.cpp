@@ -10,8 +10,6 @@
 // podium rates, laps, stuck episodes, unfinished opponents and contacts
 // (race_stats.h says what counts), then a table of all the tracks run. The
 // last line reads "unfinished opponents: K", all tracks together.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -85,8 +83,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   try {
     const std::filesystem::path folder = std::filesystem::current_path();
     if (!std::filesystem::exists(folder / "Data" / "data2.oil")) {

@@ -1,7 +1,5 @@
 #include "stats_race.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,26 +8,18 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/form.h"
 #include "cars/autopilot.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "platform/application.h"
-#include "platform/random.h"
+#include "race/race_frame.h"
+#include "race/race_session.h"
+#include "race/track_file.h"
 
 namespace racestats {
 
 namespace {
 
-constexpr int kStartSignal = 250;
-
-std::filesystem::path makeTemporaryFolder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vantorix-racestats-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
+constexpr int kStartSignal = StartSignalFrame;
 
 std::int32_t hundredths(const TRaceTime& time) {
   if (time.Minutes >= NoTimeMinutes)
@@ -56,54 +46,25 @@ std::int32_t nearestWaypoint(const TRaceWorld& race, double x, double y) {
 }  // namespace
 
 TStatsRacer::TStatsRacer(const std::filesystem::path& gameFolder)
-    : playerFolder_(makeTemporaryFolder()) {
-  application_ = std::make_unique<TApplication>(true);
-  application_->Title = "Vantorix";
-  TFormOptions options;
-  options.Headless = true;
-  options.GameFolder = gameFolder;
-  options.PlayerFolder = playerFolder_;
-  options.RandomSeed = 1;
-  form_ = std::make_unique<TForm1>(*application_, options);
-  form_->FormCreate();
-  form_->FormShow();
-}
-
-TStatsRacer::~TStatsRacer() {
-  if (form_) {
-    form_->LeaveScreen(form_->CurrentScreen);
-    form_->FormDestroy();
-  }
-  form_.reset();
-  application_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(playerFolder_, ignored);
-}
+    : folder_(gameFolder), pictures_(loadRaceShapes(gameFolder)), tracks_(gameTracks()) {}
 
 const TTrackInfo& TStatsRacer::track(std::int32_t index) const {
-  return form_->Tracks.at(static_cast<std::size_t>(index));
+  return tracks_.at(static_cast<std::size_t>(index));
 }
 
 TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32_t seed) {
-  TForm1& form = *form_;
-  form.LeaveScreen(form.CurrentScreen);
-  if (form.RaceImagesPending) {
-    // As the choose-car screen's race button: the menu's decorations go and
-    // the race pictures come, once.
-    form.FreeMenuDecorations();
-    form.GameImageList.LoadFromFile(form.GamePath("Data\\data2.oil"));
-    form.GameImageList.CreateTextures(form.OmegaScreen1);
-    form.RaceImagesPending = false;
+  auto session = std::make_unique<TRaceSession>(pictures_);
+  TRaceStart start;
+  start.Track = track;
+  start.Car = car;
+  start.UnlockedCars = carsWhenTrackOpens(track);
+  try {
+    session->start(folder_, start, seed);
+  } catch (const TTrackFileError& error) {
+    throw std::runtime_error("the race on " + this->track(track).Name +
+                             " could not be built: " + error.what());
   }
-  form.UnlockedCars = carsWhenTrackOpens(track);
-  form.CurrentTrack = track;
-  form.CurrentCar = car;
-  SetRandomSeed(seed);
-  form.EnterScreen(gsRace);
-  if (form.CurrentScreen != gsRace || form.Race.PlayerCar == nullptr)
-    throw std::runtime_error("the race on " + form.Tracks[static_cast<std::size_t>(track)].Name +
-                             " could not be built");
-  TRaceWorld& race = form.Race;
+  TRaceWorld& race = session->world();
   TAutopilot pilot(race);
   const int opponents = race.OpponentCount;
   const double lap = race.PathDistance[static_cast<std::size_t>(race.WaypointCount)] * 10;
@@ -132,23 +93,13 @@ TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32
 
   int frame = 0;
   for (; frame < frameCap && !allIn(); ++frame) {
-    race.GiveInput(pilot.Step());
-    // The race screen's frame without the drawing and without the move to
-    // the results once the player is in: the others race on.
-    form.OmegaSprite1.Dead();
-    form.OmegaSprite1.Move();
-    if (frame < kStartSignal) {
-      for (TEnemyCar* opponent : race.Opponents())
-        opponent->Speed = 0;
-    }
-    if (frame == kStartSignal) {
-      player.ControlsEnabled = true;
-      for (TEnemyCar* opponent : race.Opponents())
-        opponent->Racing = true;
-    }
-    if (frame >= kStartSignal)
-      form.RaceTimerTimer();
-    race.ShiftWaypointsWithWorld();
+    const TCarInput input = pilot.Step();
+    // The clock's tick of the frame before, once the race is on: a tick a
+    // frame, which nothing of the race reads between the two frames.
+    if (frame > kStartSignal)
+      race.TickClock();
+    // The race's own frame, on past the player's finish: the others race on.
+    race.StepFrame(input);
     if (frame < kStartSignal)
       continue;
 

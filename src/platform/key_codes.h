@@ -1,0 +1,11 @@
+#pragma once
+// SDL's key codes turned into the Windows virtual-key codes the game's key
+// tables are indexed by (platform/keys.h).
+#include <SDL_keycode.h>
+
+#include <cstdint>
+
+namespace platform {
+// The virtual-key code of an SDL key, or 0 when the key has none.
+std::uint16_t virtualKeyOf(SDL_Keycode key);
+}  // namespace platform
