@@ -19,9 +19,17 @@ start_xvfb() {
 }
 # Why no window came, when the display or the game went away under the
 # script; nothing when both are still there.
+# A game still running without a window says its state, for the next reader
+# of the log (the game's own log lies beside the screenshots).
 why_no_window() {
   [[ -n "$xvfb" ]] && ! kill -0 "$xvfb" 2>/dev/null && printf " (the X server has ended)"
-  [[ -n "$game" ]] && ! kill -0 "$game" 2>/dev/null && printf " (the game has ended)"
+  if [[ -n "$game" ]]; then
+    if ! kill -0 "$game" 2>/dev/null; then
+      printf " (the game has ended)"
+    else
+      printf " (the game still runs: %s)" "$(sed -n 's/^State:[[:space:]]*//p' "/proc/$game/status" 2>/dev/null)"
+    fi
+  fi
   return 0
 }
 stop_xvfb() {
