@@ -120,7 +120,7 @@ TEST_F(SessionRace, BuildsTheCatalogueTracksRaceFromTheSeed) {
   start.UnlockedCars = 3;
   session.start(kGameFolder, start, 99);
   const TRaceWorld& world = session.world();
-  const TTrackInfo& track = gameTracks()[2];
+  const TTrackInfo track = gameTracks()[2];
   ASSERT_NE(world.PlayerCar, nullptr);
   EXPECT_EQ(world.PlayerCar->CarIndex, 1);
   EXPECT_EQ(world.OpponentCount, track.Opponents);
