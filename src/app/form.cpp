@@ -3,17 +3,25 @@
 #include <SDL.h>
 
 #include "app/menu_sprites.h"
+#include "app/screen_change_player.h"
+#include "app/screen_choose_car.h"
+#include "app/screen_choose_track.h"
+#include "app/screen_delete_player.h"
+#include "app/screen_enter_name.h"
 #include "app/screen_exit_game.h"
 #include "app/screen_exit_race.h"
 #include "app/screen_help.h"
 #include "app/screen_logo.h"
 #include "app/screen_main_menu.h"
+#include "app/screen_new_player.h"
+#include "app/screen_options.h"
 #include "app/screen_pause.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
 #include "platform/program_folder.h"
 #include "platform/random.h"
+#include "race/replay_store.h"
 
 TForm1* Form1 = nullptr;
 
@@ -37,6 +45,33 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   screens_[gsMainMenu] =
       std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
   screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
+  screens_[gsOptions] = std::make_unique<TOptionsScreen>(
+      TOptionsContext{menuContext(),
+                      {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, ExtraInfo},
+                      [this](bool on) {
+                        if (on) {
+                          Sound3D.PlayModule("menumusic");
+                        } else {
+                          Sound3D.StopModule("menumusic");
+                        }
+                      },
+                      [this] { OmegaScreen1.ToggleFullScreen(); },
+                      [this] { SaveSettingsFile(); }});
+  screens_[gsChooseTrack] = std::make_unique<TChooseTrackScreen>(TChooseTrackContext{
+      menuContext(), menuFonts(), Tracks, CurrentTrack, LastTrack,
+      [this](std::int32_t track) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(PlayerPath(bestReplayName(track)), error);
+      },
+      [this] { WatchBestRace(); }});
+  screens_[gsChooseCar] = std::make_unique<TChooseCarScreen>(TChooseCarContext{
+      menuContext(), menuFonts(), Cars, CurrentCar, LastCar, [this] { StartRace(); }});
+  screens_[gsEnterName] = std::make_unique<TEnterNameScreen>(profilesContext());
+  screens_[gsNewPlayer] = std::make_unique<TNewPlayerScreen>(profilesContext());
+  auto changePlayer = std::make_unique<TChangePlayerScreen>(profilesContext());
+  screens_[gsDeletePlayer] = std::make_unique<TDeletePlayerScreen>(
+      profilesContext(), [&choice = *changePlayer] { return choice.Highlighted(); });
+  screens_[gsChangePlayer] = std::move(changePlayer);
   screens_[gsPause] = std::make_unique<TPauseScreen>(raceOverlayContext());
   screens_[gsExitRace] = std::make_unique<TExitRaceScreen>(raceOverlayContext());
   screens_[gsExitGame] = std::make_unique<TExitGameScreen>(menuContext(), [this] {
@@ -253,6 +288,22 @@ TMenuContext TForm1::menuContext() {
   return {*this, *this, *this, *this, OmegaSprite1, OmegaImageList1};
 }
 
+TMenuFonts TForm1::menuFonts() {
+  return {OmegaFont1, OmegaFont2, OmegaFont3};
+}
+
+TProfilesContext TForm1::profilesContext() {
+  return {menuContext(),
+          Profiles,
+          ProfileCount,
+          CurrentProfile,
+          PlayerName,
+          OmegaFont1,
+          [this] { ApplyCurrentProfile(); },
+          [this] { RefreshRunningString(); },
+          [this] { SaveSettingsFile(); }};
+}
+
 TRaceOverlayContext TForm1::raceOverlayContext() {
   return {menuContext(), GameImageList, *this};
 }
@@ -288,6 +339,15 @@ void TForm1::ClearKeysReleased() {
 void TForm1::SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) {
   if (GuiPage != nullptr)
     GuiPage->SetFocusOrder(std::move(order), first);
+}
+
+const TOmegaControl* TForm1::FocusedControl() const {
+  return GuiPage != nullptr ? GuiPage->Focused() : nullptr;
+}
+
+void TForm1::ActivateFocus() {
+  if (GuiPage != nullptr)
+    OmegaGUI1.ActivateFocus(*GuiPage);
 }
 
 bool TForm1::ArrowStep(std::uint16_t key) {

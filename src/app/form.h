@@ -22,6 +22,7 @@
 #include "app/controls.h"
 #include "app/game_screen.h"
 #include "app/message_panel.h"
+#include "app/profile_screens.h"
 #include "app/screen_context.h"
 #include "cars/autopilot.h"
 #include "cars/car_catalogue.h"
@@ -54,7 +55,6 @@ class TGameMenuScreen;
 class TLight;
 class TMenuPlanet;
 class TRunningString;
-class TChooseLine;
 
 struct TFormOptions {
   // No window and no sound card: drawing goes to an offscreen surface.
@@ -132,16 +132,18 @@ class TForm1 : public TForm,
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
   void SetMenuFonts() override;
-  // The next, previous, back and race buttons of the choose-track and
-  // choose-car screens, sliding in from the right.
-  void BuildBrowseButtons(const std::array<std::function<void()>, 4>& handlers);
-  // One frame of an edit box's caret: shown for 31 frames, hidden for 32.
-  void CaretBlinkStep();
+  TOmegaEdit* AddEditBox(const TEditBoxLook& look) override;
+  void FocusEditBox() override;
+  bool EditBoxActive() const override { return EditActive; }
+  void CaretBlinkStep() override;
+  void ReleaseEditBox() override;
 
   // The menu focus of the keyboard and the gamepad. A screen gives GuiPage
   // its focus order (its controls in screen order) and the control the focus
   // opens on: the one its Enter key has always pressed, if it has such a key.
   void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) override;
+  const TOmegaControl* FocusedControl() const override;
+  void ActivateFocus() override;
   // Whether a direction key (vk::Left to vk::Down) steps the screen this
   // frame: let go after a short press, or held (platform/key_repeat.h). Its
   // release is consumed. A key held down since before the screen came does
@@ -252,14 +254,6 @@ class TForm1 : public TForm,
   std::array<std::int16_t, StarCount> StarY{};
   std::array<std::uint8_t, StarCount> StarLife{};
   std::array<std::uint8_t, StarCount> StarLevel{};
-  // The options screen's snapshot, restored by Cancel and Escape.
-  bool SavedSoundOn = true;
-  bool SavedMusicOn = true;
-  std::string SavedExtraInfo;
-  // The choose-track and choose-car screens' own sprites.
-  TMenuScreen* TrackPicture = nullptr;
-  TMenuScreen* CarPicture = nullptr;
-  std::array<TMenuScreen*, 4> StatBars{};
 
   // The player and progress.
   std::string PlayerName;
@@ -273,8 +267,6 @@ class TForm1 : public TForm,
   std::int32_t ProfileCount = 0;
   std::int32_t CurrentProfile = 0;
   TProfileTable Profiles{};
-  std::int32_t HighlightedProfile = 0;
-  TChooseLine* ChooseLine = nullptr;
   THighScoreTable HighScores = defaultHighScores();
 
   // The race screen's own state; the race itself lives in Race (below).
@@ -317,9 +309,6 @@ class TForm1 : public TForm,
   std::unique_ptr<TWatching> Watching;
   // Watches the race just run, from the race-over screen.
   void WatchLastRace();
-  // The choose-track screen offers the best race of CurrentTrack: its file
-  // is there.
-  bool BestReplayHere = false;
   // Watches the best race of CurrentTrack, from the choose-track screen.
   void WatchBestRace();
   // The re-runs of replays: the game's data read once, when first needed.
@@ -373,30 +362,10 @@ class TForm1 : public TForm,
 
  private:
   // The screens' routines, one screen per file.
-  void EnterOptionsScreen();
-  void FrameOptionsScreen();
-  void LeaveOptionsScreen();
-  void OptionsApply();
-  void OptionsCancel(bool withClick);
-  void SetToggle(int entry, bool on);
-  void EnterChooseTrackScreen();
-  void FrameChooseTrackScreen();
-  void LeaveChooseTrackScreen();
-  void NextTrack();
-  void PreviousTrack();
-  void RefreshTrackPicture();
   // No race after all (its pictures or its track cannot be read): the menus
   // come back as they were, the choice of track opens, and the fault goes on
   // as a std::runtime_error for the message box.
   [[noreturn]] void BackToTrackChoice(const std::string& fault);
-  void ShowTrackInfo();
-  void EnterChooseCarScreen();
-  void FrameChooseCarScreen();
-  void LeaveChooseCarScreen();
-  void NextCar();
-  void PreviousCar();
-  void ShowCurrentCar(int dimming);
-  void SetStatBars();
   void StartRace();
   void EnterRaceScreen();
   void FrameRaceScreen();
@@ -423,31 +392,6 @@ class TForm1 : public TForm,
   void RaceOverNext();
   void AnswerSendQuestion(bool send);
   void DrawResultRows();
-  // The player-profile screens.
-  void EnterEnterNameScreen();
-  void FrameEnterNameScreen();
-  void LeaveEnterNameScreen();
-  void ConfirmFirstName();
-  void EnterChangePlayerScreen();
-  void FrameChangePlayerScreen();
-  void LeaveChangePlayerScreen();
-  void SelectProfile();
-  void UpdateProfileButtons();
-  void EnterNewPlayerScreen();
-  void FrameNewPlayerScreen();
-  void LeaveNewPlayerScreen();
-  void ConfirmNewPlayer();
-  void EnterDeletePlayerScreen();
-  void FrameDeletePlayerScreen();
-  void LeaveDeletePlayerScreen();
-  // The name box of the profile screens, its caret and its OK button.
-  void BuildNameEdit(int left, int top, int stopLine);
-  // The caret, Backspace, the arrows that pick the name letter by letter
-  // (players/name_letters.h) and the OK button's state.
-  void NameEditFrame();
-  bool NameConfirmable() const;
-  void ProfileSlideStep();
-  void DrawProfileFrame(const std::function<void()>& overlay);
   // The pointer's first place, as the window opens.
   void PlacePointerAtStart();
 
@@ -486,6 +430,8 @@ class TForm1 : public TForm,
 
   // What a menu screen is handed, and a screen over the race.
   TMenuContext menuContext();
+  TProfilesContext profilesContext();
+  TMenuFonts menuFonts();
   TRaceOverlayContext raceOverlayContext();
   // The screens that are objects, by id; the rest are the routines above.
   std::array<std::unique_ptr<TScreen>, 256> screens_;

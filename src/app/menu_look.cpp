@@ -153,25 +153,37 @@ void TForm1::SetMenuFonts() {
   OmegaFont3.SetColor(167, 9, 24, 255);
 }
 
-void TForm1::BuildBrowseButtons(const std::array<std::function<void()>, 4>& handlers) {
-  struct Button {
-    const char* picture;
-    int left;
-    int top;
-    int target;
-  };
-  static const Button buttons[4] = {{"bc_next", 997, 503, 597},
-                                    {"bc_prev", 918, 503, 518},
-                                    {"b_back2", 807, 503, 407},
-                                    {"bc_race", 1049, 505, 649}};
-  for (int i = 0; i < 4; ++i) {
-    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, buttons[i].picture, buttons[i].left,
-                                         buttons[i].top, handlers[static_cast<std::size_t>(i)]);
-    AddSlide(button->Left, buttons[i].target, 20);
+TOmegaEdit* TForm1::AddEditBox(const TEditBoxLook& look) {
+  OmegaBitmapFont1.Build("MathSoftText", look.FontSize, false, ' ', '~');
+  OmegaBitmapFont1.SetColor(look.FontGrey, look.FontGrey, look.FontGrey, 255);
+  NameEdit = GuiPage->AddEdit();
+  NameEdit->Image = OmegaImageList1.Find(look.Picture);
+  NameEdit->Frame = 0;
+  if (NameEdit->Image != nullptr) {
+    NameEdit->Width = NameEdit->Image->PatternWidth();
+    NameEdit->Height = NameEdit->Image->PatternHeight();
   }
-  // Left to right along the row; the focus opens on the race button, which
-  // Enter has always pressed.
-  SetMenuFocus({MenuButtons[2], MenuButtons[1], MenuButtons[0], MenuButtons[3]}, MenuButtons[3]);
+  NameEdit->MaxLength = look.MaxLength;
+  NameEdit->CaretText.assign(1, '.');
+  NameEdit->TextInset = 3;
+  NameEdit->Left = look.Left;
+  NameEdit->Top = look.Top;
+  NameEdit->OnClick = [this] { EditActive = true; };
+  if (!look.FocusPicture.empty())
+    NameEdit->FocusImage = OmegaImageList1.Find(look.FocusPicture);
+  EditActive = false;
+  return NameEdit;
+}
+
+void TForm1::FocusEditBox() {
+  if (NameEdit == nullptr)
+    return;
+  OmegaGUI1.SetFocus(NameEdit);
+  NameEdit->OnClick();
+}
+
+void TForm1::ReleaseEditBox() {
+  OmegaGUI1.ClearFocus(NameEdit);
 }
 
 void TForm1::CaretBlinkStep() {

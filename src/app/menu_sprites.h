@@ -7,6 +7,15 @@
 
 class TOmegaImageList;
 
+// Marks a sprite of a screen dead, if the screen has it, and forgets it: the
+// engine frees it at its next Dead().
+template <class T>
+void markDead(T*& sprite) {
+  if (sprite != nullptr)
+    sprite->Dead();
+  sprite = nullptr;
+}
+
 // A picture sprite that shows one whole picture of the menu pictures.
 class TMenuScreen : public TSprite {
  public:

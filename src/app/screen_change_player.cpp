@@ -1,14 +1,14 @@
-// Choosing the player: the profiles in a list with a pulsing line under the
-// highlighted one; select, add or delete. Buttons that cannot act are greyed.
+#include "app/screen_change_player.h"
+
 #include "app/choose_line.h"
-#include "app/form.h"
 #include "app/menu_sprites.h"
+#include "platform/font.h"
+#include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/keys.h"
+#include "platform/random.h"
 
 namespace {
-
-enum Button { kUp, kDown, kAdd, kDelete, kBack, kSelect };
-constexpr int kSlideFrames = 27;
 
 struct ButtonPlace {
   const char* picture;
@@ -25,143 +25,177 @@ constexpr ButtonPlace kButtons[6] = {
 
 }  // namespace
 
-void TForm1::EnterChangePlayerScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsChangePlayer;
-  OmegaFont1.SetFont("Arial", 10);
-  BuildGuiPage();
+TChooseLine::TChooseLine(TOmegaSprite* engine, const TOmegaImageList& pictures,
+                         const std::int32_t& highlighted)
+    : TSprite(engine), highlighted_(highlighted) {
+  SetImage(pictures.Find("chooseline"));
+  Name = "chooseline";
+  PatternIndex = 0;
+  X = 430;
+  Y = 352;
+  SetZ(610);
+  Alpha = 100 + Random(100);
+  AlphaStep = 5;
+}
+
+void TChooseLine::Move() {
+  Y = static_cast<float>(352 + 15 * highlighted_);
+  if (AlphaStep > 0) {
+    if (Alpha >= 250) {
+      AlphaStep = -5;
+    } else {
+      Alpha += AlphaStep;
+    }
+  } else if (Alpha <= 100) {
+    AlphaStep = 5;
+  } else {
+    Alpha += AlphaStep;
+  }
+}
+
+void TChangePlayerScreen::Enter() {
+  TMenuContext& menu = context_.Menu;
+  menu.Keys.ClearKeysReleased();
+  context_.Font.SetFont("Arial", 10);
+  menu.Menu.BuildGuiPage();
   const std::function<void()> actions[6] = {
       [this] {
-        PlaySoundAlways("check1");
-        if (HighlightedProfile > 0)
-          --HighlightedProfile;
+        context_.Menu.Sounds.PlaySoundAlways("check1");
+        if (highlighted_ > 0)
+          --highlighted_;
       },
       [this] {
-        PlaySoundAlways("check1");
-        if (HighlightedProfile < ProfileCount - 1)
-          ++HighlightedProfile;
+        context_.Menu.Sounds.PlaySoundAlways("check1");
+        if (highlighted_ < context_.ProfileCount - 1)
+          ++highlighted_;
       },
       [this] {
-        if (ProfileCount < MaxProfiles)
-          SwitchScreen(gsChangePlayer, gsNewPlayer);
+        if (context_.ProfileCount < MaxProfiles)
+          context_.Menu.Flow.SwitchScreen(gsChangePlayer, gsNewPlayer);
       },
       [this] {
-        if (ProfileCount <= 0)
+        if (context_.ProfileCount <= 0)
           return;
-        LeaveScreen(gsChangePlayer);
-        PlaySoundAlways("check1");
-        EnterScreen(gsDeletePlayer);
+        context_.Menu.Flow.LeaveScreen(gsChangePlayer);
+        context_.Menu.Sounds.PlaySoundAlways("check1");
+        context_.Menu.Flow.EnterScreen(gsDeletePlayer);
       },
       [this] {
-        PlaySoundAlways("check1");
-        RefreshRunningString();
-        SwitchScreen(gsChangePlayer, gsMainMenu);
+        context_.Menu.Sounds.PlaySoundAlways("check1");
+        context_.RefreshRunningString();
+        context_.Menu.Flow.SwitchScreen(gsChangePlayer, gsMainMenu);
       },
       [this] { SelectProfile(); },
   };
   for (int i = 0; i < 6; ++i) {
-    TOmegaButton* button = AddMenuButton(i, OmegaImageList1, kButtons[i].picture, kButtons[i].left,
-                                         kButtons[i].startTop, actions[i]);
-    AddSlide(button->Top, kButtons[i].stopLine, 15);
+    buttons_[i] = menu.Menu.AddMenuButton(i, menu.Pictures, kButtons[i].picture, kButtons[i].left,
+                                          kButtons[i].startTop, actions[i]);
+    menu.Menu.AddSlide(buttons_[i]->Top, kButtons[i].stopLine, 15);
   }
-  UpdateProfileButtons();
+  updateButtons();
   // Up and Down move through the list, as its arrow buttons do; the focus goes
   // along the row below, left to right, and opens on "Select", which Enter
   // has always pressed.
-  SetMenuFocus({MenuButtons[kBack], MenuButtons[kAdd], MenuButtons[kDelete], MenuButtons[kSelect]},
-               ProfileCount > 0 ? MenuButtons[kSelect] : MenuButtons[kAdd]);
-  ChooseLine = new TChooseLine(&OmegaSprite1);
-  HighlightedProfile = CurrentProfile;
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_change", "scr_change", 255, true);
-  AddSlide(MenuBackground->Y, 280, 15);
-  ScreenFrameCount = 0;
-  PlaySoundAlways("up");
+  menu.Menu.SetMenuFocus({buttons_[Back], buttons_[Add], buttons_[Delete], buttons_[Select]},
+                         context_.ProfileCount > 0 ? buttons_[Select] : buttons_[Add]);
+  line_ = new TChooseLine(&menu.Sprites, menu.Pictures, highlighted_);
+  highlighted_ = context_.CurrentProfile;
+  panel_ = new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_change", "scr_change", 255, true);
+  menu.Menu.AddSlide(panel_->Y, 280, 15);
+  frames_ = 0;
+  menu.Sounds.PlaySoundAlways("up");
 }
 
-void TForm1::UpdateProfileButtons() {
-  const bool active[6] = {ProfileCount > 1, ProfileCount > 1,
-                          ProfileCount<MaxProfiles, ProfileCount> 0, ProfileCount > 0,
-                          ProfileCount > 0};
+void TChangePlayerScreen::updateButtons() {
+  const std::int32_t count = context_.ProfileCount;
+  const bool active[6] = {count > 1, count > 1, count<MaxProfiles, count> 0, count > 0, count > 0};
   for (int i = 0; i < 6; ++i) {
-    if (TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)])
+    if (TOmegaButton* button = buttons_[i])
       button->Visible = active[i];
   }
 }
 
-void TForm1::SelectProfile() {
-  CurrentProfile = HighlightedProfile;
-  ApplyCurrentProfile();
-  PlaySoundAlways("check1");
-  RefreshRunningString();
+void TChangePlayerScreen::SelectProfile() {
+  context_.CurrentProfile = highlighted_;
+  context_.ApplyCurrentProfile();
+  context_.Menu.Sounds.PlaySoundAlways("check1");
+  context_.RefreshRunningString();
 }
 
-void TForm1::FrameChangePlayerScreen() {
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    if (ProfileCount > 0) {
-      PlaySoundAlways("check1");
-      PlayerName = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
-      SwitchScreen(gsChangePlayer, gsMainMenu);
-      return;
-    }
+void TChangePlayerScreen::Frame() {
+  TMenuContext& menu = context_.Menu;
+  TMenuKeys& keys = menu.Keys;
+  if (keys.TakeRelease(vk::Escape) && context_.ProfileCount > 0) {
+    menu.Sounds.PlaySoundAlways("check1");
+    context_.PlayerName = context_.Profiles[static_cast<std::size_t>(context_.CurrentProfile)].Name;
+    menu.Flow.SwitchScreen(gsChangePlayer, gsMainMenu);
+    return;
   }
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    const TOmegaControl* focused = GuiPage->Focused();
-    if (focused != nullptr && focused != MenuButtons[kSelect] && focused->Visible) {
-      OmegaGUI1.ActivateFocus(*GuiPage);
+  if (keys.TakeRelease(vk::Return)) {
+    // Enter presses the focused button, except "Select", which it has always
+    // pressed anyway.
+    const TOmegaControl* focused = menu.Menu.FocusedControl();
+    if (focused != nullptr && focused != buttons_[Select] && focused->Visible) {
+      menu.Menu.ActivateFocus();
       return;
     }
-    PlaySoundAlways("check2");
-    if (ProfileCount > 0)
+    menu.Sounds.PlaySoundAlways("check2");
+    if (context_.ProfileCount > 0)
       SelectProfile();
     return;
   }
-  if (FocusActivateKeys(false))
+  if (keys.FocusActivateKeys(false))
     return;
-  if (ArrowStep(vk::Up)) {
-    if (HighlightedProfile > 0)
-      PlaySoundAlways("check2");
-    MenuButtons[kUp]->OnClick();
-    return;
-  }
-  if (ArrowStep(vk::Down)) {
-    if (HighlightedProfile < ProfileCount - 1)
-      PlaySoundAlways("check2");
-    MenuButtons[kDown]->OnClick();
+  if (keys.ArrowStep(vk::Up)) {
+    if (highlighted_ > 0)
+      menu.Sounds.PlaySoundAlways("check2");
+    buttons_[Up]->OnClick();
     return;
   }
-  FocusArrowKeys(false, true);
-  ProfileSlideStep();
-  DrawProfileFrame([this] {
-    const bool settled = ScreenFrameCount > kSlideFrames;
+  if (keys.ArrowStep(vk::Down)) {
+    if (highlighted_ < context_.ProfileCount - 1)
+      menu.Sounds.PlaySoundAlways("check2");
+    buttons_[Down]->OnClick();
+    return;
+  }
+  keys.FocusArrowKeys(false, true);
+  profileSlideStep(menu.Menu, frames_);
+  drawProfileFrame(menu, [this] {
+    const bool settled = frames_ > ProfileSlideFrames;
     for (int i = 0; i < 6; ++i) {
-      const TOmegaButton* button = MenuButtons[static_cast<std::size_t>(i)];
+      const TOmegaButton* button = buttons_[i];
       // The add button shows greyed from the start, the others once settled.
-      if (button != nullptr && !button->Visible && (settled || i == kAdd)) {
-        DrawPicture(OmegaImageList1, kButtons[i].picture, kButtons[i].left, kButtons[i].greyTop,
-                    255, 2);
+      if (button != nullptr && !button->Visible && (settled || i == Add)) {
+        drawMenuPicture(context_.Menu.Pictures, kButtons[i].picture, kButtons[i].left,
+                        kButtons[i].greyTop, 2);
       }
     }
     if (!settled)
       return;
-    for (int slot = 0; slot < ProfileCount; ++slot) {
-      if (slot == CurrentProfile) {
-        OmegaFont1.SetColor(255, 86, 86, 255);
+    TOmegaFont& font = context_.Font;
+    for (int slot = 0; slot < context_.ProfileCount; ++slot) {
+      if (slot == context_.CurrentProfile) {
+        font.SetColor(255, 86, 86, 255);
       } else {
-        OmegaFont1.SetColor(250, 250, 250, 255);
+        font.SetColor(250, 250, 250, 255);
       }
-      const std::string& name = Profiles[static_cast<std::size_t>(slot)].Name;
-      OmegaFont1.TextOut(name, 575 - OmegaFont1.TextWidth(name) / 2, 351 + 15 * slot);
+      const std::string& name = context_.Profiles[static_cast<std::size_t>(slot)].Name;
+      font.TextOut(name, 575 - font.TextWidth(name) / 2, 351 + 15 * slot);
     }
   });
 }
 
-void TForm1::LeaveChangePlayerScreen() {
-  SaveSettingsFile();
-  FreeGuiPage();
-  MarkDead(MenuBackground);
-  MarkDead(ChooseLine);
-  OmegaSprite1.Dead();
+void TChangePlayerScreen::Leave() {
+  TMenuContext& menu = context_.Menu;
+  context_.SaveSettings();
+  menu.Menu.FreeGuiPage();
+  for (TOmegaButton*& button : buttons_)
+    button = nullptr;
+  for (TSprite* sprite : {static_cast<TSprite*>(panel_), static_cast<TSprite*>(line_)}) {
+    if (sprite != nullptr)
+      sprite->Dead();
+  }
+  panel_ = nullptr;
+  line_ = nullptr;
+  menu.Sprites.Dead();
 }

@@ -1,86 +1,86 @@
-// Choosing the track: page through all twelve, see the chosen one's picture
-// and facts, and go on with an unlocked one.
-#include <filesystem>
-#include <system_error>
-#include "app/form.h"
-#include "app/menu_sprites.h"
+#include "app/screen_choose_track.h"
 
+#include "app/menu_sprites.h"
+#include "platform/font.h"
+#include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/keys.h"
-#include "race/replay_store.h"
 
 namespace {
 
-constexpr int kRaceButton = 3;
+constexpr std::size_t kRaceButton = 3;
 
 }  // namespace
 
-void TForm1::EnterChooseTrackScreen() {
-  CurrentScreen = gsChooseTrack;
-  PlaySoundAlways("up");
-  OmegaFont1.SetFont("Arial Black", 9);
-  OmegaFont1.SetColor(255, 255, 255, 255);
-  OmegaFont2.SetFont("Arial Black", 8);
-  OmegaFont2.SetColor(255, 255, 255, 255);
-  OmegaFont3.SetFont("Arial Black", 13);
-  OmegaFont3.SetColor(120, 133, 255, 255);
+void TChooseTrackScreen::Enter() {
+  TMenuContext& menu = context_.Menu;
+  TMenuFonts& fonts = context_.Fonts;
+  menu.Sounds.PlaySoundAlways("up");
+  fonts.Text.SetFont("Arial Black", 9);
+  fonts.Text.SetColor(255, 255, 255, 255);
+  fonts.Small.SetFont("Arial Black", 8);
+  fonts.Small.SetColor(255, 255, 255, 255);
+  fonts.Title.SetFont("Arial Black", 13);
+  fonts.Title.SetColor(120, 133, 255, 255);
 
-  BuildGuiPage();
-  BuildBrowseButtons({
-      [this] { NextTrack(); },
-      [this] { PreviousTrack(); },
-      [this] {
-        LeaveScreen(gsChooseTrack);
-        PlaySound("check1");
-        EnterScreen(gsMainMenu);
-      },
-      [this] {
-        LeaveScreen(gsChooseTrack);
-        PlaySound("check1");
-        EnterScreen(gsChooseCar);
-      },
-  });
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 760, 280, 500, "scr_choose", "choosetrack", 255, true);
-  AddSlide(MenuBackground->X, 360, 20);
-  TrackPicture = new TMenuScreen(&OmegaSprite1, 800, 360, 521, "tr_notav", "trackimage", 255, true);
-  AddSlide(TrackPicture->X, 400, 20);
-  RefreshTrackPicture();
-  AuxFrameCount = 0;
-  ClearKeysReleased();
-  ScreenFrameCount = 0;
+  menu.Menu.BuildGuiPage();
+  buttons_ = buildBrowseButtons(menu, {
+                                          [this] { NextTrack(); },
+                                          [this] { PreviousTrack(); },
+                                          [this] {
+                                            context_.Menu.Flow.LeaveScreen(gsChooseTrack);
+                                            context_.Menu.Sounds.PlaySound("check1");
+                                            context_.Menu.Flow.EnterScreen(gsMainMenu);
+                                          },
+                                          [this] {
+                                            context_.Menu.Flow.LeaveScreen(gsChooseTrack);
+                                            context_.Menu.Sounds.PlaySound("check1");
+                                            context_.Menu.Flow.EnterScreen(gsChooseCar);
+                                          },
+                                      });
+  panel_ = new TMenuScreen(&menu.Sprites, 760, 280, 500, "scr_choose", "choosetrack", 255, true);
+  menu.Menu.AddSlide(panel_->X, 360, 20);
+  trackPicture_ =
+      new TMenuScreen(&menu.Sprites, 800, 360, 521, "tr_notav", "trackimage", 255, true);
+  menu.Menu.AddSlide(trackPicture_->X, 400, 20);
+  refresh();
+  menu.Keys.ClearKeysReleased();
+  frames_ = 0;
 }
 
-void TForm1::RefreshTrackPicture() {
-  const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
-  if (TrackPicture != nullptr) {
-    TrackPicture->SetImage(OmegaImageList1.Find(track.Available ? track.ImageName : "tr_notav"));
+void TChooseTrackScreen::refresh() {
+  const TTrackInfo& track = context_.Tracks[static_cast<std::size_t>(context_.CurrentTrack)];
+  if (trackPicture_ != nullptr) {
+    trackPicture_->SetImage(
+        context_.Menu.Pictures.Find(track.Available ? track.ImageName : "tr_notav"));
   }
-  if (MenuButtons[kRaceButton] != nullptr)
-    MenuButtons[kRaceButton]->Visible = track.Available;
-  std::error_code error;
-  BestReplayHere = track.Available && std::filesystem::is_regular_file(
-                                          PlayerPath(bestReplayName(CurrentTrack)), error);
+  if (buttons_[kRaceButton] != nullptr)
+    buttons_[kRaceButton]->Visible = track.Available;
+  bestRaceHere_ = track.Available && context_.BestRaceKept(context_.CurrentTrack);
 }
 
-void TForm1::NextTrack() {
-  PlaySound("check1");
-  CurrentTrack = CurrentTrack >= LastTrack ? 0 : CurrentTrack + 1;
-  RefreshTrackPicture();
+void TChooseTrackScreen::NextTrack() {
+  context_.Menu.Sounds.PlaySound("check1");
+  std::int32_t& current = context_.CurrentTrack;
+  current = current >= context_.LastTrack ? 0 : current + 1;
+  refresh();
 }
 
-void TForm1::PreviousTrack() {
-  PlaySound("check1");
-  CurrentTrack = CurrentTrack <= 0 ? LastTrack : CurrentTrack - 1;
-  RefreshTrackPicture();
+void TChooseTrackScreen::PreviousTrack() {
+  context_.Menu.Sounds.PlaySound("check1");
+  std::int32_t& current = context_.CurrentTrack;
+  current = current <= 0 ? context_.LastTrack : current - 1;
+  refresh();
 }
 
-void TForm1::ShowTrackInfo() {
-  const TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
+void TChooseTrackScreen::showFacts() {
+  const std::int32_t current = context_.CurrentTrack;
+  const TTrackInfo& track = context_.Tracks[static_cast<std::size_t>(current)];
   const auto centred = [](TOmegaFont& font, const std::string& text, int centre, int y) {
     font.TextOut(text, centre - font.TextWidth(text) / 2, y);
   };
-  std::string title = track.Available ? track.Name : "Track " + std::to_string(CurrentTrack + 1);
-  centred(OmegaFont3, title, 640, 360);
+  std::string title = track.Available ? track.Name : "Track " + std::to_string(current + 1);
+  centred(context_.Fonts.Title, title, 640, 360);
   const bool timed = track.Available && track.BestTime.Minutes <= 999;
   const std::string rows[4][2] = {
       {"Best time: ", timed ? FormatRaceTime(track.BestTime) : "--:--:--"},
@@ -88,73 +88,65 @@ void TForm1::ShowTrackInfo() {
       {"Laps:", track.Available ? std::to_string(track.Laps) : "-"},
       {"Opponents:", track.Available ? std::to_string(track.Opponents) : "-"},
   };
+  TOmegaFont& text = context_.Fonts.Text;
   for (int i = 0; i < 4; ++i) {
     const int y = 395 + 20 * i;
-    OmegaFont1.TextOut(rows[i][0], 560, y);
-    centred(OmegaFont1, rows[i][1], 700, y);
+    text.TextOut(rows[i][0], 560, y);
+    centred(text, rows[i][1], 700, y);
   }
 }
 
-void TForm1::FrameChooseTrackScreen() {
+void TChooseTrackScreen::Frame() {
+  TMenuContext& menu = context_.Menu;
+  TMenuKeys& keys = menu.Keys;
   // Only the first released key is handled, and that frame is not drawn.
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    PlaySound("check2");
-    SwitchScreen(gsChooseTrack, gsMainMenu);
+  if (keys.TakeRelease(vk::Escape)) {
+    menu.Sounds.PlaySound("check2");
+    menu.Flow.SwitchScreen(gsChooseTrack, gsMainMenu);
     return;
   }
   // Enter presses the focused button, the race button unless the focus was
   // moved; hidden on a locked track, the race button does nothing.
-  if (FocusActivateKeys())
+  if (keys.FocusActivateKeys())
     return;
-  if (KeysReleased[vk::KeyR]) {
-    KeysReleased[vk::KeyR] = false;
-    if (BestReplayHere) {
-      WatchBestRace();
-      if (CurrentScreen != gsChooseTrack)
-        return;
-    }
+  if (keys.TakeRelease(vk::KeyR) && bestRaceHere_) {
+    context_.WatchBestRace();
+    // Watching began: this screen has left, its page with it.
+    if (buttons_[0] == nullptr)
+      return;
   }
-  if (ArrowStep(vk::Right)) {
+  if (keys.ArrowStep(vk::Right)) {
     NextTrack();
     return;
   }
-  if (ArrowStep(vk::Left)) {
+  if (keys.ArrowStep(vk::Left)) {
     PreviousTrack();
     return;
   }
-  FocusArrowKeys(true, false);
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
-    SlideStep();
-  ++ScreenFrameCount;
-  BeginMenuFrame();
-  OmegaSprite1.Move();
-  OmegaSprite1.Draw();
+  keys.FocusArrowKeys(true, false);
+  if (frames_ >= 0 && frames_ <= 25)
+    menu.Menu.SlideStep();
+  ++frames_;
+  menu.Menu.BeginMenuFrame();
+  menu.Sprites.Move();
+  menu.Sprites.Draw();
   // The facts appear once the panel has slid in.
-  if (ScreenFrameCount > 25) {
-    ShowTrackInfo();
-    if (BestReplayHere)
-      OmegaFont2.TextOut("R: watch the best race", 560, 478);
+  if (frames_ > 25) {
+    showFacts();
+    if (bestRaceHere_)
+      context_.Fonts.Small.TextOut("R: watch the best race", 560, 478);
   }
-  DrawRunningString();
-  DrawMenuLightsAgain();
-  OmegaGUI1.Draw();
-  EndMenuFrame();
+  menu.Menu.DrawRunningString();
+  menu.Menu.DrawMenuLightsAgain();
+  menu.Menu.DrawGuiPage();
+  menu.Menu.EndMenuFrame();
 }
 
-void TForm1::LeaveChooseTrackScreen() {
-  FreeGuiPage();
-  MarkDead(MenuBackground);
-  MarkDead(TrackPicture);
-  OmegaSprite1.Dead();
-}
-
-void TForm1::BackToTrackChoice(const std::string& fault) {
-  if (MusicOn) {
-    Sound3D.StopModule("gamemusic");
-    Sound3D.PlayModule("menumusic");
-  }
-  CreateMenuDecorations();
-  EnterScreen(gsChooseTrack);
-  throw std::runtime_error(fault);
+void TChooseTrackScreen::Leave() {
+  TMenuContext& menu = context_.Menu;
+  menu.Menu.FreeGuiPage();
+  buttons_ = {};
+  markDead(panel_);
+  markDead(trackPicture_);
+  menu.Sprites.Dead();
 }

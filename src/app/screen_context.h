@@ -2,6 +2,7 @@
 // What a screen is handed: the services of the game around it, each a small
 // interface the form implements over the components it owns. A screen names
 // only the ones it uses; none of them is the form.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,6 +12,8 @@
 
 class TOmegaButton;
 class TOmegaControl;
+class TOmegaEdit;
+class TOmegaFont;
 class TOmegaGUIList;
 class TOmegaImageList;
 class TOmegaSprite;
@@ -69,6 +72,20 @@ class TSounds {
   ~TSounds() = default;
 };
 
+// How a page's edit box looks: its picture and focus picture in the menus'
+// pictures, the size and grey of its text in the menus' bitmap font, and
+// how many characters it takes.
+struct TEditBoxLook {
+  std::string Picture;
+  // Empty: the box shows no focus frame of its own.
+  std::string FocusPicture;
+  int FontSize = 15;
+  std::uint8_t FontGrey = 255;
+  int MaxLength = 0;
+  int Left = 0;
+  int Top = 0;
+};
+
 // The menus' page of controls and their look: the buttons slide in over the
 // night sky with its stars, lights and greeting line.
 class TMenuKit {
@@ -79,6 +96,17 @@ class TMenuKit {
   virtual TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
                                       const std::string& picture, int left, int top,
                                       std::function<void()> handler) = 0;
+  // The page's one edit box. Typed text goes into it once it is clicked (or
+  // FocusEditBox), and from then on its caret blinks (CaretBlinkStep).
+  virtual TOmegaEdit* AddEditBox(const TEditBoxLook& look) = 0;
+  // The edit box takes the typing at once, as if it had been clicked.
+  virtual void FocusEditBox() = 0;
+  // Whether the edit box has been clicked since the page was built.
+  virtual bool EditBoxActive() const = 0;
+  // One frame of the edit box's caret: shown for 31 frames, hidden for 32.
+  virtual void CaretBlinkStep() = 0;
+  // The typing goes to no box any more: the screen is about to free its page.
+  virtual void ReleaseEditBox() = 0;
   // An element slides toward `target` by `step` each active frame (these
   // slides move left or up).
   virtual void AddSlide(int& coordinate, int target, int step) = 0;
@@ -87,6 +115,10 @@ class TMenuKit {
   // The page's focus order (its controls in screen order) and the control
   // the focus opens on.
   virtual void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) = 0;
+  // The control the focus is on (none before the page has a focus order),
+  // and pressing it.
+  virtual const TOmegaControl* FocusedControl() const = 0;
+  virtual void ActivateFocus() = 0;
   // Frees the page with every control on it.
   virtual void FreeGuiPage() = 0;
   // A menu frame: the background and the stars, then what the screen draws,
@@ -110,6 +142,14 @@ class TMenuKit {
   ~TMenuKit() = default;
 };
 
+// The menus' three text fonts (the form's first, second and third font): a
+// screen sets their face and colour as it comes.
+struct TMenuFonts {
+  TOmegaFont& Text;
+  TOmegaFont& Small;
+  TOmegaFont& Title;
+};
+
 // What a menu screen uses: the flow, its page and look, the keys, the
 // sounds, the sprite engine its panels live in and the menus' pictures.
 struct TMenuContext {
@@ -120,6 +160,12 @@ struct TMenuContext {
   TOmegaSprite& Sprites;
   const TOmegaImageList& Pictures;
 };
+
+// The next, previous, back and race buttons of the choose-track and
+// choose-car screens (entries 0 to 3, in that order), sliding in from the
+// right; the focus opens on the race button, which Enter has always pressed.
+std::array<TOmegaButton*, 4> buildBrowseButtons(
+    const TMenuContext& menu, const std::array<std::function<void()>, 4>& handlers);
 
 // The race under a screen over it (the pause, the question whether to leave):
 // it stands still and is drawn as it stood.

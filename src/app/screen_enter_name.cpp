@@ -1,68 +1,71 @@
-// The first start: a new player types a name, which makes the first profile.
-#include "app/form.h"
-#include "app/menu_sprites.h"
-#include "app/profile_slide.h"
-#include "platform/keys.h"
+#include "app/screen_enter_name.h"
 
-void TForm1::EnterEnterNameScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsEnterName;
-  BuildGuiPage();
-  TOmegaButton* ok =
-      AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
-  AddSlide(ok->Top, 480, ProfileSlideRise);
-  BuildNameEdit(457, 811, 411);
+#include "app/menu_sprites.h"
+#include "platform/gui.h"
+#include "platform/keys.h"
+#include "players/name_letters.h"
+
+void TEnterNameScreen::Enter() {
+  TMenuContext& menu = context_.Menu;
+  menu.Keys.ClearKeysReleased();
+  menu.Menu.BuildGuiPage();
+  ok_ = menu.Menu.AddMenuButton(0, menu.Pictures, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
+  menu.Menu.AddSlide(ok_->Top, 480, ProfileSlideRise);
+  box_.build(menu.Menu, 457, 811, 411);
   // The box takes the typing, Space included; the focus shows what Enter
   // presses.
-  SetMenuFocus({ok}, ok);
-  std::string name = PlayerName;
+  menu.Menu.SetMenuFocus({ok_}, ok_);
+  std::string name = context_.PlayerName;
   while (!name.empty() && name.back() == '%')
     name.pop_back();
-  NameEdit->Text = name.substr(0, MaxNameLength);
-  ok->Visible = NameConfirmable();
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_NAMEenter", 255, true);
-  AddSlide(MenuBackground->Y, 280, ProfileSlideRise);
-  ScreenFrameCount = 0;
-  PlaySoundAlways("up");
+  box_.setText(name.substr(0, MaxNameLength));
+  ok_->Visible = box_.confirmable();
+  panel_ =
+      new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_entername", "scr_NAMEenter", 255, true);
+  menu.Menu.AddSlide(panel_->Y, 280, ProfileSlideRise);
+  frames_ = 0;
+  menu.Sounds.PlaySoundAlways("up");
 }
 
-void TForm1::ConfirmFirstName() {
-  if (!NameConfirmable())
+void TEnterNameScreen::ConfirmFirstName() {
+  if (!box_.confirmable())
     return;
-  const std::string name = nameFromEdit(NameEdit->Text);
-  Profiles[0] = TPlayerProfile{};
-  Profiles[0].Name = name;
-  ProfileCount = 1;
-  CurrentProfile = 0;
-  ApplyCurrentProfile();
-  PlayerName = name;
-  RefreshRunningString();
-  SwitchScreen(gsEnterName, gsMainMenu);
+  const std::string name = nameFromEdit(box_.text());
+  context_.Profiles[0] = TPlayerProfile{};
+  context_.Profiles[0].Name = name;
+  context_.ProfileCount = 1;
+  context_.CurrentProfile = 0;
+  context_.ApplyCurrentProfile();
+  context_.PlayerName = name;
+  context_.RefreshRunningString();
+  context_.Menu.Flow.SwitchScreen(gsEnterName, gsMainMenu);
 }
 
-void TForm1::FrameEnterNameScreen() {
-  NameEditFrame();
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    if (NameConfirmable()) {
-      ConfirmFirstName();
-      return;
-    }
+void TEnterNameScreen::Frame() {
+  TMenuContext& menu = context_.Menu;
+  box_.frame(menu, ok_);
+  if (menu.Keys.TakeRelease(vk::Return) && box_.confirmable()) {
+    ConfirmFirstName();
+    return;
   }
-  ProfileSlideStep();
-  DrawProfileFrame([this] {
-    if (!NameConfirmable())
-      DrawPicture(OmegaImageList1, "b_ok", 530, 478, 255, 2);
+  profileSlideStep(menu.Menu, frames_);
+  drawProfileFrame(menu, [this] {
+    if (!box_.confirmable())
+      drawMenuPicture(context_.Menu.Pictures, "b_ok", 530, 478, 2);
   });
 }
 
-void TForm1::LeaveEnterNameScreen() {
-  if (NameEdit != nullptr)
-    PlayerName = NameEdit->Text;
-  SaveSettingsFile();
-  OmegaGUI1.ClearFocus(NameEdit);
-  FreeGuiPage();
-  MarkDead(MenuBackground);
-  OmegaSprite1.Dead();
+void TEnterNameScreen::Leave() {
+  TMenuContext& menu = context_.Menu;
+  if (box_.built())
+    context_.PlayerName = box_.text();
+  context_.SaveSettings();
+  menu.Menu.ReleaseEditBox();
+  menu.Menu.FreeGuiPage();
+  box_.forget();
+  ok_ = nullptr;
+  if (panel_ != nullptr)
+    panel_->Dead();
+  panel_ = nullptr;
+  menu.Sprites.Dead();
 }

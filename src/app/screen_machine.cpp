@@ -14,32 +14,11 @@ void TForm1::EnterScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsOptions:
-      EnterOptionsScreen();
-      break;
-    case gsChooseTrack:
-      EnterChooseTrackScreen();
-      break;
-    case gsChooseCar:
-      EnterChooseCarScreen();
-      break;
     case gsRace:
       EnterRaceScreen();
       break;
     case gsRaceOver:
       EnterRaceOverScreen();
-      break;
-    case gsEnterName:
-      EnterEnterNameScreen();
-      break;
-    case gsChangePlayer:
-      EnterChangePlayerScreen();
-      break;
-    case gsNewPlayer:
-      EnterNewPlayerScreen();
-      break;
-    case gsDeletePlayer:
-      EnterDeletePlayerScreen();
       break;
     case gsWatchReplay:
       EnterWatchReplayScreen();
@@ -62,32 +41,11 @@ void TForm1::FrameScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsOptions:
-      FrameOptionsScreen();
-      break;
-    case gsChooseTrack:
-      FrameChooseTrackScreen();
-      break;
-    case gsChooseCar:
-      FrameChooseCarScreen();
-      break;
     case gsRace:
       FrameRaceScreen();
       break;
     case gsRaceOver:
       FrameRaceOverScreen();
-      break;
-    case gsEnterName:
-      FrameEnterNameScreen();
-      break;
-    case gsChangePlayer:
-      FrameChangePlayerScreen();
-      break;
-    case gsNewPlayer:
-      FrameNewPlayerScreen();
-      break;
-    case gsDeletePlayer:
-      FrameDeletePlayerScreen();
       break;
     case gsWatchReplay:
       FrameWatchReplayScreen();
@@ -107,32 +65,11 @@ void TForm1::LeaveScreen(TGameScreen id) {
     return;
   }
   switch (id) {
-    case gsOptions:
-      LeaveOptionsScreen();
-      break;
-    case gsChooseTrack:
-      LeaveChooseTrackScreen();
-      break;
-    case gsChooseCar:
-      LeaveChooseCarScreen();
-      break;
     case gsRace:
       LeaveRaceScreen();
       break;
     case gsRaceOver:
       LeaveRaceOverScreen();
-      break;
-    case gsEnterName:
-      LeaveEnterNameScreen();
-      break;
-    case gsChangePlayer:
-      LeaveChangePlayerScreen();
-      break;
-    case gsNewPlayer:
-      LeaveNewPlayerScreen();
-      break;
-    case gsDeletePlayer:
-      LeaveDeletePlayerScreen();
       break;
     case gsWatchReplay:
       LeaveWatchReplayScreen();

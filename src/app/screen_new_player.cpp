@@ -1,65 +1,67 @@
-// A further profile: its name typed in the name box, in the next free slot.
-#include "app/form.h"
-#include "app/menu_sprites.h"
-#include "app/profile_slide.h"
-#include "platform/keys.h"
+#include "app/screen_new_player.h"
 
-void TForm1::EnterNewPlayerScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsNewPlayer;
-  BuildGuiPage();
-  TOmegaButton* ok =
-      AddMenuButton(0, OmegaImageList1, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
-  AddSlide(ok->Top, 480, ProfileSlideRise);
-  BuildNameEdit(457, 811, 411);
+#include "app/menu_sprites.h"
+#include "platform/gui.h"
+#include "platform/keys.h"
+#include "players/name_letters.h"
+
+void TNewPlayerScreen::Enter() {
+  TMenuContext& menu = context_.Menu;
+  menu.Keys.ClearKeysReleased();
+  menu.Menu.BuildGuiPage();
+  ok_ = menu.Menu.AddMenuButton(0, menu.Pictures, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
+  menu.Menu.AddSlide(ok_->Top, 480, ProfileSlideRise);
+  box_.build(menu.Menu, 457, 811, 411);
   // The box takes the typing, Space included; the focus shows what Enter
   // presses.
-  SetMenuFocus({ok}, ok);
-  ok->Visible = false;  // the box starts empty
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 370, 680, 500, "scr_entername", "scr_entername", 255, true);
-  AddSlide(MenuBackground->Y, 280, ProfileSlideRise);
-  ScreenFrameCount = 0;
-  PlaySoundAlways("up");
+  menu.Menu.SetMenuFocus({ok_}, ok_);
+  ok_->Visible = false;  // the box starts empty
+  panel_ =
+      new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_entername", "scr_entername", 255, true);
+  menu.Menu.AddSlide(panel_->Y, 280, ProfileSlideRise);
+  frames_ = 0;
+  menu.Sounds.PlaySoundAlways("up");
 }
 
-void TForm1::ConfirmNewPlayer() {
-  if (!NameConfirmable())
+void TNewPlayerScreen::ConfirmNewPlayer() {
+  if (!box_.confirmable())
     return;
-  if (!addProfile(Profiles, ProfileCount, CurrentProfile, nameFromEdit(NameEdit->Text)))
+  if (!addProfile(context_.Profiles, context_.ProfileCount, context_.CurrentProfile,
+                  nameFromEdit(box_.text())))
     return;
-  ApplyCurrentProfile();
-  PlaySoundAlways("check2");
-  SwitchScreen(gsNewPlayer, gsChangePlayer);
-  RefreshRunningString();
+  context_.ApplyCurrentProfile();
+  context_.Menu.Sounds.PlaySoundAlways("check2");
+  context_.Menu.Flow.SwitchScreen(gsNewPlayer, gsChangePlayer);
+  context_.RefreshRunningString();
 }
 
-void TForm1::FrameNewPlayerScreen() {
-  NameEditFrame();
-  if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
-    if (NameConfirmable()) {
-      ConfirmNewPlayer();
-      return;
-    }
-  }
-  if (KeysReleased[vk::Escape]) {
-    KeysReleased[vk::Escape] = false;
-    SwitchScreen(gsNewPlayer, gsChangePlayer);
+void TNewPlayerScreen::Frame() {
+  TMenuContext& menu = context_.Menu;
+  box_.frame(menu, ok_);
+  if (menu.Keys.TakeRelease(vk::Return) && box_.confirmable()) {
+    ConfirmNewPlayer();
     return;
   }
-  ProfileSlideStep();
-  DrawProfileFrame([this] {
-    if (!NameConfirmable() && ScreenFrameCount > ProfileSlideFrames) {
-      DrawPicture(OmegaImageList1, "b_add", 530, 475, 255, 2);
-    }
+  if (menu.Keys.TakeRelease(vk::Escape)) {
+    menu.Flow.SwitchScreen(gsNewPlayer, gsChangePlayer);
+    return;
+  }
+  profileSlideStep(menu.Menu, frames_);
+  drawProfileFrame(menu, [this] {
+    if (!box_.confirmable() && frames_ > ProfileSlideFrames)
+      drawMenuPicture(context_.Menu.Pictures, "b_add", 530, 475, 2);
   });
 }
 
-void TForm1::LeaveNewPlayerScreen() {
-  SaveSettingsFile();
-  OmegaGUI1.ClearFocus(NameEdit);
-  FreeGuiPage();
-  MarkDead(MenuBackground);
-  OmegaSprite1.Dead();
+void TNewPlayerScreen::Leave() {
+  TMenuContext& menu = context_.Menu;
+  context_.SaveSettings();
+  menu.Menu.ReleaseEditBox();
+  menu.Menu.FreeGuiPage();
+  box_.forget();
+  ok_ = nullptr;
+  if (panel_ != nullptr)
+    panel_->Dead();
+  panel_ = nullptr;
+  menu.Sprites.Dead();
 }

@@ -1,177 +1,149 @@
-// The options: full screen (applied only by Apply), music and sound (at
-// once), and a short free text. Cancel and Escape bring back every value the
-// screen found on entry.
+#include "app/screen_options.h"
+
 #include <algorithm>
 
-#include "app/form.h"
 #include "app/menu_sprites.h"
+#include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/keys.h"
 
-namespace {
-
-constexpr int kApply = 0;
-constexpr int kScreenMode = 1;
-constexpr int kMusic = 2;
-constexpr int kSound = 3;
-constexpr int kCancel = 4;
-
-}  // namespace
-
-void TForm1::SetToggle(int entry, bool on) {
-  if (TOmegaButton* toggle = MenuButtons.at(static_cast<std::size_t>(entry))) {
-    toggle->SetTogglePicture(OmegaImageList1.Find(on ? "b_on" : "b_off"), 1);
-  }
+void TOptionsScreen::showToggle(int entry, bool on) {
+  if (TOmegaButton* toggle = toggles_[entry - ScreenMode])
+    toggle->SetTogglePicture(context_.Menu.Pictures.Find(on ? "b_on" : "b_off"), 1);
 }
 
-void TForm1::EnterOptionsScreen() {
-  ClearKeysReleased();
-  CurrentScreen = gsOptions;
-  BuildGuiPage();
-  AddSlide(
-      AddMenuButton(kApply, OmegaImageList1, "b_apply", 860, 475, [this] { OptionsApply(); })->Left,
-      460, 15);
-  const std::function<void()> toggles[3] = {
+void TOptionsScreen::Enter() {
+  TMenuContext& menu = context_.Menu;
+  TMenuKit& kit = menu.Menu;
+  TOptionSettings& settings = context_.Settings;
+  menu.Keys.ClearKeysReleased();
+  kit.BuildGuiPage();
+  TOmegaButton* apply =
+      kit.AddMenuButton(Apply, menu.Pictures, "b_apply", 860, 475, [this] { ApplyOptions(); });
+  kit.AddSlide(apply->Left, 460, 15);
+  const std::function<void()> handlers[3] = {
       [this] {
-        FullScreenChoice = !FullScreenChoice;
-        PlaySound("check1");
-        SetToggle(kScreenMode, FullScreenChoice);
+        bool& choice = context_.Settings.FullScreenChoice;
+        choice = !choice;
+        context_.Menu.Sounds.PlaySound("check1");
+        showToggle(ScreenMode, choice);
       },
       [this] {
-        MusicOn = !MusicOn;
-        if (MusicOn) {
-          Sound3D.PlayModule("menumusic");
-        } else {
-          Sound3D.StopModule("menumusic");
-        }
-        PlaySound("check1");
-        SetToggle(kMusic, MusicOn);
+        bool& music = context_.Settings.MusicOn;
+        music = !music;
+        context_.MenuMusic(music);
+        context_.Menu.Sounds.PlaySound("check1");
+        showToggle(Music, music);
       },
       [this] {
-        SoundOn = !SoundOn;
+        bool& sound = context_.Settings.SoundOn;
+        sound = !sound;
         // Switching sound off is silent; switching it on clicks.
-        PlaySound("check1");
-        SetToggle(kSound, SoundOn);
+        context_.Menu.Sounds.PlaySound("check1");
+        showToggle(Sound, sound);
       },
   };
   const int tops[3] = {331, 363, 395};
-  const bool states[3] = {FullScreenChoice, MusicOn, SoundOn};
+  const bool states[3] = {settings.FullScreenChoice, settings.MusicOn, settings.SoundOn};
   for (int i = 0; i < 3; ++i) {
-    TOmegaButton* toggle = GuiPage->AddButton();
-    toggle->Name = std::to_string(kScreenMode + i);
-    toggle->Left = 1036;
-    toggle->Top = tops[i];
-    toggle->OnClick = toggles[i];
-    MenuButtons[static_cast<std::size_t>(kScreenMode + i)] = toggle;
-    SetToggle(kScreenMode + i, states[i]);
-    toggle->FocusImage = OmegaImageList1.Find("focus_toggle");
-    AddSlide(toggle->Left, 636, 15);
+    TOmegaButton* toggle =
+        kit.AddMenuButton(ScreenMode + i, menu.Pictures, "b_on", 1036, tops[i], handlers[i]);
+    toggles_[i] = toggle;
+    showToggle(ScreenMode + i, states[i]);
+    toggle->FocusImage = menu.Pictures.Find("focus_toggle");
+    kit.AddSlide(toggle->Left, 636, 15);
   }
-  AddSlide(AddMenuButton(kCancel, OmegaImageList1, "b_cancel", 1000, 475,
-                         [this] { OptionsCancel(true); })
-               ->Left,
-           600, 15);
+  TOmegaButton* cancel = kit.AddMenuButton(Cancel, menu.Pictures, "b_cancel", 1000, 475,
+                                           [this] { CancelOptions(true); });
+  kit.AddSlide(cancel->Left, 600, 15);
 
-  OmegaBitmapFont1.Build("MathSoftText", 15, false, ' ', '~');
-  OmegaBitmapFont1.SetColor(220, 220, 220, 255);
-  NameEdit = GuiPage->AddEdit();
-  NameEdit->CaretText.assign(1, '.');
-  NameEdit->MaxLength = 12;
-  NameEdit->TextInset = 3;
-  NameEdit->Image = OmegaImageList1.Find("Edit");
-  NameEdit->Frame = 0;
-  if (NameEdit->Image != nullptr) {
-    NameEdit->Width = NameEdit->Image->PatternWidth();
-    NameEdit->Height = NameEdit->Image->PatternHeight();
-  }
-  NameEdit->Left = 984;
-  NameEdit->Top = 429;
-  NameEdit->OnClick = [this] { EditActive = true; };
-  NameEdit->FocusImage = OmegaImageList1.Find("focus_edit");
+  edit_ = kit.AddEditBox({.Picture = "Edit",
+                          .FocusPicture = "focus_edit",
+                          .FontSize = 15,
+                          .FontGrey = 220,
+                          .MaxLength = 12,
+                          .Left = 984,
+                          .Top = 429});
   // A text stored with trailing "%" characters is shown, and kept, without them.
-  while (!ExtraInfo.empty() && ExtraInfo.back() == '%')
-    ExtraInfo.pop_back();
-  NameEdit->Text = ExtraInfo;
-  NameEdit->CaretPos = static_cast<int>(NameEdit->Text.size());
-  AddSlide(NameEdit->Left, 584, 15);
+  std::string& extra = settings.ExtraInfo;
+  while (!extra.empty() && extra.back() == '%')
+    extra.pop_back();
+  edit_->Text = extra;
+  edit_->CaretPos = static_cast<int>(edit_->Text.size());
+  kit.AddSlide(edit_->Left, 584, 15);
   // Top to bottom, then Apply and Cancel in their row.
-  SetMenuFocus({MenuButtons[kScreenMode], MenuButtons[kMusic], MenuButtons[kSound], NameEdit,
-                MenuButtons[kApply], MenuButtons[kCancel]},
-               MenuButtons[kScreenMode]);
+  kit.SetMenuFocus({toggles_[0], toggles_[1], toggles_[2], edit_, apply, cancel}, toggles_[0]);
 
-  MenuBackground =
-      new TMenuScreen(&OmegaSprite1, 770, 250, 500, "scr_opt", "scrOptions", 255, true);
-  AddSlide(MenuBackground->X, 370, 15);
-  ScreenFrameCount = 0;
-  SavedSoundOn = SoundOn;
-  SavedMusicOn = MusicOn;
-  SavedExtraInfo = ExtraInfo;
-  EditActive = false;
-  PlaySoundAlways("up");
+  panel_ = new TMenuScreen(&menu.Sprites, 770, 250, 500, "scr_opt", "scrOptions", 255, true);
+  kit.AddSlide(panel_->X, 370, 15);
+  savedSoundOn_ = settings.SoundOn;
+  savedMusicOn_ = settings.MusicOn;
+  savedExtraInfo_ = settings.ExtraInfo;
+  menu.Sounds.PlaySoundAlways("up");
 }
 
-void TForm1::FrameOptionsScreen() {
-  if (EditActive)
-    CaretBlinkStep();
-  if (KeysReleased[vk::Back]) {
-    KeysReleased[vk::Back] = false;
-    if (NameEdit != nullptr && !NameEdit->Text.empty()) {
-      NameEdit->Text.pop_back();
-      NameEdit->CaretPos = std::min(NameEdit->CaretPos, static_cast<int>(NameEdit->Text.size()));
-    }
+void TOptionsScreen::Frame() {
+  TMenuContext& menu = context_.Menu;
+  TMenuKit& kit = menu.Menu;
+  if (kit.EditBoxActive())
+    kit.CaretBlinkStep();
+  if (menu.Keys.TakeRelease(vk::Back) && edit_ != nullptr && !edit_->Text.empty()) {
+    edit_->Text.pop_back();
+    edit_->CaretPos = std::min(edit_->CaretPos, static_cast<int>(edit_->Text.size()));
   }
-  if (KeysReleased[vk::Escape]) {
-    PlaySound("check2");
-    KeysReleased[vk::Escape] = false;
-    OptionsCancel(false);
+  if (menu.Keys.TakeRelease(vk::Escape)) {
+    menu.Sounds.PlaySound("check2");
+    CancelOptions(false);
     return;
   }
-  if (FocusActivateKeys())
+  if (menu.Keys.FocusActivateKeys())
     return;
-  FocusArrowKeys(true, true);
-  if (ScreenFrameCount >= 0 && ScreenFrameCount <= 25)
-    SlideStep();
-  BeginMenuFrame();
-  OmegaSprite1.Draw();
-  OmegaSprite1.Move();
-  OmegaGUI1.Draw();
-  DrawMenuLightsAgain();
-  DrawRunningString();
-  EndMenuFrame();
+  menu.Keys.FocusArrowKeys(true, true);
+  // Every frame: the buttons and the panel come to rest on their targets.
+  kit.SlideStep();
+  kit.BeginMenuFrame();
+  menu.Sprites.Draw();
+  menu.Sprites.Move();
+  kit.DrawGuiPage();
+  kit.DrawMenuLightsAgain();
+  kit.DrawRunningString();
+  kit.EndMenuFrame();
 }
 
-void TForm1::OptionsApply() {
-  if (NameEdit != nullptr)
-    ExtraInfo = NameEdit->Text;
-  LeaveScreen(gsOptions);
-  if (FullScreenOn != FullScreenChoice)
-    OmegaScreen1.ToggleFullScreen();
-  PlaySound("check1");
-  EnterScreen(gsMainMenu);
-  FullScreenOn = FullScreenChoice;
+void TOptionsScreen::ApplyOptions() {
+  TOptionSettings& settings = context_.Settings;
+  if (edit_ != nullptr)
+    settings.ExtraInfo = edit_->Text;
+  context_.Menu.Flow.LeaveScreen(gsOptions);
+  if (settings.FullScreenOn != settings.FullScreenChoice)
+    context_.ToggleFullScreen();
+  context_.Menu.Sounds.PlaySound("check1");
+  context_.Menu.Flow.EnterScreen(gsMainMenu);
+  settings.FullScreenOn = settings.FullScreenChoice;
 }
 
-void TForm1::OptionsCancel(bool withClick) {
+void TOptionsScreen::CancelOptions(bool withClick) {
+  TOptionSettings& settings = context_.Settings;
   if (withClick)
-    PlaySound("check1");
-  FullScreenChoice = FullScreenOn;
-  SoundOn = SavedSoundOn;
-  if (SavedMusicOn != MusicOn) {
-    if (MusicOn) {
-      Sound3D.StopModule("menumusic");
-    } else {
-      Sound3D.PlayModule("menumusic");
-    }
-  }
-  MusicOn = SavedMusicOn;
-  ExtraInfo = SavedExtraInfo;
-  LeaveScreen(gsOptions);
-  EnterScreen(gsMainMenu);
+    context_.Menu.Sounds.PlaySound("check1");
+  settings.FullScreenChoice = settings.FullScreenOn;
+  settings.SoundOn = savedSoundOn_;
+  if (savedMusicOn_ != settings.MusicOn)
+    context_.MenuMusic(savedMusicOn_);
+  settings.MusicOn = savedMusicOn_;
+  settings.ExtraInfo = savedExtraInfo_;
+  context_.Menu.Flow.SwitchScreen(gsOptions, gsMainMenu);
 }
 
-void TForm1::LeaveOptionsScreen() {
-  OmegaGUI1.ClearFocus(NameEdit);
-  SaveSettingsFile();
-  FreeGuiPage();
-  MarkDead(MenuBackground);
-  OmegaSprite1.Dead();
+void TOptionsScreen::Leave() {
+  TMenuContext& menu = context_.Menu;
+  menu.Menu.ReleaseEditBox();
+  context_.SaveSettings();
+  menu.Menu.FreeGuiPage();
+  toggles_[0] = toggles_[1] = toggles_[2] = nullptr;
+  edit_ = nullptr;
+  if (panel_ != nullptr)
+    panel_->Dead();
+  panel_ = nullptr;
+  menu.Sprites.Dead();
 }

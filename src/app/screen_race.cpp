@@ -42,6 +42,8 @@ void TForm1::EnterRaceScreen() {
     BackToTrackChoice(error.what());
   }
   RaceReward = {};
+  // The delay after the finish counts from the finish.
+  AuxFrameCount = 0;
   ScreenFrameCount = 0;
   Race.StartArrows = new TBegArrows(Race, PlayerCarX, PlayerCarY);
   if (GameCursor != nullptr)
@@ -230,10 +232,6 @@ void TForm1::LeaveRaceScreen() {
   // Everything but the cursor is gone, menu decorations included.
   MenuBackground = nullptr;
   GameMenuBackground = nullptr;
-  TrackPicture = nullptr;
-  CarPicture = nullptr;
-  ChooseLine = nullptr;
-  StatBars.fill(nullptr);
   MenuLights.fill(nullptr);
   MenuPlanets.fill(nullptr);
   RunningString = nullptr;
@@ -282,4 +280,44 @@ void TForm1::AbandonRace(TGameScreen from) {
   LeaveScreen(gsRace);
   EnterScreen(gsMainMenu);
   CreateMenuDecorations();
+}
+
+void TForm1::BackToTrackChoice(const std::string& fault) {
+  if (MusicOn) {
+    Sound3D.StopModule("gamemusic");
+    Sound3D.PlayModule("menumusic");
+  }
+  CreateMenuDecorations();
+  EnterScreen(gsChooseTrack);
+  throw std::runtime_error(fault);
+}
+
+void TForm1::StartRace() {
+  if (MusicOn) {
+    Sound3D.StopModule("menumusic");
+    Sound3D.PlayModule("gamemusic");
+  }
+  FreeMenuDecorations();
+  LeaveScreen(gsChooseCar);
+  try {
+    LoadRacePictures();
+  } catch (const std::exception& error) {
+    // Without its pictures there is no race: back to the choice of track
+    // with the menus as they were.
+    BackToTrackChoice(error.what());
+  }
+  EnterScreen(gsRace);
+}
+
+void TForm1::LoadRacePictures() {
+  if (!RaceImagesPending)
+    return;
+  OmegaScreen1.Clear(0, 0, 0, 0);
+  OmegaScreen1.BeginScene();
+  DrawPicture(OmegaImageList1, "loading", 0, 0);
+  OmegaScreen1.EndScene();
+  OmegaScreen1.Present();
+  GameImageList.LoadFromFile(GamePath(RacePicturesFile));
+  GameImageList.CreateTextures(OmegaScreen1);
+  RaceImagesPending = false;
 }

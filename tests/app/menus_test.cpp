@@ -5,6 +5,7 @@
 #include "app/menu_sprites.h"
 #include "app/screen_exit_game.h"
 #include "app/screen_help.h"
+#include "app/screen_options.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -173,7 +174,9 @@ TEST_F(Options, EverythingSlidesInFromTheRight) {
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(toggle(i)->Left, 636);
   EXPECT_EQ(form->NameEdit->Left, 584);
-  EXPECT_EQ(form->MenuBackground->X, 370.0f);
+  const TMenuScreen* panel = form->ScreenObject<TOptionsScreen>(gsOptions).Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->X, 370.0f);
 }
 
 TEST_F(Options, SoundTogglesClickOnlyWhenSwitchedOn) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/screen_choose_track.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/keys.h"
@@ -83,7 +84,8 @@ TEST(MessagePanel, TheScreenBelowTakesNoKeysClicksOrFrames) {
   HeadlessGame game;
   TForm1& form = openMenu(game, gsChooseTrack);
   const int track = form.CurrentTrack;
-  const int frame = form.ScreenFrameCount;
+  const auto& screen = form.ScreenObject<TChooseTrackScreen>(gsChooseTrack);
+  const int frame = screen.Frames();
   // Right is pressed over the screen and let go over the panel.
   game.keyDown(SDLK_RIGHT);
   game.pumpEvents();
@@ -100,7 +102,7 @@ TEST(MessagePanel, TheScreenBelowTakesNoKeysClicksOrFrames) {
   EXPECT_EQ(form.CurrentTrack, track);
   EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
   // One frame of the screen runs as the panel comes up, to keep its picture.
-  EXPECT_EQ(form.ScreenFrameCount, frame + 1);
+  EXPECT_EQ(screen.Frames(), frame + 1);
   EXPECT_FALSE(form.KeysDown[vk::Right]) << "let go while the panel was up";
 
   game.tapKey(SDLK_RETURN);

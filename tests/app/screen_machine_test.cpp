@@ -86,24 +86,47 @@ TEST(ScreenMachine, LeavingTheLogoFreesItAndCreatesTheMenuDecorations) {
     EXPECT_NE(planet, nullptr);
 }
 
-// The screens that are objects keep what they build and free it as they go.
+// The screens that are objects keep what they build and free it as they go:
+// their panels and lines, their page with its buttons and edit box.
 TEST(ScreenMachine, AScreenObjectFreesWhatItBuiltAsItGoes) {
+  struct Case {
+    TGameScreen id;
+    int sprites;  // what the screen adds to the engine
+  };
+  const Case cases[] = {{gsHelp, 1},         {gsOptions, 1},      {gsExitGame, 1},
+                        {gsEnterName, 1},    {gsChangePlayer, 2}, {gsNewPlayer, 1},
+                        {gsDeletePlayer, 1}, {gsChooseTrack, 2},  {gsChooseCar, 6}};
+  for (const Case& c : cases) {
+    HeadlessGame game;
+    game.start();
+    TForm1& form = game.form();
+    form.LeaveScreen(gsLogo);
+    form.EnterScreen(gsMainMenu);
+    const int before = form.OmegaSprite1.Count();
+    form.SwitchScreen(gsMainMenu, c.id);
+    EXPECT_EQ(form.CurrentScreen, c.id);
+    EXPECT_EQ(form.OmegaSprite1.Count(), before + c.sprites) << static_cast<int>(c.id);
+    EXPECT_NE(form.GuiPage, nullptr) << static_cast<int>(c.id);
+    form.LeaveScreen(c.id);
+    EXPECT_EQ(form.OmegaSprite1.Count(), before) << static_cast<int>(c.id);
+    EXPECT_EQ(form.OmegaGUI1.PageCount(), 0) << static_cast<int>(c.id);
+    EXPECT_EQ(form.GuiPage, nullptr);
+    EXPECT_EQ(form.MenuButtons[0], nullptr);
+    EXPECT_EQ(form.NameEdit, nullptr);
+  }
+}
+
+TEST(ScreenMachine, TheHelpScreenKeepsItsPanelWhileItIsUp) {
   HeadlessGame game;
   game.start();
   TForm1& form = game.form();
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsMainMenu);
-  const int before = form.OmegaSprite1.Count();
   form.SwitchScreen(gsMainMenu, gsHelp);
-  EXPECT_EQ(form.CurrentScreen, gsHelp);
   const THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
   ASSERT_NE(help.Panel(), nullptr);
-  EXPECT_EQ(form.OmegaSprite1.Count(), before + 1);
   form.LeaveScreen(gsHelp);
   EXPECT_EQ(help.Panel(), nullptr);
-  EXPECT_EQ(form.OmegaSprite1.Count(), before);
-  EXPECT_EQ(form.OmegaGUI1.PageCount(), 0);
-  EXPECT_EQ(form.GuiPage, nullptr);
 }
 
 TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
@@ -114,11 +137,8 @@ TEST(ScreenMachine, LeaveRoutinesFreeWhatTheScreenCreated) {
     bool page;            // ... and the GUI page
   };
   const Case cases[] = {
-      {gsEnterName, true, false, true},    {gsMainMenu, false, false, true},
-      {gsOptions, true, false, true},      {gsChooseTrack, true, false, true},
-      {gsChooseCar, true, false, true},    {gsRaceOver, false, true, true},
-      {gsChangePlayer, true, false, true}, {gsNewPlayer, true, false, true},
-      {gsDeletePlayer, true, false, true},
+      {gsMainMenu, false, false, true},
+      {gsRaceOver, false, true, true},
   };
   for (const Case& c : cases) {
     HeadlessGame game;

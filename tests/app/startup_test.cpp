@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
+#include "app/screen_enter_name.h"
 #include "app/screen_logo.h"
 #include "platform/files.h"
 #include "players/save_files.h"
@@ -116,8 +117,9 @@ TEST(Startup, LogoLastsExactly550FramesWhateverKeysArePressed) {
   // No player profile yet: the player is asked for a name.
   EXPECT_EQ(form.CurrentScreen, gsEnterName);
   EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Picture(), nullptr) << "the logo is freed";
-  ASSERT_NE(form.MenuBackground, nullptr);
-  EXPECT_EQ(form.MenuBackground->Name, "scr_NAMEenter") << "the name panel shown";
+  const TMenuScreen* panel = form.ScreenObject<TEnterNameScreen>(gsEnterName).Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Name, "scr_NAMEenter") << "the name panel shown";
   EXPECT_NE(form.RunningString, nullptr) << "the menu decorations exist";
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/menu_sprites.h"
+#include "app/screen_choose_car.h"
 #include "support/headless_game.h"
 #include "support/race_fixture.h"
 
@@ -18,6 +19,10 @@ TForm1& openChooseCar(HeadlessGame& game, int unlocked) {
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseCar);
   return form;
+}
+
+const TChooseCarScreen& carScreen(const TForm1& form) {
+  return form.ScreenObject<TChooseCarScreen>(gsChooseCar);
 }
 
 int runningStrings(TForm1& form) {
@@ -48,20 +53,20 @@ TEST(ChooseCar, BarsShowTheCurrentCarsFigures) {
   TForm1& form = openChooseCar(game, 5);
   form.CurrentCar = 3;
   form.MenuButtons[0]->OnClick();  // "Beast"
-  EXPECT_FLOAT_EQ(form.StatBars[0]->ScaleX, 1.0f);
-  EXPECT_FLOAT_EQ(form.StatBars[1]->ScaleX, 0.4f);
-  EXPECT_FLOAT_EQ(form.StatBars[2]->ScaleX, 0.875f);
-  EXPECT_FLOAT_EQ(form.StatBars[3]->ScaleX, 0.87f);
+  EXPECT_FLOAT_EQ(carScreen(form).StatBars()[0]->ScaleX, 1.0f);
+  EXPECT_FLOAT_EQ(carScreen(form).StatBars()[1]->ScaleX, 0.4f);
+  EXPECT_FLOAT_EQ(carScreen(form).StatBars()[2]->ScaleX, 0.875f);
+  EXPECT_FLOAT_EQ(carScreen(form).StatBars()[3]->ScaleX, 0.87f);
 }
 
 TEST(ChooseCar, LockedCarsAreDimmedWithoutBarsOrRaceButton) {
   HeadlessGame game;
   TForm1& form = openChooseCar(game, 1);
-  EXPECT_EQ(form.CarPicture->Red, 255);
+  EXPECT_EQ(carScreen(form).CarPicture()->Red, 255);
   form.MenuButtons[0]->OnClick();
-  EXPECT_EQ(form.CarPicture->Red, 55);
-  EXPECT_EQ(form.CarPicture->Blue, 55);
-  for (TMenuScreen* bar : form.StatBars)
+  EXPECT_EQ(carScreen(form).CarPicture()->Red, 55);
+  EXPECT_EQ(carScreen(form).CarPicture()->Blue, 55);
+  for (TMenuScreen* bar : carScreen(form).StatBars())
     EXPECT_FALSE(bar->Visible);
   EXPECT_FALSE(form.MenuButtons[3]->Visible);
   const int clicks = form.Sound3D.PlayCount("check1");
@@ -70,8 +75,8 @@ TEST(ChooseCar, LockedCarsAreDimmedWithoutBarsOrRaceButton) {
   EXPECT_EQ(form.CurrentScreen, gsChooseCar);
   EXPECT_EQ(form.Sound3D.PlayCount("check1"), clicks);
   form.MenuButtons[1]->OnClick();
-  EXPECT_EQ(form.CarPicture->Red, 255);
-  for (TMenuScreen* bar : form.StatBars)
+  EXPECT_EQ(carScreen(form).CarPicture()->Red, 255);
+  for (TMenuScreen* bar : carScreen(form).StatBars())
     EXPECT_TRUE(bar->Visible);
   EXPECT_TRUE(form.MenuButtons[3]->Visible);
 }
@@ -83,16 +88,16 @@ TEST(ChooseCar, ALockedCarOnEntryIsDimmedTo85) {
   form.CurrentCar = 3;  // locked for a new player
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseCar);
-  EXPECT_EQ(form.CarPicture->Green, 85);
+  EXPECT_EQ(carScreen(form).CarPicture()->Green, 85);
 }
 
 TEST(ChooseCar, EverythingArrivesAfterTwentyFrames) {
   HeadlessGame game;
   TForm1& form = openChooseCar(game, 2);
   game.frames(20);
-  EXPECT_EQ(form.MenuBackground->X, 360.0f);
-  EXPECT_EQ(form.CarPicture->X, 413.0f);
-  for (TMenuScreen* bar : form.StatBars)
+  EXPECT_EQ(carScreen(form).Panel()->X, 360.0f);
+  EXPECT_EQ(carScreen(form).CarPicture()->X, 413.0f);
+  for (TMenuScreen* bar : carScreen(form).StatBars())
     EXPECT_EQ(bar->X, 572.0f);
   const int lefts[4] = {597, 518, 407, 649};
   for (int i = 0; i < 4; ++i)
@@ -106,7 +111,7 @@ TEST(ChooseCar, BackAndEscapeReturnToTheChoiceOfTrack) {
   game.tapKey(SDLK_ESCAPE);
   game.frame();
   EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
-  EXPECT_EQ(form.CarPicture, nullptr);
+  EXPECT_EQ(carScreen(form).CarPicture(), nullptr);
   EXPECT_EQ(form.OmegaSprite1.Count(), sprites - 6 + 2) << "six sprites freed, two new ones";
 }
 

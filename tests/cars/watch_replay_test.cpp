@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/screen_choose_track.h"
 #include "cars/headless_race.h"
 #include "race/replay_file.h"
 #include "race/replay_run.h"
@@ -182,7 +183,7 @@ TEST(WatchReplay, ABestReplayThatCannotBeWatchedGivesTheMessageOnTheChoiceOfTrac
     form.LeaveScreen(gsLogo);
     form.EnterScreen(gsChooseTrack);
     game.frames(30);
-    ASSERT_TRUE(form.BestReplayHere);
+    ASSERT_TRUE(form.ScreenObject<TChooseTrackScreen>(gsChooseTrack).BestRaceHere());
     game.tapKey(SDLK_r);
     game.frame();
     ASSERT_TRUE(form.MessagePanel.Up());
@@ -208,7 +209,7 @@ TEST(WatchReplay, TheBestRaceIsWatchedFromTheChoiceOfTrackAndEscapeGoesBackThere
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseTrack);
   game.frames(30);
-  ASSERT_TRUE(form.BestReplayHere);
+  ASSERT_TRUE(form.ScreenObject<TChooseTrackScreen>(gsChooseTrack).BestRaceHere());
   game.tapKey(SDLK_r);
   game.frame();
   ASSERT_EQ(form.CurrentScreen, gsWatchReplay);

@@ -4,6 +4,8 @@
 
 #include "app/choose_line.h"
 #include "app/menu_sprites.h"
+#include "app/screen_change_player.h"
+#include "app/screen_new_player.h"
 #include "platform/files.h"
 #include "support/headless_game.h"
 
@@ -98,10 +100,11 @@ TEST(ChangePlayer, SelectingMakesTheHighlightedProfileCurrent) {
   form.Profiles[1].Score = 450;
   form.Profiles[1].UnlockedTracks = 5;
   form.EnterScreen(gsChangePlayer);
-  EXPECT_EQ(form.HighlightedProfile, 0);
+  const auto& choice = form.ScreenObject<TChangePlayerScreen>(gsChangePlayer);
+  EXPECT_EQ(choice.Highlighted(), 0);
   game.tapKey(SDLK_DOWN);
   game.frame();
-  EXPECT_EQ(form.HighlightedProfile, 1);
+  EXPECT_EQ(choice.Highlighted(), 1);
   game.tapKey(SDLK_RETURN);
   game.frame();
   EXPECT_EQ(form.CurrentProfile, 1);
@@ -109,7 +112,8 @@ TEST(ChangePlayer, SelectingMakesTheHighlightedProfileCurrent) {
   EXPECT_TRUE(form.Tracks[4].Available);
   EXPECT_EQ(form.PlayerName, "Bob");
   game.frames(30);
-  EXPECT_FLOAT_EQ(form.ChooseLine->Y, 367.0f);
+  ASSERT_NE(choice.Line(), nullptr);
+  EXPECT_FLOAT_EQ(choice.Line()->Y, 367.0f);
   game.tapKey(SDLK_ESCAPE);
   game.frame();
   EXPECT_EQ(form.CurrentScreen, gsMainMenu);
@@ -187,7 +191,7 @@ TEST(DeletePlayer, DeletingTheCurrentLastProfileMakesThePreviousCurrent) {
   form.CurrentProfile = 2;
   form.ApplyCurrentProfile();
   form.EnterScreen(gsChangePlayer);
-  EXPECT_EQ(form.HighlightedProfile, 2);
+  EXPECT_EQ(form.ScreenObject<TChangePlayerScreen>(gsChangePlayer).Highlighted(), 2);
   testing_support::press(*form.MenuButtons[3]);
   ASSERT_EQ(form.CurrentScreen, gsDeletePlayer);
   game.frames(30);
@@ -220,7 +224,8 @@ TEST(ProfileScreens, PanelsRiseAndRestFivePixelsAboveTheirStopLines) {
   TForm1& form = withProfiles(game, {"Ann"});
   form.EnterScreen(gsNewPlayer);
   game.frames(40);
-  EXPECT_FLOAT_EQ(form.MenuBackground->Y, 275.0f);
+  ASSERT_NE(form.ScreenObject<TNewPlayerScreen>(gsNewPlayer).Panel(), nullptr);
+  EXPECT_FLOAT_EQ(form.ScreenObject<TNewPlayerScreen>(gsNewPlayer).Panel()->Y, 275.0f);
   EXPECT_EQ(form.MenuButtons[0]->Top, 475);
   EXPECT_EQ(form.NameEdit->Top, 406);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/menu_sprites.h"
+#include "app/screen_choose_track.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -17,6 +18,10 @@ TForm1& openChooseTrack(HeadlessGame& game, int unlocked) {
   form.LeaveScreen(gsLogo);
   form.EnterScreen(gsChooseTrack);
   return form;
+}
+
+const TChooseTrackScreen& trackScreen(const TForm1& form) {
+  return form.ScreenObject<TChooseTrackScreen>(gsChooseTrack);
 }
 
 // Set when the race button's handler of the test below is destroyed, and
@@ -67,14 +72,14 @@ TEST(ChooseTrack, PagingWrapsAroundAllTwelveTracks) {
 TEST(ChooseTrack, ALockedTrackHidesTheRaceButtonAndIgnoresEnter) {
   HeadlessGame game;
   TForm1& form = openChooseTrack(game, 3);
-  ASSERT_NE(form.TrackPicture, nullptr);
+  ASSERT_NE(trackScreen(form).TrackPicture(), nullptr);
   EXPECT_TRUE(form.MenuButtons[3]->Visible);
-  EXPECT_EQ(form.TrackPicture->Image(), form.OmegaImageList1.Find("tr_track2"))
+  EXPECT_EQ(trackScreen(form).TrackPicture()->Image(), form.OmegaImageList1.Find("tr_track2"))
       << "the first track shows the second picture";
   form.CurrentTrack = 2;
   form.MenuButtons[0]->OnClick();  // to track 4, locked
   EXPECT_FALSE(form.MenuButtons[3]->Visible);
-  EXPECT_EQ(form.TrackPicture->Image(), form.OmegaImageList1.Find("tr_notav"));
+  EXPECT_EQ(trackScreen(form).TrackPicture()->Image(), form.OmegaImageList1.Find("tr_notav"));
   game.tapKey(SDLK_RETURN);
   game.frame();
   EXPECT_EQ(form.CurrentScreen, gsChooseTrack);
@@ -91,11 +96,11 @@ TEST(ChooseTrack, AHandledKeyEndsTheFrameUndrawn) {
   TForm1& form = openChooseTrack(game, 3);
   game.frame();
   const auto presented = form.OmegaScreen1.PresentedFrames();
-  const int count = form.ScreenFrameCount;
+  const int count = trackScreen(form).Frames();
   game.tapKey(SDLK_RIGHT);
   game.frame();
   EXPECT_EQ(form.OmegaScreen1.PresentedFrames(), presented);
-  EXPECT_EQ(form.ScreenFrameCount, count) << "the slide does not advance either";
+  EXPECT_EQ(trackScreen(form).Frames(), count) << "the slide does not advance either";
 }
 
 TEST(ChooseTrack, TheFactsAppearOnlyAfterTheSlideIn) {
@@ -118,7 +123,7 @@ TEST(ChooseTrack, BackAndEscapeReturnToTheMainMenu) {
     TForm1& form = openChooseTrack(game, 3);
     testing_support::press(*form.MenuButtons[2]);
     EXPECT_EQ(form.CurrentScreen, gsMainMenu);
-    EXPECT_EQ(form.TrackPicture, nullptr);
+    EXPECT_EQ(trackScreen(form).TrackPicture(), nullptr);
   }
   {
     HeadlessGame game;

@@ -1,0 +1,83 @@
+#include "app/profile_screens.h"
+
+#include "platform/gui.h"
+#include "platform/image_list.h"
+#include "platform/keys.h"
+#include "platform/sprite.h"
+#include "players/name_letters.h"
+
+void profileSlideStep(TMenuKit& menu, int& frames) {
+  if (frames >= 0 && frames < ProfileSlideFrames)
+    menu.SlideStep();
+  ++frames;
+}
+
+void drawProfileFrame(const TMenuContext& menu, const std::function<void()>& overlay) {
+  menu.Menu.BeginMenuFrame();
+  menu.Sprites.Move();
+  menu.Sprites.Draw();
+  menu.Menu.DrawGuiPage();
+  if (overlay)
+    overlay();
+  menu.Menu.EndMenuFrame();
+}
+
+void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
+                     int frame) {
+  if (const TOmegaImage* picture = pictures.Find(name))
+    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), TDrawParams{});
+}
+
+void TNameBox::build(TMenuKit& menu, int left, int top, int stopLine) {
+  edit_ = menu.AddEditBox({.Picture = "e_name",
+                           .FocusPicture = {},
+                           .FontSize = 17,
+                           .MaxLength = static_cast<int>(MaxNameLength),
+                           .Left = left,
+                           .Top = top});
+  menu.AddSlide(edit_->Top, stopLine, ProfileSlideRise);
+  // The box is clicked once at once, so typing goes straight into it.
+  menu.FocusEditBox();
+}
+
+void TNameBox::frame(const TMenuContext& menu, TOmegaButton* ok) {
+  if (edit_ == nullptr)
+    return;
+  menu.Menu.CaretBlinkStep();
+  if (menu.Keys.TakeRelease(vk::Back)) {
+    if (!edit_->Text.empty())
+      edit_->Text.pop_back();
+    edit_->CaretPos = static_cast<int>(edit_->Text.size());
+  }
+  std::string name = edit_->Text;
+  if (menu.Keys.ArrowStep(vk::Up))
+    name = turnLastLetter(name, 1);
+  if (menu.Keys.ArrowStep(vk::Down))
+    name = turnLastLetter(name, -1);
+  if (menu.Keys.ArrowStep(vk::Right))
+    name = addNameLetter(name);
+  if (menu.Keys.ArrowStep(vk::Left) && !name.empty())
+    name.pop_back();
+  if (name != edit_->Text) {
+    edit_->Text = name;
+    edit_->CaretPos = static_cast<int>(name.size());
+    menu.Sounds.PlaySound("check1");
+  }
+  // The OK button works only for a name with something besides spaces.
+  if (ok != nullptr)
+    ok->Visible = confirmable();
+}
+
+bool TNameBox::confirmable() const {
+  return edit_ != nullptr && nameCanBeConfirmed(edit_->Text);
+}
+
+const std::string& TNameBox::text() const {
+  static const std::string none;
+  return edit_ != nullptr ? edit_->Text : none;
+}
+
+void TNameBox::setText(const std::string& text) {
+  if (edit_ != nullptr)
+    edit_->Text = text;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The options: full screen (applied only by Apply), music and sound (at
+// once), and a short free text. Cancel and Escape bring back every value the
+// screen found on entry.
+#include <functional>
+#include <string>
+
+#include "app/screen_context.h"
+
+class TMenuScreen;
+
+// The game's settings the options screen shows and changes; the form owns
+// them and writes them to the settings file.
+struct TOptionSettings {
+  // The screen mode the game is in, and the one the player picked here.
+  bool& FullScreenOn;
+  bool& FullScreenChoice;
+  bool& MusicOn;
+  bool& SoundOn;
+  std::string& ExtraInfo;
+};
+
+// What the options screen uses: a menu's context, the settings, and what
+// puts them into effect.
+struct TOptionsContext {
+  TMenuContext Menu;
+  TOptionSettings Settings;
+  // Starts (true) or stops the menus' music.
+  std::function<void(bool)> MenuMusic;
+  // Switches between the window and full screen.
+  std::function<void()> ToggleFullScreen;
+  // Writes the settings file.
+  std::function<void()> SaveSettings;
+};
+
+class TOptionsScreen final : public TScreen {
+ public:
+  explicit TOptionsScreen(TOptionsContext context) : context_(std::move(context)) {}
+
+  void Enter() override;
+  void Frame() override;
+  void Leave() override;
+
+  // The buttons' entries on the page.
+  static constexpr int Apply = 0;
+  static constexpr int ScreenMode = 1;
+  static constexpr int Music = 2;
+  static constexpr int Sound = 3;
+  static constexpr int Cancel = 4;
+
+  // Apply: the text and the screen mode are taken, and the main menu comes.
+  void ApplyOptions();
+  // Cancel (`withClick`) and Escape: every value as the screen found it.
+  void CancelOptions(bool withClick);
+  const TMenuScreen* Panel() const { return panel_; }
+
+ private:
+  // The toggle's on or off picture.
+  void showToggle(int entry, bool on);
+
+  TOptionsContext context_;
+  // The page's toggles by entry (the page owns them) and its edit box.
+  TOmegaButton* toggles_[3] = {};
+  TOmegaEdit* edit_ = nullptr;
+  // The panel, alive from Enter to Leave (the sprite engine owns it).
+  TMenuScreen* panel_ = nullptr;
+  // The values as the screen found them.
+  bool savedSoundOn_ = true;
+  bool savedMusicOn_ = true;
+  std::string savedExtraInfo_;
+};
