@@ -16,6 +16,7 @@
 #include "app/screen_new_player.h"
 #include "app/screen_options.h"
 #include "app/screen_pause.h"
+#include "app/screen_race_over.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
@@ -72,6 +73,9 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   screens_[gsDeletePlayer] = std::make_unique<TDeletePlayerScreen>(
       profilesContext(), [&choice = *changePlayer] { return choice.Highlighted(); });
   screens_[gsChangePlayer] = std::move(changePlayer);
+  screens_[gsRaceOver] = std::make_unique<TRaceOverScreen>(
+      TRaceOverContext{menuContext(), GameImageList, menuFonts(), *this, Race, Tracks, CurrentTrack,
+                       Score, TargetIncrements, *this});
   screens_[gsPause] = std::make_unique<TPauseScreen>(raceOverlayContext());
   screens_[gsExitRace] = std::make_unique<TExitRaceScreen>(raceOverlayContext());
   screens_[gsExitGame] = std::make_unique<TExitGameScreen>(menuContext(), [this] {
@@ -348,6 +352,11 @@ const TOmegaControl* TForm1::FocusedControl() const {
 void TForm1::ActivateFocus() {
   if (GuiPage != nullptr)
     OmegaGUI1.ActivateFocus(*GuiPage);
+}
+
+void TForm1::FocusControl(TOmegaControl* control) {
+  if (GuiPage != nullptr)
+    GuiPage->SetFocused(control);
 }
 
 bool TForm1::ArrowStep(std::uint16_t key) {

@@ -24,6 +24,7 @@
 #include "app/message_panel.h"
 #include "app/profile_screens.h"
 #include "app/screen_context.h"
+#include "app/screen_race_over.h"
 #include "cars/autopilot.h"
 #include "cars/car_catalogue.h"
 #include "online/replay_submission.h"
@@ -50,8 +51,6 @@
 #include "race/track_catalogue.h"
 
 class TCursor;
-class TMenuScreen;
-class TGameMenuScreen;
 class TLight;
 class TMenuPlanet;
 class TRunningString;
@@ -85,7 +84,8 @@ class TForm1 : public TForm,
                public TMenuKit,
                public TMenuKeys,
                public TSounds,
-               public TRaceBelow {
+               public TRaceBelow,
+               public TRaceResults {
  public:
   TForm1(TApplication& application, TFormOptions options);
   ~TForm1() override;
@@ -129,6 +129,7 @@ class TForm1 : public TForm,
   void DrawMenuLightsAgain() override;
   void DrawRunningString() override;
   void EndMenuFrame() override;
+  void StepPointer() override;
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
   void SetMenuFonts() override;
@@ -144,6 +145,7 @@ class TForm1 : public TForm,
   void SetMenuFocus(std::vector<TOmegaControl*> order, TOmegaControl* first) override;
   const TOmegaControl* FocusedControl() const override;
   void ActivateFocus() override;
+  void FocusControl(TOmegaControl* control) override;
   // Whether a direction key (vk::Left to vk::Down) steps the screen this
   // frame: let go after a short press, or held (platform/key_repeat.h). Its
   // release is consumed. A key held down since before the screen came does
@@ -188,6 +190,7 @@ class TForm1 : public TForm,
   // Forgets the keys let go so far, and which were pressed: a new screen
   // starts here.
   void ClearKeysReleased() override;
+  void ForgetHeldKeys() override { KeysDown.fill(false); }
   // Frees GuiPage with every control on it and forgets the controls.
   void FreeGuiPage() override;
   // Marks a background dead (if there is one) and forgets it.
@@ -246,8 +249,6 @@ class TForm1 : public TForm,
   TOmegaEdit* NameEdit = nullptr;
   bool EditActive = false;
   std::int32_t CaretBlinkCount = 0;
-  TMenuScreen* MenuBackground = nullptr;
-  TGameMenuScreen* GameMenuBackground = nullptr;
   std::array<TLight*, 3> MenuLights{};
   std::array<TMenuPlanet*, 6> MenuPlanets{};
   std::array<std::int16_t, StarCount> StarX{};
@@ -270,12 +271,9 @@ class TForm1 : public TForm,
   THighScoreTable HighScores = defaultHighScores();
 
   // The race screen's own state; the race itself lives in Race (below).
-  std::int32_t ResultStage = 0;
   // Race frames step the world without drawing it: for headless races run
   // as fast as the machine goes, and for measuring them.
   bool FastForward = false;
-  // The race-over screen's points, count-up and unlock messages.
-  TRaceReward RaceReward;
 
   // Builds the race of CurrentTrack in CurrentCar (TRaceWorld::SetUpRace),
   // and the ghost of the track's best lap when there is one.
@@ -308,7 +306,7 @@ class TForm1 : public TForm,
   };
   std::unique_ptr<TWatching> Watching;
   // Watches the race just run, from the race-over screen.
-  void WatchLastRace();
+  void WatchLastRace() override;
   // Watches the best race of CurrentTrack, from the choose-track screen.
   void WatchBestRace();
   // The re-runs of replays: the game's data read once, when first needed.
@@ -319,8 +317,8 @@ class TForm1 : public TForm,
 
   // The live progress of the current player as one value, and back: setting
   // it also marks the unlocked tracks and cars available.
-  TProgress LiveProgress() const;
-  void SetLiveProgress(const TProgress& progress);
+  TProgress LiveProgress() const override;
+  void SetLiveProgress(const TProgress& progress) override;
   // Copies the live progress into the current profile.
   void StoreProgress();
   // Each save writes its file at once; a file that could not be read at
@@ -370,8 +368,6 @@ class TForm1 : public TForm,
   void EnterRaceScreen();
   void FrameRaceScreen();
   void LeaveRaceScreen();
-  // Writes the race just run to the player's replays (race/replay_store.h).
-  void KeepRaceReplays();
   // Checks a replay by running it again and opens the watching screen on it,
   // or shows why it cannot be watched; `from` is the screen it leaves.
   void WatchReplay(std::span<const std::uint8_t> bytes, TGameScreen from);
@@ -386,12 +382,6 @@ class TForm1 : public TForm,
   // The start lights of race frame `frame`.
   void DrawStartLights(int frame);
   void DrawGhost();
-  void EnterRaceOverScreen();
-  void FrameRaceOverScreen();
-  void LeaveRaceOverScreen();
-  void RaceOverNext();
-  void AnswerSendQuestion(bool send);
-  void DrawResultRows();
   // The pointer's first place, as the window opens.
   void PlacePointerAtStart();
 
@@ -402,17 +392,6 @@ class TForm1 : public TForm,
   };
   std::vector<TSlide> slides_;
 
-  // The race-over screen as watching a replay left it: it opens again as it
-  // was, its points already counted and its replays already kept.
-  struct TRaceOverState {
-    std::int32_t ResultStage = 0;
-    TRaceReward Reward;
-    std::int32_t Frame = 0;
-    std::int32_t AuxFrame = 0;
-    bool NextShown = false;
-    bool QuestionUp = false;
-  };
-  std::optional<TRaceOverState> raceOverReturn_;
   std::unique_ptr<TReplayRunner> replayRunner_;
 
   // The values "Config.cfg" would hold now.
@@ -427,6 +406,19 @@ class TForm1 : public TForm,
   void DrawRaceBelow(bool ghost, const std::function<void()>& over) override;
   void AbandonRace(TGameScreen from) override;
   std::int32_t& SharedFrameCount() override { return AuxFrameCount; }
+
+  // What the results do with the race just run (app/screen_race_over.h).
+  void KeepProgress(bool newBest) override;
+  // Writes the race just run to the player's replays (race/replay_store.h).
+  void KeepRaceReplays() override;
+  std::filesystem::path BestRaceFile() const override;
+  void SendBestRace(const std::filesystem::path& file) override { SendBestReplay(file); }
+  void PlayResultsMusic() override;
+  void SendScore() override;
+  TScoreSendState ScoreState() const override { return ScoreSender.State(); }
+  TScoreSendState TakeScoreAnswer() override { return ScoreSender.TakeAnswer(); }
+  void GoOnToTrackChoice() override;
+  void ShowNote(const std::string& text) override;
 
   // What a menu screen is handed, and a screen over the race.
   TMenuContext menuContext();

@@ -144,6 +144,11 @@ void TForm1::EndMenuFrame() {
   OmegaScreen1.Present();
 }
 
+void TForm1::StepPointer() {
+  if (GameCursor != nullptr)
+    GameCursor->Move();
+}
+
 void TForm1::SetMenuFonts() {
   OmegaFont1.SetFont("Arial Black", 10);
   OmegaFont1.SetColor(255, 255, 255, 255);

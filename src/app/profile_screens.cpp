@@ -22,12 +22,6 @@ void drawProfileFrame(const TMenuContext& menu, const std::function<void()>& ove
   menu.Menu.EndMenuFrame();
 }
 
-void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                     int frame) {
-  if (const TOmegaImage* picture = pictures.Find(name))
-    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), TDrawParams{});
-}
-
 void TNameBox::build(TMenuKit& menu, int left, int top, int stopLine) {
   edit_ = menu.AddEditBox({.Picture = "e_name",
                            .FocusPicture = {},

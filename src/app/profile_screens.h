@@ -40,10 +40,6 @@ void profileSlideStep(TMenuKit& menu, int& frames);
 // A profile screen's frame: the menu look, the sprites, the page, then
 // `overlay` (the screen's own texts and greyed pictures).
 void drawProfileFrame(const TMenuContext& menu, const std::function<void()>& overlay);
-// Draws frame `frame` of a menu picture at (x, y), if there is one of that
-// name.
-void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                     int frame);
 
 // The name box of the first-name and new-player screens: typing, Backspace,
 // and the arrows that pick a name letter by letter (players/name_letters.h),

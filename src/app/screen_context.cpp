@@ -1,6 +1,7 @@
 #include "app/screen_context.h"
 
 #include "platform/gui.h"
+#include "platform/image_list.h"
 
 std::array<TOmegaButton*, 4> buildBrowseButtons(
     const TMenuContext& menu, const std::array<std::function<void()>, 4>& handlers) {
@@ -23,4 +24,10 @@ std::array<TOmegaButton*, 4> buildBrowseButtons(
   // Left to right along the row.
   menu.Menu.SetMenuFocus({buttons[2], buttons[1], buttons[0], buttons[3]}, buttons[3]);
   return buttons;
+}
+
+void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
+                     int frame) {
+  if (const TOmegaImage* picture = pictures.Find(name))
+    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), TDrawParams{});
 }

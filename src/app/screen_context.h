@@ -44,6 +44,9 @@ class TMenuKeys {
   // Forgets the keys let go so far, and which were pressed: a new screen
   // starts here.
   virtual void ClearKeysReleased() = 0;
+  // Forgets the keys held down too: a key held through the race's end is not
+  // held on the screen after it until it is pressed again.
+  virtual void ForgetHeldKeys() = 0;
   // Whether `key` was let go since the last look; the release is taken.
   virtual bool TakeRelease(std::uint16_t key) = 0;
   // Whether a direction key (vk::Left to vk::Down) steps the screen this
@@ -119,6 +122,8 @@ class TMenuKit {
   // and pressing it.
   virtual const TOmegaControl* FocusedControl() const = 0;
   virtual void ActivateFocus() = 0;
+  // Puts the focus on a control of the page.
+  virtual void FocusControl(TOmegaControl* control) = 0;
   // Frees the page with every control on it.
   virtual void FreeGuiPage() = 0;
   // A menu frame: the background and the stars, then what the screen draws,
@@ -131,6 +136,8 @@ class TMenuKit {
   virtual void DrawMenuLightsAgain() = 0;
   virtual void DrawRunningString() = 0;
   virtual void EndMenuFrame() = 0;
+  // The pointer's own step, on a screen whose frame moves no sprite.
+  virtual void StepPointer() = 0;
   // The menus' fonts, and a new star field.
   virtual void SetMenuFonts() = 0;
   virtual void SetUpStars() = 0;
@@ -160,6 +167,11 @@ struct TMenuContext {
   TOmegaSprite& Sprites;
   const TOmegaImageList& Pictures;
 };
+
+// Draws frame `frame` of one of `pictures` at (x, y), if there is one of
+// that name.
+void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
+                     int frame);
 
 // The next, previous, back and race buttons of the choose-track and
 // choose-car screens (entries 0 to 3, in that order), sliding in from the

@@ -17,9 +17,6 @@ void TForm1::EnterScreen(TGameScreen id) {
     case gsRace:
       EnterRaceScreen();
       break;
-    case gsRaceOver:
-      EnterRaceOverScreen();
-      break;
     case gsWatchReplay:
       EnterWatchReplayScreen();
       break;
@@ -44,9 +41,6 @@ void TForm1::FrameScreen(TGameScreen id) {
     case gsRace:
       FrameRaceScreen();
       break;
-    case gsRaceOver:
-      FrameRaceOverScreen();
-      break;
     case gsWatchReplay:
       FrameWatchReplayScreen();
       break;
@@ -67,9 +61,6 @@ void TForm1::LeaveScreen(TGameScreen id) {
   switch (id) {
     case gsRace:
       LeaveRaceScreen();
-      break;
-    case gsRaceOver:
-      LeaveRaceOverScreen();
       break;
     case gsWatchReplay:
       LeaveWatchReplayScreen();

@@ -41,7 +41,6 @@ void TForm1::EnterRaceScreen() {
     LeaveScreen(gsRace);
     BackToTrackChoice(error.what());
   }
-  RaceReward = {};
   // The delay after the finish counts from the finish.
   AuxFrameCount = 0;
   ScreenFrameCount = 0;
@@ -230,8 +229,6 @@ void TForm1::LeaveRaceScreen() {
   }
   OmegaSprite1.Dead();
   // Everything but the cursor is gone, menu decorations included.
-  MenuBackground = nullptr;
-  GameMenuBackground = nullptr;
   MenuLights.fill(nullptr);
   MenuPlanets.fill(nullptr);
   RunningString = nullptr;

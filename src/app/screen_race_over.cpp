@@ -1,258 +1,221 @@
-// The results over the frozen race: place, time, points and score appear row
-// by row, the points run into the score, and a reached target unlocks more.
-// "Next" keeps the progress and asks whether to send the score. A score goes
-// in the background: the screen keeps drawing, says it is sending, and goes
-// on to the choice of track when the server's answer comes.
-#include <cstdint>
-#include <filesystem>
-#include <optional>
+#include "app/screen_race_over.h"
+
+#include <algorithm>
 #include <string>
 #include <utility>
-#include "app/form.h"
-#include "app/menu_sprites.h"
 
+#include "app/menu_sprites.h"
 #include "cars/player.h"
+#include "platform/font.h"
+#include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/keys.h"
+#include "race/race_world.h"
 #include "race/replay_store.h"
 
-namespace {
-
-constexpr int kNextButton = 0;
-constexpr int kNoButton = 1;
-constexpr int kYesButton = 2;
-
-// The results make way for the choice of track, and the menus' music comes
-// back.
-void goOnToTrackChoice(TForm1& form) {
-  if (form.MusicOn) {
-    form.Sound3D.StopModule("losemusic");
-    form.Sound3D.PlayModule("menumusic");
-  }
-  form.LeaveScreen(gsRaceOver);
-  form.LeaveScreen(gsRace);
-  form.EnterScreen(gsChooseTrack);
-  form.CreateMenuDecorations();
-}
-
-}  // namespace
-
-void TForm1::KeepRaceReplays() {
-  try {
-    keepRaceReplays(Race.Recording(), CurrentTrack,
-                    [this](std::string_view name) { return PlayerPath(name); });
-  } catch (const std::exception& error) {
-    Application.ShowError(error.what());
-  }
-}
-
-void TForm1::EnterRaceOverScreen() {
+void TRaceOverScreen::Enter() {
+  TMenuContext& menu = context_.Menu;
+  TRaceResults& results = context_.Results;
   // Back from watching the race: the results were counted and the race kept
   // when the screen first opened.
-  const std::optional<TRaceOverState> back = std::exchange(raceOverReturn_, std::nullopt);
+  const bool back = std::exchange(returning_, false);
   // The track's best race as it stood before this one: a new best goes to
   // the score server to be verified once the screen is up.
-  const std::filesystem::path bestReplay = PlayerPath(bestReplayName(CurrentTrack));
-  const std::optional<std::uint32_t> bestBefore = storedBestRaceTime(bestReplay);
+  const std::filesystem::path bestRace = results.BestRaceFile();
+  const std::optional<std::uint32_t> bestBefore = storedBestRaceTime(bestRace);
   // The race is over whatever follows: it is kept before anything else. New
   // results have asked nothing yet: an answer about an earlier score that no
   // screen waited for is not theirs.
   if (!back) {
-    KeepRaceReplays();
-    ScoreSender.TakeAnswer();
+    results.KeepRaceReplays();
+    results.TakeScoreAnswer();
+    results.PlayResultsMusic();
   }
-  if (MusicOn && !back) {
-    Sound3D.StopModule("gamemusic");
-    Sound3D.PlayModule("losemusic");
-  }
-  ClearKeysReleased();
-  KeysDown.fill(false);
-  CurrentScreen = gsRaceOver;
-  OmegaFont1.SetFont("Arial Black", 11);
-  OmegaFont1.SetColor(250, 250, 250, 255);
-  OmegaFont2.SetFont("Arial Black", 10);
-  ResultStage = 0;
-  BuildGuiPage();
-  AddMenuButton(kNextButton, GameImageList, "bro_next", 354, 372, [this] {
-    RaceOverNext();
-  })->Visible = false;
-  AddMenuButton(kNoButton, GameImageList, "b_no1", 418, 347, [this] {
-    AnswerSendQuestion(false);
-  })->Visible = false;
-  AddMenuButton(kYesButton, GameImageList, "b_yes1", 307, 347, [this] {
-    AnswerSendQuestion(true);
-  })->Visible = false;
+  menu.Keys.ClearKeysReleased();
+  menu.Keys.ForgetHeldKeys();
+  context_.Fonts.Text.SetFont("Arial Black", 11);
+  context_.Fonts.Text.SetColor(250, 250, 250, 255);
+  context_.Fonts.Small.SetFont("Arial Black", 10);
+  menu.Menu.BuildGuiPage();
+  const TOmegaImageList& pictures = context_.RacePictures;
+  buttons_[Next] =
+      menu.Menu.AddMenuButton(Next, pictures, "bro_next", 354, 372, [this] { GoOnFromResults(); });
+  buttons_[No] = menu.Menu.AddMenuButton(No, pictures, "b_no1", 418, 347,
+                                         [this] { AnswerSendQuestion(false); });
+  buttons_[Yes] = menu.Menu.AddMenuButton(Yes, pictures, "b_yes1", 307, 347,
+                                          [this] { AnswerSendQuestion(true); });
+  for (TOmegaButton* button : buttons_)
+    button->Visible = false;
   // The focus waits for "Next", and then for the answer to the question.
-  SetMenuFocus({MenuButtons[kNextButton], MenuButtons[kYesButton], MenuButtons[kNoButton]},
-               nullptr);
-  PlaySound("finish");
-  GameMenuBackground =
-      new TGameMenuScreen(&OmegaSprite1, 187, 153, 2000, "scr_raceover", "raceover", 255, true);
-  const int place = Race.PlayerCar != nullptr ? Race.PlayerCar->FinishPlace : 0;
-  const auto& points = Tracks[static_cast<std::size_t>(CurrentTrack)].PlacePoints;
-  RaceReward = startRaceReward(LiveProgress(), racePoints(place, points), AuxFrameCount);
-  ScreenFrameCount = 0;
+  menu.Menu.SetMenuFocus({buttons_[Next], buttons_[Yes], buttons_[No]}, nullptr);
+  menu.Sounds.PlaySound("finish");
+  panel_ =
+      new TGameMenuScreen(&menu.Sprites, 187, 153, 2000, "scr_raceover", "raceover", 255, true);
   if (back) {
-    ResultStage = back->ResultStage;
-    RaceReward = back->Reward;
-    ScreenFrameCount = back->Frame;
-    AuxFrameCount = back->AuxFrame;
-    MenuButtons[kNextButton]->Visible = back->NextShown;
-    MenuButtons[kYesButton]->Visible = back->QuestionUp;
-    MenuButtons[kNoButton]->Visible = back->QuestionUp;
+    buttons_[Next]->Visible = nextShown_;
+    buttons_[Yes]->Visible = questionUp_;
+    buttons_[No]->Visible = questionUp_;
     // A score sent before the race was watched is still the screen's: it
     // waits for the answer under the question, as it did.
-    if (back->QuestionUp || ScoreSender.State() != TScoreSendState::Idle)
-      GameMenuBackground->SetImage(GameImageList.Find("scr_send"));
-    if (back->QuestionUp) {
-      GuiPage->SetFocused(MenuButtons[kNoButton]);
-    } else if (back->NextShown) {
-      GuiPage->SetFocused(MenuButtons[kNextButton]);
+    if (questionUp_ || results.ScoreState() != TScoreSendState::Idle)
+      panel_->SetImage(pictures.Find("scr_send"));
+    if (questionUp_) {
+      menu.Menu.FocusControl(buttons_[No]);
+    } else if (nextShown_) {
+      menu.Menu.FocusControl(buttons_[Next]);
     }
+  } else {
+    const TPlayer* player = context_.Race.PlayerCar;
+    const int place = player != nullptr ? player->FinishPlace : 0;
+    const auto& points =
+        context_.Tracks[static_cast<std::size_t>(context_.CurrentTrack)].PlacePoints;
+    resultStage_ = 0;
+    reward_ = startRaceReward(results.LiveProgress(), racePoints(place, points), counter_);
+    frames_ = 0;
   }
-  if (GameCursor != nullptr)
-    GameCursor->Visible = true;
-  const std::optional<std::uint32_t> bestAfter = storedBestRaceTime(bestReplay);
+  context_.RaceBelow.ShowRacePointer(true);
+  const std::optional<std::uint32_t> bestAfter = storedBestRaceTime(bestRace);
   if (bestAfter && bestAfter != bestBefore)
-    SendBestReplay(bestReplay);
+    results.SendBestRace(bestRace);
 }
 
-void TForm1::FrameRaceOverScreen() {
-  // An answer to the question leaves the screen; "Next" stays on it.
-  FocusActivateKeys();
-  if (CurrentScreen != gsRaceOver)
+void TRaceOverScreen::Frame() {
+  TMenuContext& menu = context_.Menu;
+  TRaceResults& results = context_.Results;
+  // An answer to the question leaves the screen (its page goes with it);
+  // "Next" stays on it.
+  menu.Keys.FocusActivateKeys();
+  if (buttons_[Next] == nullptr)
     return;
   // The score's answer, once it has come: the choice of track opens, and
   // when the server gave no token the player hears so over it.
-  const TScoreSendState score = ScoreSender.TakeAnswer();
+  const TScoreSendState score = results.TakeScoreAnswer();
   if (score == TScoreSendState::Sent || score == TScoreSendState::Failed) {
-    goOnToTrackChoice(*this);
+    results.GoOnToTrackChoice();
     if (score == TScoreSendState::Failed)
-      Application.Messages().ShowInfo(Application.Title, "Can't connect to server!");
+      results.ShowNote("Can't connect to server!");
     return;
   }
-  if (KeysReleased[vk::KeyR]) {
-    KeysReleased[vk::KeyR] = false;
-    WatchLastRace();
-    if (CurrentScreen != gsRaceOver)
+  if (menu.Keys.TakeRelease(vk::KeyR)) {
+    returning_ = true;
+    results.WatchLastRace();
+    if (buttons_[Next] == nullptr)
       return;
+    // The race could not be watched: the screen stays as it is.
+    returning_ = false;
   }
-  FocusArrowKeys(true, true);
-  const int F = ScreenFrameCount;
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Draw();
-  OmegaGUI1.Draw();
-  if (GameCursor != nullptr)
-    GameCursor->Move();
+  menu.Keys.FocusArrowKeys(true, true);
+  const int F = frames_;
+  menu.Menu.BeginBlankFrame();
+  menu.Sprites.Draw();
+  menu.Menu.DrawGuiPage();
+  menu.Menu.StepPointer();
   if (F == 70)
-    ResultStage = 1;
+    resultStage_ = 1;
   if (F == 140)
-    ResultStage = 2;
+    resultStage_ = 2;
   if (F == 210)
-    ResultStage = 3;
+    resultStage_ = 3;
   if (F == 280)
-    ResultStage = 4;
-  TProgress progress = LiveProgress();
-  const bool nextDue = countUpFrame(RaceReward, progress, F, AuxFrameCount, TargetIncrements);
-  SetLiveProgress(progress);
-  if (nextDue && MenuButtons[kNextButton] != nullptr) {
-    MenuButtons[kNextButton]->Visible = true;
-    GuiPage->SetFocused(MenuButtons[kNextButton]);
+    resultStage_ = 4;
+  TProgress progress = results.LiveProgress();
+  const bool nextDue = countUpFrame(reward_, progress, F, counter_, context_.TargetIncrements);
+  results.SetLiveProgress(progress);
+  if (nextDue) {
+    buttons_[Next]->Visible = true;
+    menu.Menu.FocusControl(buttons_[Next]);
   }
-  ScreenFrameCount = F + 1;
-  DrawResultRows();
-  if (RaceReward.NewTracksMessage || RaceReward.NewCarMessage) {
-    const bool tracks = RaceReward.NewTracksMessage;
-    DrawPicture(GameImageList, "scr_av", 196, tracks ? 446 : 448);
-    const std::string text = tracks ? "New tracks are available!" : "New car is available!";
-    OmegaFont1.TextOut(text, 400 - OmegaFont1.TextWidth(text) / 2, 451);
+  frames_ = F + 1;
+  drawResultRows();
+  TOmegaFont& text = context_.Fonts.Text;
+  if (reward_.NewTracksMessage || reward_.NewCarMessage) {
+    const bool tracks = reward_.NewTracksMessage;
+    drawMenuPicture(context_.RacePictures, "scr_av", 196, tracks ? 446 : 448, 0);
+    const std::string message = tracks ? "New tracks are available!" : "New car is available!";
+    text.TextOut(message, 400 - text.TextWidth(message) / 2, 451);
   }
   // Where the answered question's buttons were.
   if (score == TScoreSendState::Sending) {
     const std::string note = "Sending score...";
-    OmegaFont1.TextOut(note, 400 - OmegaFont1.TextWidth(note) / 2, 352);
+    text.TextOut(note, 400 - text.TextWidth(note) / 2, 352);
   }
+  TOmegaFont& small = context_.Fonts.Small;
   const std::string watch = "R: watch the replay";
-  OmegaFont2.SetColor(0, 0, 0, 255);
-  OmegaFont2.TextOut(watch, 401 - OmegaFont2.TextWidth(watch) / 2, 531);
-  OmegaFont2.SetColor(250, 250, 250, 255);
-  OmegaFont2.TextOut(watch, 400 - OmegaFont2.TextWidth(watch) / 2, 530);
-  if (GameCursor != nullptr)
-    GameCursor->Draw();
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
+  small.SetColor(0, 0, 0, 255);
+  small.TextOut(watch, 401 - small.TextWidth(watch) / 2, 531);
+  small.SetColor(250, 250, 250, 255);
+  small.TextOut(watch, 400 - small.TextWidth(watch) / 2, 530);
+  menu.Menu.EndMenuFrame();
 }
 
-void TForm1::DrawResultRows() {
-  if (ResultStage <= 0 || Race.PlayerCar == nullptr)
+void TRaceOverScreen::drawResultRows() {
+  const TPlayer* player = context_.Race.PlayerCar;
+  if (resultStage_ <= 0 || player == nullptr)
     return;
-  const int place = Race.PlayerCar->FinishPlace;
+  const int place = player->FinishPlace;
   const TRaceTime time = place >= 1 && place <= ResultPlaces
-                             ? Race.Results[static_cast<std::size_t>(place)].Time
+                             ? context_.Race.Results[static_cast<std::size_t>(place)].Time
                              : TRaceTime{};
   const std::string rows[4] = {std::to_string(place), FormatRaceTime(time),
-                               std::to_string(RaceReward.PointsToCount), std::to_string(Score)};
+                               std::to_string(reward_.PointsToCount),
+                               std::to_string(context_.Score)};
   const int tops[4] = {239, 272, 304, 334};
-  for (int i = 0; i < std::min(ResultStage, 4); ++i) {
-    OmegaFont1.TextOut(rows[i], 487 - OmegaFont1.TextWidth(rows[i]) / 2, tops[i]);
-  }
+  TOmegaFont& font = context_.Fonts.Text;
+  for (int i = 0; i < std::min(resultStage_, 4); ++i)
+    font.TextOut(rows[i], 487 - font.TextWidth(rows[i]) / 2, tops[i]);
   // A race time that beats the track's best is a new record.
-  if (ResultStage >= 2 &&
-      !IsNotFaster(time, Tracks[static_cast<std::size_t>(CurrentTrack)].BestTime)) {
-    DrawPicture(GameImageList, "newrecord", 337, 275);
-  }
+  const TTrackInfo& track = context_.Tracks[static_cast<std::size_t>(context_.CurrentTrack)];
+  if (resultStage_ >= 2 && !IsNotFaster(time, track.BestTime))
+    drawMenuPicture(context_.RacePictures, "newrecord", 337, 275, 0);
 }
 
-void TForm1::RaceOverNext() {
-  PlaySound("check1");
+void TRaceOverScreen::GoOnFromResults() {
+  context_.Menu.Sounds.PlaySound("check1");
   bool newBest = false;
-  if (Race.PlayerCar != nullptr) {
-    const int place = Race.PlayerCar->FinishPlace;
-    TTrackInfo& track = Tracks[static_cast<std::size_t>(CurrentTrack)];
+  if (const TPlayer* player = context_.Race.PlayerCar) {
+    const int place = player->FinishPlace;
+    TTrackInfo& track = context_.Tracks[static_cast<std::size_t>(context_.CurrentTrack)];
     if (place >= 1 && place <= ResultPlaces) {
-      const TRaceTime time = Race.Results[static_cast<std::size_t>(place)].Time;
+      const TRaceTime time = context_.Race.Results[static_cast<std::size_t>(place)].Time;
       if (!IsNotFaster(time, track.BestTime)) {
         track.BestTime = time;
         newBest = true;
       }
     }
   }
-  StoreProgress();
-  SaveSettingsFile();
   // A record goes to disk at once: a crash or a power cut later in the
   // session cannot take it.
-  if (newBest)
-    SaveBestTimesFile();
-  ResultStage = 0;
-  if (GameMenuBackground != nullptr)
-    GameMenuBackground->SetImage(GameImageList.Find("scr_send"));
-  MenuButtons[kYesButton]->Visible = true;
-  MenuButtons[kNoButton]->Visible = true;
+  context_.Results.KeepProgress(newBest);
+  resultStage_ = 0;
+  if (panel_ != nullptr)
+    panel_->SetImage(context_.RacePictures.Find("scr_send"));
+  buttons_[Yes]->Visible = true;
+  buttons_[No]->Visible = true;
   // The button is gone for good: the count-up shows it only once.
-  MenuButtons[kNextButton]->Visible = false;
+  buttons_[Next]->Visible = false;
   // Sending is the player's choice: a press of Enter that only meant to get
   // past the results must not send anything.
-  GuiPage->SetFocused(MenuButtons[kNoButton]);
+  context_.Menu.Menu.FocusControl(buttons_[No]);
 }
 
-void TForm1::AnswerSendQuestion(bool send) {
-  PlaySound("check1");
+void TRaceOverScreen::AnswerSendQuestion(bool send) {
+  context_.Menu.Sounds.PlaySound("check1");
   if (!send) {
-    goOnToTrackChoice(*this);
+    context_.Results.GoOnToTrackChoice();
     return;
   }
-  const TPlayerProfile& profile = Profiles[static_cast<std::size_t>(CurrentProfile)];
-  Score = profile.Score;
-  PlayerName = profile.Name;
-  SubmitScore();
+  context_.Results.SendScore();
   // The question is answered: its buttons go, and the screen runs on under
   // it until the server's answer comes.
-  MenuButtons[kYesButton]->Visible = false;
-  MenuButtons[kNoButton]->Visible = false;
+  buttons_[Yes]->Visible = false;
+  buttons_[No]->Visible = false;
 }
 
-void TForm1::LeaveRaceOverScreen() {
-  MarkDead(GameMenuBackground);
-  FreeGuiPage();
-  OmegaSprite1.Dead();
+void TRaceOverScreen::Leave() {
+  nextShown_ = buttons_[Next] != nullptr && buttons_[Next]->Visible;
+  questionUp_ = buttons_[Yes] != nullptr && buttons_[Yes]->Visible;
+  markDead(panel_);
+  context_.Menu.Menu.FreeGuiPage();
+  buttons_ = {};
+  context_.Menu.Sprites.Dead();
 }

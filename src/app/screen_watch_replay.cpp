@@ -85,12 +85,7 @@ void TForm1::WatchReplay(std::span<const std::uint8_t> bytes, TGameScreen from) 
   }
   PlaySound("check1");
   if (from == gsRaceOver) {
-    raceOverReturn_ = TRaceOverState{ResultStage,
-                                     RaceReward,
-                                     ScreenFrameCount,
-                                     AuxFrameCount,
-                                     MenuButtons[0] != nullptr && MenuButtons[0]->Visible,
-                                     MenuButtons[2] != nullptr && MenuButtons[2]->Visible};
+    // The results keep what they showed and open again as they were.
     LeaveScreen(gsRaceOver);
     LeaveScreen(gsRace);
   } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/screen_choose_track.h"
+#include "app/screen_race_over.h"
 #include "cars/headless_race.h"
 #include "race/replay_file.h"
 #include "race/replay_run.h"
@@ -72,9 +73,10 @@ TEST(WatchReplay, TheRaceJustRunIsWatchedFrameByFrameAsTheRerunRunsItAtAnySpeed)
   const Trace expected = rerunTrace(replay);
   ASSERT_EQ(expected.size(), replay.Frames);
   race.game().frames(100);
-  const int stage = form.ResultStage;
+  const auto& results = form.ScreenObject<TRaceOverScreen>(gsRaceOver);
+  const int stage = results.ResultStage();
   const int score = form.Score;
-  const int screenFrame = form.ScreenFrameCount;
+  const int screenFrame = results.Frames();
 
   race.game().tapKey(SDLK_r);
   race.game().frame();
@@ -125,9 +127,9 @@ TEST(WatchReplay, TheRaceJustRunIsWatchedFrameByFrameAsTheRerunRunsItAtAnySpeed)
   race.game().frame();
   EXPECT_EQ(form.CurrentScreen, gsRaceOver);
   EXPECT_EQ(traceOf(form.Race), expected.back());
-  EXPECT_EQ(form.ResultStage, stage);
+  EXPECT_EQ(results.ResultStage(), stage);
   EXPECT_EQ(form.Score, score);
-  EXPECT_EQ(form.ScreenFrameCount, screenFrame) << "the count-up goes on from where it was";
+  EXPECT_EQ(results.Frames(), screenFrame) << "the count-up goes on from where it was";
   EXPECT_FALSE(std::filesystem::exists(form.PlayerPath(LastReplayName)));
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/screen_race_over.h"
 #include "cars/headless_race.h"
 #include "cars/player.h"
 #include "online/loopback_http.h"
@@ -95,9 +96,10 @@ class QuestionScreen {
     Clock::time_point next = Clock::now();
     while (form.CurrentScreen == gsRaceOver && Clock::now() < giveUp) {
       const bool onItsWay = form.ScoreSender.State() == TScoreSendState::Sending;
-      const int before = form.ScreenFrameCount;
+      const auto& results = form.ScreenObject<TRaceOverScreen>(gsRaceOver);
+      const int before = results.Frames();
       race.game.frame();
-      if (onItsWay && form.CurrentScreen == gsRaceOver && form.ScreenFrameCount == before + 1)
+      if (onItsWay && form.CurrentScreen == gsRaceOver && results.Frames() == before + 1)
         ++frames;
       if (form.CurrentScreen == gsRaceOver && !shown().empty())
         messageBeforeTheAnswer = true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/screen_race_over.h"
 #include "cars/headless_race.h"
 #include "cars/player.h"
 #include "support/race_fixture.h"
@@ -55,6 +56,7 @@ bool newRecordShown(const TForm1& form) {
 TEST(RaceOver, TheRowsAppearOneByOneEverySeventyFrames) {
   testing_support::RaceGame race(testing_support::rectangleTrack());
   const TForm1& form = openRaceOver(race, NoTime);
+  const auto& results = form.ScreenObject<TRaceOverScreen>(gsRaceOver);
   int framesRun = 0;
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE("row " + std::to_string(row + 1));
@@ -63,17 +65,17 @@ TEST(RaceOver, TheRowsAppearOneByOneEverySeventyFrames) {
     const int due = 70 * (row + 1);
     race.game.frames(due - framesRun);
     framesRun = due;
-    EXPECT_EQ(form.ResultStage, row);
+    EXPECT_EQ(results.ResultStage(), row);
     EXPECT_EQ(rowTextPixels(form, row), 0) << "one frame early";
     race.game.frame();
     ++framesRun;
-    EXPECT_EQ(form.ResultStage, row + 1);
+    EXPECT_EQ(results.ResultStage(), row + 1);
     EXPECT_GT(rowTextPixels(form, row), 5);
     for (int later = row + 1; later < 4; ++later)
       EXPECT_EQ(rowTextPixels(form, later), 0) << "row " << later + 1 << " is not due yet";
   }
   race.game.frames(100);
-  EXPECT_EQ(form.ResultStage, 4) << "four rows and no more";
+  EXPECT_EQ(results.ResultStage(), 4) << "four rows and no more";
 }
 
 TEST(RaceOver, ANewRecordShowsOnlyForATimeThatBeatsTheBest) {
