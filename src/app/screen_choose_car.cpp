@@ -5,7 +5,7 @@
 #include "app/form.h"
 #include "app/menu_sprites.h"
 #include "platform/keys.h"
-#include "race/race_session.h"
+#include "world/race_session.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "cars/headless_race.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "race/replay_settings.h"
 #include "race/replay_store.h"
+#include "world/replay_run.h"
 
 using car_testing::HeadlessRace;
 using car_testing::RaceSetup;
