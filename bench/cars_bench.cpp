@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cars/ground_point.h"
 #include "cars/headless_race.h"
-#include "race/lines.h"
-#include "race/scenery.h"
 #include "race/track_catalogue.h"
+#include "world/lines.h"
+#include "world/scenery.h"
 
 namespace {
 

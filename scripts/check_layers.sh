@@ -5,10 +5,12 @@
 # (vantorix_race) and the players' rules (vantorix_player_rules) include
 # nothing of the game's library and no header of SDL, libcurl, fontconfig or
 # libsodium. Which files those two libraries hold is read from
-# src/CMakeLists.txt. Usage: scripts/check_layers.sh
+# src/CMakeLists.txt. Usage: scripts/check_layers.sh [SOURCE_FOLDER]
+# (the project's src/ unless another copy of it is named: the check's own
+# test hands it a copy with a wrong include in it).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root/src"
+cd "${1:-$root/src}" || exit 1
 status=0
 
 # The core's platform pieces by name, and the players' rules' files.
@@ -26,28 +28,32 @@ library_of() {
   local file=$1 folder=${1%%/*} name
   name=$(basename "${file%.*}")
   case "$folder" in
-    race | cars) echo core ;;
+    race | cars | world) echo core ;;
     platform) [[ "$core_platform" == *" $name "* ]] && echo core || echo game ;;
     players | online) [[ "$player_rules" == *" ${file%.*} "* ]] && echo rules || echo game ;;
     *) echo game ;;
   esac
 }
 
-# The folders a folder's files may include from. The screens and the form
+# The folders a folder's files may include from. The race core reads one way:
+# race/ (the rules and the state the cars read) below cars/, and world/ (what
+# builds and steps a race over the cars) above both. The screens and the form
 # live in app/, on top: nothing below includes from there.
 allowed() {
   local folder=$1
   case "$folder" in
     platform) echo "platform" ;;
-    race | cars) echo "platform race cars" ;;
-    players) echo "platform players race cars" ;;
+    race) echo "platform race" ;;
+    cars) echo "platform race cars" ;;
+    world) echo "platform race cars world" ;;
+    players) echo "platform players race" ;;
     online) echo "platform online players" ;;
-    app) echo "platform app race cars players online" ;;
+    app) echo "platform app race cars world players online" ;;
     *) echo "" ;;
   esac
 }
 
-for folder in platform app race cars players online; do
+for folder in platform app race cars world players online; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [[ -f "$file" ]] || continue
     ok=" $(allowed "$folder") "
@@ -86,7 +92,7 @@ for folder in platform app race cars players online; do
     fi
     # The race's rules reach the race through the world they are handed,
     # never through the form.
-    if [[ "$folder" == race || "$folder" == cars ]]; then
+    if [[ "$folder" == race || "$folder" == cars || "$folder" == world ]]; then
       if grep -nw 'Form1\|TForm1' "$file" >/dev/null; then
         grep -nw 'Form1\|TForm1' "$file" | sed "s#^#src/$file:#; s#\$#   (a rule that names the form)#"
         status=1

@@ -5,10 +5,10 @@
 
 #include "app/form.h"
 #include "race/race_tables.h"
-#include "race/race_world.h"
 #include "race/raceability.h"
 #include "race/track_catalogue.h"
 #include "race/track_file.h"
+#include "world/race_world.h"
 
 namespace budgets {
 

@@ -9,9 +9,9 @@
 
 #include "cars/autopilot.h"
 #include "game_process.h"
-#include "race/race_world.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 namespace budgets {
 

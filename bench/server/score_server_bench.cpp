@@ -46,10 +46,10 @@
 #include "online/replay_submission.h"
 #include "online/score_record.h"
 #include "players/text_encoding.h"
-#include "race/race_world.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "test_databases.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "race/race_time.h"
-#include "race/race_world.h"
 #include "race/track_catalogue.h"
+#include "world/race_world.h"
 
 namespace scoreserver {
 

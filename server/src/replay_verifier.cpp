@@ -6,10 +6,10 @@
 #include <variant>
 
 #include "leaderboard_page.h"
-#include "race/race_world.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "race/track_catalogue.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 namespace scoreserver {
 

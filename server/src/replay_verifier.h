@@ -1,6 +1,6 @@
 #pragma once
 // Verified times: a player's replay is run again here, headless, by the
-// game's own race code (race/replay_run.h), and only the times that re-run
+// game's own race code (world/replay_run.h), and only the times that re-run
 // gives are stored, never the ones the replay claims. A replay whose player
 // does not finish stores nothing.
 //

@@ -16,11 +16,11 @@
 #include "leaderboard_page.h"
 #include "online/installation_key.h"
 #include "online/replay_submission.h"
-#include "race/race_world.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "test_databases.h"
 #include "test_support.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 namespace scoreserver {
 namespace {

@@ -26,7 +26,6 @@
 #include "app/screen_context.h"
 #include "app/screen_race_over.h"
 #include "cars/autopilot.h"
-#include "cars/car_catalogue.h"
 #include "online/replay_submission.h"
 #include "online/score_sending.h"
 #include "platform/application.h"
@@ -43,12 +42,13 @@
 #include "players/player_profile.h"
 #include "players/save_files.h"
 #include "players/unlocking.h"
-#include "race/ghost.h"
-#include "race/race_world.h"
+#include "race/car_catalogue.h"
 #include "race/replay_playback.h"
-#include "race/replay_run.h"
 #include "race/replay_settings.h"
 #include "race/track_catalogue.h"
+#include "world/ghost.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 class TCursor;
 class TLight;
@@ -279,7 +279,7 @@ class TForm1 : public TForm,
   // and the ghost of the track's best lap when there is one.
   void SetUpRace();
   // The ghost of the race being driven: the best lap of the track, when its
-  // best replay runs again to a lap (race/ghost.h); drawn while
+  // best replay runs again to a lap (world/ghost.h); drawn while
   // ReplaySettings.Ghost is on. G in a race switches it.
   std::optional<TGhostFollower> Ghost;
   // The autopilot at the player's keys, from the race's set-up to its end,

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/screen_context.h"
-#include "cars/car_catalogue.h"
+#include "race/car_catalogue.h"
 
 class TMenuScreen;
 

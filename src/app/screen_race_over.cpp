@@ -10,8 +10,8 @@
 #include "platform/gui.h"
 #include "platform/image_list.h"
 #include "platform/keys.h"
-#include "race/race_world.h"
 #include "race/replay_store.h"
+#include "world/race_world.h"
 
 void TRaceOverScreen::Enter() {
   TMenuContext& menu = context_.Menu;

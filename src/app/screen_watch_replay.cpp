@@ -17,10 +17,10 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "race/race_frame.h"
-#include "race/race_session.h"
 #include "race/replay_store.h"
 #include "race/start_arrows.h"
 #include "race/track_file.h"
+#include "world/race_session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "cars/player.h"
-#include "race/race_world.h"
+#include "race/race_state.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ double directionTo(double fromX, double fromY, double toX, double toY) {
 
 }  // namespace
 
-TAutopilot::TAutopilot(TRaceWorld& world) : world_(world) {}
+TAutopilot::TAutopilot(TRaceState& world) : world_(world) {}
 
 void TAutopilot::hold(TCarAction action, bool down) {
   if (down && !input_.Held(action))

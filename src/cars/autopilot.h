@@ -8,11 +8,11 @@
 
 #include "race/car_input.h"
 
-class TRaceWorld;
+class TRaceState;
 
 class TAutopilot {
  public:
-  explicit TAutopilot(TRaceWorld& world);
+  explicit TAutopilot(TRaceState& world);
 
   // This frame's input, chosen from the player's car and the waypoints.
   // What the last frame left while there is no player's car; every action
@@ -28,7 +28,7 @@ class TAutopilot {
   void hold(TCarAction action, bool down);
   void releaseAll();
 
-  TRaceWorld& world_;
+  TRaceState& world_;
   // The input being chosen this frame.
   TCarInput input_;
   std::int32_t target_ = 1;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "cars/dashboard.h"
+#include "cars/ground_point.h"
+#include "cars/smoke.h"
 #include "race/race_frame.h"
-#include "race/scenery.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr int kMarkerUp = 5;
 
 }  // namespace
 
-TArrow::TArrow(TRaceWorld& world, double x, double y, int kind)
+TArrow::TArrow(TRaceState& world, double x, double y, int kind)
     : TRaceSprite(world, TRaceLayer::Screen) {
   SetImage(world.Picture("arrows"));
   PatternIndex = kind;
@@ -59,7 +59,7 @@ const char* RacePictureName(int carIndex) {
   return kPictures[carIndex];
 }
 
-TCar::TCar(TRaceWorld& world, TRaceLayer layer, double centreX, double centreY, int carIndex,
+TCar::TCar(TRaceState& world, TRaceLayer layer, double centreX, double centreY, int carIndex,
            const std::string& name, double heading)
     : TRaceSprite(world, layer) {
   CarIndex = carIndex;
@@ -271,7 +271,7 @@ void TCar::DriveByKeys(const TCarInput& input) {
 
   // Only the pedals hold a thrust, so only their release clears it. The
   // other releases are only seen: the world drops every release the car
-  // has acted on (TRaceWorld::TakePlayerInput).
+  // has acted on (TRaceState::TakePlayerInput).
   if (input.Released(TCarAction::Accelerate) || input.Released(TCarAction::Brake))
     Thrust = 0.0;
 }

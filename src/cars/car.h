@@ -10,8 +10,8 @@
 
 #include "race/car_input.h"
 #include "race/geometry.h"
+#include "race/race_state.h"
 #include "race/race_time.h"
-#include "race/race_world.h"
 
 class TGroundPoint;
 
@@ -19,7 +19,7 @@ class TGroundPoint;
 // direction of travel, 2 an opponent's target. Nothing ever shows it.
 class TArrow : public TRaceSprite {
  public:
-  TArrow(TRaceWorld& world, double x, double y, int kind);
+  TArrow(TRaceState& world, double x, double y, int kind);
 };
 
 // Which race picture each model draws, by catalogue index.
@@ -29,7 +29,7 @@ class TCar : public TRaceSprite {
  public:
   // The player's car stays on the screen (layer Screen); an opponent is fixed
   // to the ground and scrolls with the world (layer Ground).
-  TCar(TRaceWorld& world, TRaceLayer layer, double centreX, double centreY, int carIndex,
+  TCar(TRaceState& world, TRaceLayer layer, double centreX, double centreY, int carIndex,
        const std::string& name, double heading);
 
   // The model's figures and the tuning constants every car shares.

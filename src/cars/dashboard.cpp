@@ -13,16 +13,9 @@ constexpr double kDegrees = std::numbers::pi / 180.0;
 // The needle sweeps 190 degrees from rest to full speed, forward or reverse.
 constexpr double kNeedleSweep = 190.0;
 
-// A smoke puff grows and fades every third frame and is gone at the fifth
-// step.
-constexpr int kPuffStep = 3;
-constexpr float kPuffGrowth = 0.05f;
-constexpr int kPuffFade = 40;
-constexpr int kPuffLastAlpha = 50;
-
 }  // namespace
 
-TPanel::TPanel(TRaceWorld& world, double x, double y, int kind)
+TPanel::TPanel(TRaceState& world, double x, double y, int kind)
     : TRaceSprite(world, TRaceLayer::Screen), Kind(kind) {
   const char* picture = kind == 0 ? "speeder" : "upspeeder";
   SetImage(world.Picture(picture));
@@ -44,7 +37,7 @@ void TPanel::Move() {
   PatternIndex = car->Speed >= 0 ? 0 : 1;
 }
 
-TSpeedArrow::TSpeedArrow(TRaceWorld& world, double x, double y, double maxSpeed, double maxReverse)
+TSpeedArrow::TSpeedArrow(TRaceState& world, double x, double y, double maxSpeed, double maxReverse)
     : TRaceSprite(world, TRaceLayer::Screen), MaxSpeed(maxSpeed), MaxReverse(maxReverse) {
   SetImage(world.Picture("blank"));
   Name = "speedarrow";
@@ -72,7 +65,7 @@ void TSpeedArrow::Move() {
   Angle = static_cast<float>(180.0 - (Needle - 495.0) - 90.0);
 }
 
-TRadarArrow::TRadarArrow(TRaceWorld& world, double centreX, double centreY)
+TRadarArrow::TRadarArrow(TRaceState& world, double centreX, double centreY)
     : TRaceSprite(world, TRaceLayer::Screen) {
   SetImage(world.Picture("radararrow"));
   Name = "radararrow";
@@ -109,35 +102,4 @@ void TRadarArrow::Move() {
   }
   // Turned around toward the checkpoint, for a picture that points up.
   Angle = static_cast<float>(direction + 90.0 + 180.0);
-}
-
-TDim::TDim(TRaceWorld& world, double x, double y) : TRaceSprite(world, TRaceLayer::Ground) {
-  SetImage(world.Picture("dim"));
-  Visible = true;
-  PatternIndex = 0;
-  PivotX = 0.5f;
-  PivotY = 0.5f;
-  Alpha = 200;
-  Age = 1;
-  const int r1 = world.Random(10);
-  const int r2 = world.Random(10);
-  X = static_cast<float>(x - Width / 2.0 + 5 - r1);
-  Y = static_cast<float>(y - Height / 2.0 + 5 - r2);
-  SetZ(ZSmoke);
-  ScaleX = 0.3f;
-  ScaleY = 0.3f;
-}
-
-void TDim::Move() {
-  followWorld();
-  if (Age % kPuffStep == 0) {
-    ScaleX += kPuffGrowth;
-    ScaleY += kPuffGrowth;
-    if (Alpha > kPuffLastAlpha) {
-      Alpha -= kPuffFade;
-    } else {
-      Dead();
-    }
-  }
-  ++Age;
 }

@@ -59,7 +59,7 @@ double sideOf(const TCornerPoint& toOther, double motionHeading) {
 
 }  // namespace
 
-TEnemyCar::TEnemyCar(TRaceWorld& world, double centreX, double centreY, int carIndex,
+TEnemyCar::TEnemyCar(TRaceState& world, double centreX, double centreY, int carIndex,
                      const std::string& name, double heading, int opponentSlot)
     : TCar(world, TRaceLayer::Ground, centreX, centreY, carIndex, name, heading) {
   world.enterOpponent(*this);

@@ -17,9 +17,9 @@ struct TEye {
 
 class TEnemyCar : public TCar {
  public:
-  // Enters itself in the world's opponent table (TRaceWorld::enterOpponent)
+  // Enters itself in the world's opponent table (TRaceState::enterOpponent)
   // and starts with the lap state of a car on the grid.
-  TEnemyCar(TRaceWorld& world, double centreX, double centreY, int carIndex,
+  TEnemyCar(TRaceState& world, double centreX, double centreY, int carIndex,
             const std::string& name, double heading, int opponentSlot);
   void Move() override;
 

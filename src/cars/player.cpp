@@ -14,9 +14,10 @@ constexpr double kSpeedKeptAfterContact = 0.99;
 
 }  // namespace
 
-TPlayer::TPlayer(TRaceWorld& world, double centreX, double centreY, int carIndex,
+TPlayer::TPlayer(TRaceState& world, double centreX, double centreY, int carIndex,
                  const std::string& name, double heading)
     : TCar(world, TRaceLayer::Screen, centreX, centreY, carIndex, name, heading) {
+  world.enterPlayer(*this, *this);
   NextCheckpoint = 0;
   LapsDone = 0;
   LapTiming = false;

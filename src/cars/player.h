@@ -4,18 +4,16 @@
 #include "cars/car.h"
 #include "race/lap_rules.h"
 
-class TPlayer : public TCar {
+// Its motion (WorldShiftX, WorldShiftY, PushX, PushY: TPlayerMotion) is the
+// world's scroll.
+class TPlayer : public TCar, public TPlayerMotion {
  public:
-  TPlayer(TRaceWorld& world, double centreX, double centreY, int carIndex, const std::string& name,
+  TPlayer(TRaceState& world, double centreX, double centreY, int carIndex, const std::string& name,
           double heading);
   void Move() override;
 
   bool ControlsEnabled = false;
   bool PlaceTracking = true;
-  double WorldShiftX = 0.0;
-  double WorldShiftY = 0.0;
-  double PushX = 0.0;
-  double PushY = 0.0;
   std::int32_t NextCheckpoint = 0;
   double NextCheckpointX = 0.0;
   double NextCheckpointY = 0.0;

@@ -6,7 +6,7 @@
 
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "race/race_world.h"
+#include "race/race_state.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ bool between(double value, double a, double b) {
 }
 
 // The progress of each opponent in the race, by opponent number.
-std::span<const double> opponentsInRace(const TRaceWorld& world) {
+std::span<const double> opponentsInRace(const TRaceState& world) {
   return std::span<const double>(world.OpponentProgress.data(), world.Opponents().size());
 }
 
 // One lap along the path, without the closing leg back to waypoint 1.
-double lapLength(const TRaceWorld& world) {
+double lapLength(const TRaceState& world) {
   const std::int32_t count = std::clamp(world.WaypointCount, 0, MaxWaypoints);
   return world.PathDistance[static_cast<std::size_t>(count)];
 }
@@ -123,17 +123,17 @@ std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> 
   return place;
 }
 
-void measurePlayerProgress(TRaceWorld& world, TPlayer& player) {
+void measurePlayerProgress(TRaceState& world, TPlayer& player) {
   player.TrackProgress = trackProgressAt(world.Waypoints, world.WaypointCount, world.PathDistance,
                                          player.CentreX(), player.CentreY());
   world.PlayerProgress = raceProgress(player.LapsDone, lapLength(world), player.TrackProgress);
 }
 
-void placePlayer(const TRaceWorld& world, TPlayer& player) {
+void placePlayer(const TRaceState& world, TPlayer& player) {
   player.RacePlace = playerPlace(world.PlayerProgress, opponentsInRace(world));
 }
 
-void measureOpponentProgress(TRaceWorld& world, TEnemyCar& opponent) {
+void measureOpponentProgress(TRaceState& world, TEnemyCar& opponent) {
   opponent.TrackProgress = trackProgressAt(world.Waypoints, world.WaypointCount, world.PathDistance,
                                            opponent.CentreX(), opponent.CentreY());
   const auto slot = static_cast<std::size_t>(opponent.OpponentNumber);
@@ -143,7 +143,7 @@ void measureOpponentProgress(TRaceWorld& world, TEnemyCar& opponent) {
   }
 }
 
-void placeOpponent(const TRaceWorld& world, TEnemyCar& opponent) {
+void placeOpponent(const TRaceState& world, TEnemyCar& opponent) {
   opponent.RacePlace =
       opponentPlace(opponent.OpponentNumber, opponentsInRace(world), world.PlayerProgress);
 }

@@ -7,7 +7,7 @@
 
 #include "race/race_tables.h"
 
-class TRaceWorld;
+class TRaceState;
 class TPlayer;
 class TEnemyCar;
 
@@ -37,7 +37,7 @@ std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> 
 
 // The measures and places of the cars of the running race, written into the
 // car and the world's PlayerProgress and OpponentProgress.
-void measurePlayerProgress(TRaceWorld& world, TPlayer& player);
-void placePlayer(const TRaceWorld& world, TPlayer& player);
-void measureOpponentProgress(TRaceWorld& world, TEnemyCar& opponent);
-void placeOpponent(const TRaceWorld& world, TEnemyCar& opponent);
+void measurePlayerProgress(TRaceState& world, TPlayer& player);
+void placePlayer(const TRaceState& world, TPlayer& player);
+void measureOpponentProgress(TRaceState& world, TEnemyCar& opponent);
+void placeOpponent(const TRaceState& world, TEnemyCar& opponent);

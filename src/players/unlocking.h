@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "cars/car_catalogue.h"
 #include "players/player_profile.h"
+#include "race/car_catalogue.h"
 #include "race/track_catalogue.h"
 
 enum TUnlockKind : std::uint8_t { ukNone, ukCar, ukTracks, ukComplete };

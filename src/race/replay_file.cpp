@@ -302,3 +302,19 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
     return refuse(problem);
   return replay;
 }
+
+std::uint32_t hundredthsOf(const TRaceTime& time) {
+  if (time.Minutes >= NoTimeMinutes || time.Minutes < 0)
+    return NoTimeHundredths;
+  return static_cast<std::uint32_t>(time.Minutes) * 6000u +
+         static_cast<std::uint32_t>(time.Seconds) * 100u +
+         static_cast<std::uint32_t>(time.Hundredths);
+}
+
+TRaceTime raceTimeOf(std::uint32_t hundredths) {
+  if (hundredths >= static_cast<std::uint32_t>(NoTimeMinutes) * 6000u)
+    return NoTime;
+  return {static_cast<std::int32_t>(hundredths % 100),
+          static_cast<std::int32_t>(hundredths / 100 % 60),
+          static_cast<std::int32_t>(hundredths / 6000)};
+}

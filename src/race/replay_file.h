@@ -46,6 +46,8 @@
 #include <variant>
 #include <vector>
 
+#include "race/race_time.h"
+
 inline constexpr std::uint16_t ReplayFormatVersion = 1;
 // The version of the race's rules a replay was recorded under. A change to any
 // rule of the race (physics, driving, contacts, laps, the frame's order, the
@@ -64,6 +66,11 @@ inline constexpr std::uint32_t MostReplayFrames = 30 * 60 * 90;
 inline constexpr std::uint64_t MostReplayRandomDraws = std::uint64_t{1} << 24;
 inline constexpr std::size_t MostReplayTextBytes = 64;
 inline constexpr std::uint32_t NoTimeHundredths = 0xFFFFFFFFu;
+
+// A race time in hundredths, as a replay holds it, NoTimeHundredths for no
+// time; and back.
+std::uint32_t hundredthsOf(const TRaceTime& time);
+TRaceTime raceTimeOf(std::uint32_t hundredths);
 
 // The keys of the player's car, as bits of a key record: the held keys low
 // (a record of held keys alone is one byte), the releases not yet seen above.

@@ -2,7 +2,7 @@
 
 #include "race/race_frame.h"
 
-TBegArrows::TBegArrows(TRaceWorld& world, double x, double y)
+TBegArrows::TBegArrows(TRaceState& world, double x, double y)
     : TRaceSprite(world, TRaceLayer::Screen) {
   SetImage(world.Picture("begarrows"));
   Name = "begarrows";

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "cars/car_world.h"
-#include "race/scenery.h"
+#include "cars/ground_point.h"
 
 using car_testing::CarWorld;
 

@@ -5,8 +5,8 @@
 
 #include "cars/car.h"
 #include "cars/car_world.h"
+#include "cars/ground_point.h"
 #include "platform/image_list_file.h"
-#include "race/scenery.h"
 
 using car_testing::CarWorld;
 

@@ -1,8 +1,8 @@
 #include "cars/car_world.h"
 
 #include "platform/image_list_file.h"
-#include "race/scenery.h"
 #include "support/pictures.h"
+#include "world/scenery.h"
 
 namespace car_testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A race world of its own for the car tests, without a form or a window: a
-// race session (race/race_session.h) over small race pictures of known sizes
+// race session (world/race_session.h) over small race pictures of known sizes
 // made in memory, read for their sizes as the headless races read theirs,
 // and the player's input. Cars, opponents and waypoints are placed by hand
 // and the sprites are stepped one frame at a time the way the race screen
@@ -11,8 +11,8 @@
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/picture_list.h"
-#include "race/race_session.h"
-#include "race/race_world.h"
+#include "world/race_session.h"
+#include "world/race_world.h"
 
 namespace car_testing {
 

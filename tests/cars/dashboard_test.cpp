@@ -4,6 +4,7 @@
 #include "cars/dashboard.h"
 #include "cars/race_places.h"
 #include "cars/race_texts.h"
+#include "cars/smoke.h"
 #include "support/headless_game.h"
 
 using car_testing::CarWorld;

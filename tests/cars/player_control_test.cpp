@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cars/car_world.h"
-#include "cars/dashboard.h"
-#include "race/scenery.h"
+#include "cars/ground_point.h"
+#include "cars/smoke.h"
 
 using car_testing::CarWorld;
 

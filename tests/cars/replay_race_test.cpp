@@ -19,8 +19,8 @@
 #include "cars/headless_race.h"
 #include "race/race_frame.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "race/replay_store.h"
+#include "world/replay_run.h"
 
 using car_testing::HeadlessRace;
 using car_testing::RaceSetup;

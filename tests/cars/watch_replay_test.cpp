@@ -16,9 +16,9 @@
 #include "app/screen_race_over.h"
 #include "cars/headless_race.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "race/replay_settings.h"
 #include "race/replay_store.h"
+#include "world/replay_run.h"
 
 using car_testing::HeadlessRace;
 using car_testing::RaceSetup;

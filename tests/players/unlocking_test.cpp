@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "cars/car_catalogue.h"
 #include "players/unlocking.h"
+#include "race/car_catalogue.h"
 #include "race/track_catalogue.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "race/race_session.h"
+#include "world/race_session.h"
 
 namespace testing_support {
 

@@ -53,7 +53,7 @@ class HeadlessGame {
   // screen's race button does: the menu screen and its planets and lights
   // go, the race pictures come, every car is unlocked, and the race screen
   // builds the track, the cars and the grid (with raceSetupOf, the one way a
-  // race starts: race/race_session.h). `prepare` may change the
+  // race starts: world/race_session.h). `prepare` may change the
   // track's catalogue row first (its laps, its opponents, its file).
   void openRace(int track, int car, const std::function<void(TTrackInfo&)>& prepare = {});
   TForm1& form() { return *form_; }

@@ -12,8 +12,8 @@
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "race/race_frame.h"
-#include "race/race_session.h"
 #include "race/track_file.h"
+#include "world/race_session.h"
 
 namespace racestats {
 

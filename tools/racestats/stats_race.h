@@ -1,6 +1,6 @@
 #pragma once
 // The races behind the statistics: the game's own races, headless, in race
-// sessions of the race core (race/race_session.h) over the game folder it is
+// sessions of the race core (world/race_session.h) over the game folder it is
 // run from. The race pictures' sizes are read once; every race is started as
 // the game starts one, from the track's catalogue row, with the random
 // sequence seeded for that race, so a seed gives the same race every time.

@@ -12,10 +12,10 @@
 #include "cars/autopilot.h"
 #include "platform/files.h"
 #include "race/race_time.h"
-#include "race/race_world.h"
 #include "race/replay_file.h"
-#include "race/replay_run.h"
 #include "race/track_file.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 namespace {
 

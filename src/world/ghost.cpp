@@ -1,11 +1,11 @@
-#include "race/ghost.h"
+#include "world/ghost.h"
 
 #include <variant>
 
 #include "cars/player.h"
 #include "platform/picture.h"
-#include "race/race_world.h"
-#include "race/replay_run.h"
+#include "world/race_world.h"
+#include "world/replay_run.h"
 
 bool TLapStarts::afterFrame(const TRaceWorld& world) {
   if (world.PlayerCar == nullptr)

@@ -1,4 +1,4 @@
-#include "race/replay_run.h"
+#include "world/replay_run.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include "platform/files.h"
 #include "platform/picture_list.h"
 #include "race/race_frame.h"
-#include "race/race_session.h"
-#include "race/race_world.h"
 #include "race/track_catalogue.h"
 #include "race/track_file.h"
+#include "world/race_session.h"
+#include "world/race_world.h"
 
 namespace {
 

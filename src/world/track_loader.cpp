@@ -1,9 +1,9 @@
 // Laying a read track into the race: the ground first, then the track's
 // sprites in file order, and the waypoint, grid and line tables.
-#include "race/lines.h"
-#include "race/race_world.h"
-#include "race/scenery.h"
 #include "race/track_file.h"
+#include "world/lines.h"
+#include "world/race_world.h"
+#include "world/scenery.h"
 
 void TRaceWorld::LoadTrack(const TRaceTables& tables) {
   new TBackground(*this);

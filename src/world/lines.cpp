@@ -1,4 +1,4 @@
-#include "race/lines.h"
+#include "world/lines.h"
 
 #include <cmath>
 #include <numbers>
@@ -19,7 +19,7 @@ void setCornerAngles(std::array<double, 4>& cornerAngles, int width, int height)
 
 }  // namespace
 
-TCheckLine::TCheckLine(TRaceWorld& world, double x, double y, int checkNumber)
+TCheckLine::TCheckLine(TRaceState& world, double x, double y, int checkNumber)
     : TRaceSprite(world, TRaceLayer::Ground), CheckNumber(checkNumber) {
   SetImage(world.Picture("checkline"));
   Name = "checkline";
@@ -56,7 +56,7 @@ void TCheckLine::Move() {
   pulseCheckLine(Alpha, PulseDirection);
 }
 
-TFinishLine::TFinishLine(TRaceWorld& world, double x, double y, double angle)
+TFinishLine::TFinishLine(TRaceState& world, double x, double y, double angle)
     : TRaceSprite(world, TRaceLayer::Ground) {
   SetImage(world.Picture("fline"));
   Name = "fline";

@@ -1,4 +1,4 @@
-#include "race/scenery.h"
+#include "world/scenery.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,7 +18,7 @@ constexpr double kGrassShare = 0.7;
 
 }  // namespace
 
-TBackgroundAbstract::TBackgroundAbstract(TRaceWorld& world)
+TBackgroundAbstract::TBackgroundAbstract(TRaceState& world)
     : TRaceSprite(world, TRaceLayer::Ground) {}
 
 void TBackgroundAbstract::setTiles() {
@@ -50,7 +50,7 @@ void TBackgroundAbstract::Draw() {
   }
 }
 
-TBackground::TBackground(TRaceWorld& world) : TBackgroundAbstract(world) {
+TBackground::TBackground(TRaceState& world) : TBackgroundAbstract(world) {
   SetImage(world.Picture("grass"));
   X = 0;
   Y = 0;
@@ -68,7 +68,7 @@ void TBackground::Move() {
   followWorld(kGrassShare);
 }
 
-TRoadPart::TRoadPart(TRaceWorld& world, float x, float y, int kind)
+TRoadPart::TRoadPart(TRaceState& world, float x, float y, int kind)
     : TRaceSprite(world, TRaceLayer::Road) {
   struct Look {
     const char* picture;
@@ -91,7 +91,7 @@ TRoadPart::TRoadPart(TRaceWorld& world, float x, float y, int kind)
   Angle = 0;
 }
 
-TRoadPaint::TRoadPaint(TRaceWorld& world, float x, float y, double angle, int kind)
+TRoadPaint::TRoadPaint(TRaceState& world, float x, float y, double angle, int kind)
     : TRaceSprite(world, TRaceLayer::Road) {
   switch (kind) {
     case 0:
@@ -123,7 +123,7 @@ TRoadPaint::TRoadPaint(TRaceWorld& world, float x, float y, double angle, int ki
   Angle = static_cast<float>(angle);
 }
 
-TRoadRock::TRoadRock(TRaceWorld& world, float x, float y, int kind)
+TRoadRock::TRoadRock(TRaceState& world, float x, float y, int kind)
     : TRaceSprite(world, TRaceLayer::Ground), Kind(kind) {
   const auto randomAngle = [&world] { return static_cast<float>(world.Random(360) - 180); };
   Name = "roadrock";
@@ -226,42 +226,4 @@ void TRoadRock::respond(TCar& car, bool isPlayer) {
   car.MotionHeading += turn;
   car.Heading += turn;
   car.Speed *= dot > 0 ? (0.5 - dot) / 2 + 0.7 : (dot + 0.5) / 2 + 0.7;
-}
-
-TGroundPoint::TGroundPoint(TRaceWorld& world, double x, double y, double probeAngle)
-    : TRaceSprite(world, TRaceLayer::Screen), ProbeAngle(probeAngle) {
-  SetImage(world.Picture("groundpoint"));
-  SetZ(ZGroundProbes);
-  PivotX = 0.5f;
-  PivotY = 0.5f;
-  Visible = false;
-  X = static_cast<float>(x - Width / 2.0);
-  Y = static_cast<float>(y - Height / 2.0);
-}
-
-void TGroundPoint::Move() {
-  OnRoad = false;
-  const double px = X;
-  const double py = Y;
-  TOmegaSprite* engine = Engine();
-  for (int i = 0; i < engine->Count(); ++i) {
-    TSprite* sprite = engine->Items(i);
-    if ((sprite->Traits & CountsAsRoad) == 0)
-      continue;
-    const double left = sprite->X;
-    const double top = sprite->Y;
-    const double w = sprite->Width;
-    const double h = sprite->Height;
-    // The angle-sum test also takes points a hair outside an edge; far from
-    // the rectangle it can never answer yes, so those are passed over.
-    const double margin = 0.05 * std::max(w, h) + 1;
-    if (px < left - margin || px > left + w + margin || py < top - margin ||
-        py > top + h + margin) {
-      continue;
-    }
-    if (PointInQuad(px, py, left, top, left, top + h, left + w, top + h, left + w, top)) {
-      OnRoad = true;
-      return;
-    }
-  }
 }

@@ -16,10 +16,10 @@
 #include "platform/files.h"
 #include "race/car_input.h"
 #include "race/race_frame.h"
-#include "race/race_session.h"
-#include "race/replay_run.h"
 #include "race/track_file.h"
 #include "support/headless_game.h"
+#include "world/race_session.h"
+#include "world/replay_run.h"
 
 namespace {
 

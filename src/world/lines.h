@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "race/geometry.h"
-#include "race/race_world.h"
+#include "race/race_state.h"
 
 class TCheckLine : public TRaceSprite {
  public:
-  TCheckLine(TRaceWorld& world, double x, double y, int checkNumber);
+  TCheckLine(TRaceState& world, double x, double y, int checkNumber);
   void Move() override;
 
   std::int32_t CheckNumber = 0;
@@ -22,7 +22,7 @@ class TCheckLine : public TRaceSprite {
 class TFinishLine : public TRaceSprite {
  public:
   // Its left edge at x, its centre at y, turned by angle degrees.
-  TFinishLine(TRaceWorld& world, double x, double y, double angle);
+  TFinishLine(TRaceState& world, double x, double y, double angle);
   void Move() override;
 
   TQuad Corners{};

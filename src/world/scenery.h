@@ -1,19 +1,19 @@
 #pragma once
 // What a track is made of, besides its lines: the tiled ground, road pieces,
-// painted markings, obstacles, and the ground probes a car carries. All but
-// the probes are fixed to the ground and scroll with the world (race_world.h).
+// painted markings and obstacles. All are fixed to the ground and scroll with
+// the world (race/race_state.h); the obstacles act on the cars.
 #include <array>
 #include <cstdint>
 
 #include "race/geometry.h"
-#include "race/race_world.h"
+#include "race/race_state.h"
 
 class TCar;
 
 // A picture repeated over the whole screen.
 class TBackgroundAbstract : public TRaceSprite {
  public:
-  explicit TBackgroundAbstract(TRaceWorld& world);
+  explicit TBackgroundAbstract(TRaceState& world);
   void Draw() override;
   // Extra tile columns and rows beyond the first.
   std::int32_t TilesX = 0;
@@ -27,27 +27,27 @@ class TBackgroundAbstract : public TRaceSprite {
 // seems raised above it.
 class TBackground : public TBackgroundAbstract {
  public:
-  explicit TBackground(TRaceWorld& world);
+  explicit TBackground(TRaceState& world);
   void Move() override;
 };
 
 // A road piece of kind 1 to 14, placed by its top-left corner.
 class TRoadPart : public TRaceSprite {
  public:
-  TRoadPart(TRaceWorld& world, float x, float y, int kind);
+  TRoadPart(TRaceState& world, float x, float y, int kind);
 };
 
 // A marking painted on the ground, centred on its point.
 class TRoadPaint : public TRaceSprite {
  public:
-  TRoadPaint(TRaceWorld& world, float x, float y, double angle, int kind);
+  TRoadPaint(TRaceState& world, float x, float y, double angle, int kind);
 };
 
 // An obstacle: a block, rock or wall. It pushes cars back, turns and slows
 // them, and warns the opponents' eyes.
 class TRoadRock : public TRaceSprite {
  public:
-  TRoadRock(TRaceWorld& world, float x, float y, int kind);
+  TRoadRock(TRaceState& world, float x, float y, int kind);
   void Move() override;
 
   TQuad Corners{};
@@ -58,14 +58,4 @@ class TRoadRock : public TRaceSprite {
 
  private:
   void respond(TCar& car, bool isPlayer);
-};
-
-// The invisible point a car carries ahead of and behind its centre; it tells
-// whether it lies on a road piece or marking. Its car places it.
-class TGroundPoint : public TRaceSprite {
- public:
-  TGroundPoint(TRaceWorld& world, double x, double y, double probeAngle);
-  void Move() override;
-  bool OnRoad = false;
-  double ProbeAngle = 0.0;
 };

@@ -13,13 +13,13 @@
 #include <functional>
 #include <string_view>
 
-#include "cars/car_catalogue.h"
 #include "platform/picture_list.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
-#include "race/race_world.h"
+#include "race/car_catalogue.h"
 #include "race/replay_file.h"
 #include "race/track_catalogue.h"
+#include "world/race_world.h"
 
 // The race pictures' file, a game path.
 inline constexpr std::string_view RacePicturesFile = "Data\\data2.oil";

@@ -1,28 +1,16 @@
-#include "race/race_world.h"
+#include "world/race_world.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cars/dashboard.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
-#include "platform/picture.h"
 #include "race/race_frame.h"
 #include "race/raceability.h"
 #include "race/start_arrows.h"
 
-TRaceWorld::TRaceWorld(TRaceServices services) : services_(std::move(services)) {}
-
-TPicture* TRaceWorld::Picture(std::string_view name) const {
-  return services_.Pictures.Find(name);
-}
-
-const TCarInfo& TRaceWorld::CarModel(std::int32_t index) const {
-  return services_.Cars.at(static_cast<std::size_t>(index));
-}
-
-bool TRaceWorld::RaceScreenShown() const {
-  return !services_.RaceScreenShown || services_.RaceScreenShown();
-}
+TRaceWorld::TRaceWorld(TRaceServices services) : TRaceState(std::move(services)) {}
 
 void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   ForgetRace();
@@ -33,7 +21,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   const TRaceTables tables = raceableTrackOf(setup.TrackFile, trackBytes, opponents);
   // A replay winds the sequence on to where the race takes it up; past a
   // replay's reach the sequence starts again from a seed of its own.
-  TRandomSource& random = services_.Random;
+  TRandomSource& random = randomSequence();
   if (random.Draws() > MostReplayRandomDraws)
     random.SetSeed(random.NextWord());
   recording_ = {};
@@ -48,8 +36,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   NextPlace = 1;
   RaceFrame = 0;
   ClockTicks = 0;
-  input_ = {};
-  inputLeft_ = {};
+  GiveInput({});
   clockLead_ = 0;
   WorldOffsetX = 0.0;
   WorldOffsetY = 0.0;
@@ -78,62 +65,6 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   ShiftWorld(PlayerCarX - slot.X, PlayerCarY - slot.Y);
   PrepareWaypoints();
   PlayerFinished = false;
-}
-
-void TRaceWorld::ShiftWorld(double DX, double DY) {
-  shiftWaypoints(Waypoints, WaypointCount, DX, DY);
-  WorldOffsetX += DX;
-  WorldOffsetY += DY;
-  TOmegaSprite& sprites = Sprites();
-  for (int i = 0; i < sprites.Count(); ++i) {
-    TSprite* sprite = sprites.Items(i);
-    if ((sprite->Traits & MovesWithWorld) != 0) {
-      sprite->X = static_cast<float>(sprite->X + DX);
-      sprite->Y = static_cast<float>(sprite->Y + DY);
-    }
-  }
-}
-
-void TRaceWorld::PrepareWaypoints() {
-  ::PrepareWaypoints(Waypoints, WaypointCount, PathDistance);
-}
-
-void TRaceWorld::ForgetRace() {
-  PlayerCar = nullptr;
-  OpponentCars.fill(nullptr);
-  OpponentCount = 0;
-  StartArrows = nullptr;
-}
-
-double TRaceWorld::ShiftX() const {
-  return PlayerCar != nullptr ? PlayerCar->WorldShiftX + PlayerCar->PushX : 0.0;
-}
-
-double TRaceWorld::ShiftY() const {
-  return PlayerCar != nullptr ? PlayerCar->WorldShiftY + PlayerCar->PushY : 0.0;
-}
-
-void TRaceWorld::scrollWithWorld(TSprite& sprite, double share) const {
-  sprite.X = static_cast<float>(sprite.X + ShiftX() * share);
-  sprite.Y = static_cast<float>(sprite.Y + ShiftY() * share);
-}
-
-void TRaceWorld::ShiftWaypointsWithWorld() {
-  if (PlayerCar == nullptr)
-    return;
-  shiftWaypoints(Waypoints, WaypointCount, ShiftX(), ShiftY());
-  WorldOffsetX += ShiftX();
-  WorldOffsetY += ShiftY();
-}
-
-const TCarInput& TRaceWorld::TakePlayerInput() {
-  inputLeft_ = input_.AfterDriving();
-  return input_;
-}
-
-void TRaceWorld::GiveInput(const TCarInput& input) {
-  input_ = input;
-  inputLeft_ = input;
 }
 
 void TRaceWorld::StepFrame(const TCarInput& input) {
@@ -177,7 +108,7 @@ void TRaceWorld::TickClock() {
 }
 
 void TRaceWorld::recordInputs(const TCarInput& input) {
-  if (input != inputLeft_)
+  if (input != InputLeft())
     recording_.Records.push_back({RaceFrame, TReplayRecordKind::Keys, input.Bits});
   const std::int64_t lead = ClockTicks - NominalClockTicks(RaceFrame);
   if (lead != clockLead_) {
@@ -197,63 +128,4 @@ TReplay TRaceWorld::Recording() const {
     replay.Result.RaceTime = hundredthsOf(Results[place].Time);
   replay.Result.BestLap = hundredthsOf(PlayerCar->BestLap);
   return replay;
-}
-
-std::uint32_t hundredthsOf(const TRaceTime& time) {
-  if (time.Minutes >= NoTimeMinutes || time.Minutes < 0)
-    return NoTimeHundredths;
-  return static_cast<std::uint32_t>(time.Minutes) * 6000u +
-         static_cast<std::uint32_t>(time.Seconds) * 100u +
-         static_cast<std::uint32_t>(time.Hundredths);
-}
-
-TRaceTime raceTimeOf(std::uint32_t hundredths) {
-  if (hundredths >= static_cast<std::uint32_t>(NoTimeMinutes) * 6000u)
-    return NoTime;
-  return {static_cast<std::int32_t>(hundredths % 100),
-          static_cast<std::int32_t>(hundredths / 100 % 60),
-          static_cast<std::int32_t>(hundredths / 6000)};
-}
-
-std::span<TEnemyCar* const> TRaceWorld::Opponents() const {
-  const auto count = static_cast<std::size_t>(
-      std::clamp(OpponentCount, 0, static_cast<std::int32_t>(OpponentCars.size())));
-  return {OpponentCars.data(), count};
-}
-
-void TRaceWorld::enterOpponent(TEnemyCar& opponent) {
-  if (OpponentCount < 0 || OpponentCount >= static_cast<std::int32_t>(OpponentCars.size()))
-    return;
-  OpponentCars[static_cast<std::size_t>(OpponentCount)] = &opponent;
-  ++OpponentCount;
-}
-
-namespace {
-
-std::uint32_t traitsOf(TRaceLayer layer) {
-  switch (layer) {
-    case TRaceLayer::Screen:
-      return 0;
-    case TRaceLayer::Ground:
-      return MovesWithWorld;
-    case TRaceLayer::Road:
-      return MovesWithWorld | CountsAsRoad;
-  }
-  return 0;
-}
-
-}  // namespace
-
-TRaceSprite::TRaceSprite(TRaceWorld& world, TRaceLayer layer)
-    : TSprite(&world.Sprites()), World(world) {
-  Traits = traitsOf(layer);
-}
-
-void TRaceSprite::Move() {
-  if ((Traits & MovesWithWorld) != 0)
-    followWorld();
-}
-
-void TRaceSprite::followWorld(double share) {
-  World.scrollWithWorld(*this, share);
 }

@@ -8,11 +8,13 @@
 #include "cars/car_world.h"
 #include "cars/dashboard.h"
 #include "cars/enemy_car.h"
+#include "cars/ground_point.h"
 #include "cars/player.h"
-#include "race/lines.h"
-#include "race/scenery.h"
+#include "cars/smoke.h"
 #include "race/start_arrows.h"
 #include "support/race_fixture.h"
+#include "world/lines.h"
+#include "world/scenery.h"
 
 using car_testing::CarWorld;
 using testing_support::RaceGame;

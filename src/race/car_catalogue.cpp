@@ -1,4 +1,4 @@
-#include "cars/car_catalogue.h"
+#include "race/car_catalogue.h"
 
 void BuildCarCatalogue(TCarTable& Cars, std::int32_t& CurrentCar, std::int32_t& LastCar) {
   Cars = {{

@@ -1,4 +1,4 @@
-#include "race/race_session.h"
+#include "world/race_session.h"
 
 #include "platform/files.h"
 
