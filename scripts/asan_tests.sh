@@ -4,10 +4,16 @@
 # suite in it, straight through gtest, one process per core. It fails on a
 # sanitizer report, on a leak at exit and on a failed test; the log is kept
 # in build-asan-tests/unit.log. ./test runs it after the suite.
-# Usage: scripts/asan_tests.sh [gtest options]
+# Usage: scripts/asan_tests.sh [--build | gtest options]
 #   e.g. scripts/asan_tests.sh --gtest_filter='ChooseCar.*'
+#   --build: only builds the program (./test does, beside the suite).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=0
+if [[ "${1:-}" == --build ]]; then
+  build_only=1
+  shift
+fi
 "$root/scripts/packages.sh" tests
 
 build="$root/build-asan-tests"
@@ -24,6 +30,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_TESTS=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizer_link_flags" >/dev/null
 nice cmake --build "$build" --target vantorix_tests --parallel "$(nproc)"
+[[ $build_only -eq 1 ]] && exit 0
 
 # One gtest process per core, each running its share of the tests (as ctest
 # runs the tests in parallel, they do not disturb each other).
