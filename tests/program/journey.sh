@@ -164,6 +164,7 @@ grep -q . "$folder/Config.cfg" || fail "Config.cfg after Apply"
 
 # Start game: page the tracks, then the first track and its first car.
 if [[ "$mode" == keys ]]; then
+  settle 200x260+575+270
   key Return
 else
   click 680 290
@@ -218,6 +219,7 @@ alive "after the race"
 
 if [[ "$mode" == keys ]]; then
   # The players screen, and back with Escape.
+  settle 200x260+575+270
   key Down Down
   sleep 0.3
   key Return
@@ -230,6 +232,7 @@ if [[ "$mode" == keys ]]; then
   key Escape
   waitfor 20 menu_up || fail "back to the main menu from the players"
   # The help pages, turned with the arrows.
+  settle 200x260+575+270
   key Down Down Down
   sleep 0.3
   key Return
