@@ -4,36 +4,33 @@
 # suite in it, straight through gtest, one process per core. It fails on a
 # sanitizer report, on a leak at exit and on a failed test; the log is kept
 # in build-asan-tests/unit.log. ./test runs it after the suite.
-# Usage: scripts/asan_tests.sh [gtest options]
+# Usage: scripts/asan_tests.sh [--build | gtest options]
 #   e.g. scripts/asan_tests.sh --gtest_filter='ChooseCar.*'
+#   --build: only builds the program (./test does, beside the suite).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=0
+if [[ "${1:-}" == --build ]]; then
+  build_only=1
+  shift
+fi
 "$root/scripts/packages.sh" tests
 
 build="$root/build-asan-tests"
-# As the soak's build (scripts/soak.sh): _GLIBCXX_ASSERTIONS checks the index
-# of every std::array and std::vector access, which AddressSanitizer cannot
-# see inside a larger object. -O1 and line tables only: the build is part of
-# every ./test, and the reports still name the lines.
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-flags+=" -D_GLIBCXX_ASSERTIONS"
+source "$root/scripts/sanitizers.sh"
 # GCC 12 takes the sanitizers' checks for reads of uninitialized values inside
 # the standard library (std::regex) at -O1; the ordinary build keeps the
 # warning.
-flags+=" -Wno-maybe-uninitialized"
+flags="$sanitizer_flags -Wno-maybe-uninitialized"
 # Configured every time, so that a change of these flags reaches an existing
-# folder; with nothing changed it rebuilds nothing.
+# folder; with nothing changed it rebuilds nothing. -O1 and line tables only:
+# the build is part of every ./test, and the reports still name the lines.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_TESTS=ON \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-# The data tools run sanitized too while the game folder is built.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
-# Full stacks for the leak suppressions of the system's libraries.
-export ASAN_OPTIONS+=":fast_unwind_on_malloc=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/soak/lsan.supp:print_suppressions=0"
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitizer_link_flags" >/dev/null
 nice cmake --build "$build" --target vantorix_tests --parallel "$(nproc)"
+[[ $build_only -eq 1 ]] && exit 0
 
 # One gtest process per core, each running its share of the tests (as ctest
 # runs the tests in parallel, they do not disturb each other).
@@ -50,7 +47,7 @@ log="$build/unit.log"
 cat "$build"/unit-[0-9]*.log >"$log"
 rm -f "$build"/unit-[0-9]*.log
 cat "$log"
-if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$log"; then
+if sanitizer_reports_in "$log"; then
   echo "asan_tests: the sanitizers reported errors (see $log)" >&2
   exit 1
 fi

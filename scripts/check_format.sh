@@ -19,13 +19,19 @@ if [[ "${1:-}" == "--fix" ]]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-differing=()
-for f in "${files[@]}"; do
-  [[ -f "$f" ]] || continue
-  if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then
-    differing+=("$f")
-  fi
-done
+# One clang-format for many files, a batch per core: starting it once per file
+# took most of the check's time. Each deviation is a warning naming its file.
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+existing=()
+for f in "${files[@]}"; do [[ -f "$f" ]] && existing+=("$f"); done
+if ! printf '%s\0' "${existing[@]}" |
+  xargs -0 -n 100 -P "$(nproc)" clang-format --dry-run >"$report" 2>&1; then
+  echo "clang-format could not check the files:" >&2
+  grep -v 'code should be clang-formatted' "$report" | head -n 20 >&2
+  exit 2
+fi
+mapfile -t differing < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' "$report" | sort -u)
 if [[ ${#differing[@]} -gt 0 ]]; then
   echo "${#differing[@]} of ${#files[@]} files differ from .clang-format (scripts/check_format.sh --fix formats them):"
   printf '  %s\n' "${differing[@]}"

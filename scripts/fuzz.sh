@@ -12,16 +12,19 @@
 # build-fuzz/artifacts/NAME/crash-... and the script fails, keeping the run's
 # log as build-fuzz/logs/NAME.failed-<time>.log. Replay the input with
 #   build-fuzz/tests/NAME build-fuzz/artifacts/NAME/crash-...
-# Usage: scripts/fuzz.sh [--short] [seconds per harness, default 60] [NAME...]
+# Usage: scripts/fuzz.sh [--short|--build] [seconds per harness, default 60] [NAME...]
 #   --short: 12 seconds each, as the test suite runs it.
+#   --build: only builds them (./test does, before the suite runs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 seconds=60
+build_only=0
 names=()
 for arg in "$@"; do
   case "$arg" in
     --short) seconds=12 ;;
+    --build) build_only=1 ;;
     '' | *[!0-9]*) names+=("$arg") ;;
     *) seconds=$arg ;;
   esac
@@ -43,14 +46,20 @@ done
 
 "$root/scripts/packages.sh" tests
 build="$root/build-fuzz"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-    -DVANTORIX_TESTS=ON -DVANTORIX_FUZZERS=ON >/dev/null
-fi
+source "$root/scripts/sanitizers.sh"
+# The sanitizers of the other sanitizer builds, with libFuzzer added to the
+# harnesses alone (tests/CMakeLists.txt). Configured every time, so that a
+# change of the flags reaches an existing folder.
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+  -DVANTORIX_TESTS=ON -DVANTORIX_FUZZERS=ON \
+  -DCMAKE_C_FLAGS="$sanitizer_flags" -DCMAKE_CXX_FLAGS="$sanitizer_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitizer_link_flags" >/dev/null
 cmake --build "$build" --target "${names[@]}" --parallel "$(nproc)"
+[[ $build_only -eq 1 ]] && exit 0
 
+# The fast unwinder: full stacks on every allocation would cost the harnesses
+# most of their runs, and nothing they load needs a leak suppression.
 export ASAN_OPTIONS="detect_leaks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=0
 for name in "${names[@]}"; do
   work="$build/corpus/$name"

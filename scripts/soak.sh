@@ -13,24 +13,16 @@ minutes=${1:-30}
 "$root/scripts/packages.sh" tests
 
 build="$root/build-asan"
-# _GLIBCXX_ASSERTIONS checks the index of every std::array and std::vector
-# access: a table inside a larger object is out of AddressSanitizer's sight.
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-flags+=" -D_GLIBCXX_ASSERTIONS"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_TESTS=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-fi
-# The data tools run under the sanitizers too while the game folder is built.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+source "$root/scripts/sanitizers.sh"
+# Configured every time, so that a change of the flags reaches an existing
+# folder; with nothing changed it rebuilds nothing.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_TESTS=ON \
+  -DCMAKE_C_FLAGS="$sanitizer_flags" -DCMAKE_CXX_FLAGS="$sanitizer_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitizer_link_flags" >/dev/null
 # A small quarantine: freed memory is still held back from reuse long enough
 # to catch a late use, but the resident memory settles within the first races
-# instead of swinging by the quarantine's size. Full stacks for the leak
-# suppressions (tests/soak/lsan.supp).
-export ASAN_OPTIONS+=":quarantine_size_mb=8:fast_unwind_on_malloc=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/soak/lsan.supp:print_suppressions=0"
+# instead of swinging by the quarantine's size.
+export ASAN_OPTIONS+=":quarantine_size_mb=8"
 nice cmake --build "$build" --target vantorix_soak --parallel "$(nproc)"
 
 log="$build/soak.log"
@@ -45,7 +37,7 @@ set +e
 status=${PIPESTATUS[0]}
 set -e
 echo "Finished $(date -Iseconds), exit status $status" | tee -a "$log"
-if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$log"; then
+if sanitizer_reports_in "$log"; then
   echo "soak: the sanitizers reported errors (see $log)" >&2
   exit 1
 fi

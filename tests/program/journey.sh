@@ -70,6 +70,29 @@ waitfor() {
   for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
   return 1
 }
+# Waits until a rectangle of the window shows the same in two shots a
+# quarter of a second apart. A panel takes no keys while it slides in, and a
+# busy machine (the suite runs in parallel) draws the slide slower than a
+# fixed pause allows: a key sent too soon was lost. At most 5 s, and never a
+# failure of its own: the steps after it check what they need.
+settle() {
+  local region=$1 before= now until=$((SECONDS + 5))
+  while ((SECONDS < until)); do
+    shot settling
+    now=$(convert "$shots/settling.png" +repage -crop "$region" -format '%#' info:)
+    [[ "$now" == "$before" ]] && return 0
+    before=$now
+    sleep 0.25
+  done
+  return 0
+}
+# The highlight a key moved, as the next frames show it: up to 5 s for the
+# red of the lit button $2 to stand above that of $3 in shot $1.
+lit() {
+  local name=$1 on=$2 off=$3
+  lit_now() { shot "$name" && brighter "$(redness "$name" "$on")" "$(redness "$name" "$off")"; }
+  waitfor 5 lit_now
+}
 alive() {
   kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
   # Every message box the game shows is also written to its error stream.
@@ -104,20 +127,17 @@ alive "main menu"
 
 # Options: sound off, then Apply.
 if [[ "$mode" == keys ]]; then
-  sleep 1
+  settle 200x260+575+270
   shot 03_menu_settled
   key Down
-  sleep 0.3
-  shot 03_menu_focus_options
-  brighter "$(redness 03_menu_focus_options 100x30+660+320)" \
-    "$(redness 03_menu_focus_options 100x30+620+275)" || fail "the highlight on OPTIONS"
+  lit 03_menu_focus_options 100x30+660+320 100x30+620+275 || fail "the highlight on OPTIONS"
   key Return
 else
   click 700 335
 fi
 options_in() { shot 04_options; brighter "$(mean 04_options 380x240+380+260)" 0.08; }
 waitfor 20 options_in || fail "the options"
-sleep 1
+settle 380x240+380+260
 if [[ "$mode" == keys ]]; then
   key Down Down
   sleep 0.3
@@ -133,10 +153,7 @@ if [[ "$mode" == keys ]]; then
   sleep 0.3
   shot 05_options_focus_note
   key Down
-  sleep 0.3
-  shot 05_options_focus_apply
-  brighter "$(redness 05_options_focus_apply 90x26+470+479)" \
-    "$(redness 05_options_focus_apply 90x26+610+479)" || fail "the highlight on APPLY"
+  lit 05_options_focus_apply 90x26+470+479 90x26+610+479 || fail "the highlight on APPLY"
   key Return
 else
   click 515 492
@@ -147,13 +164,14 @@ grep -q . "$folder/Config.cfg" || fail "Config.cfg after Apply"
 
 # Start game: page the tracks, then the first track and its first car.
 if [[ "$mode" == keys ]]; then
+  settle 200x260+575+270
   key Return
 else
   click 680 290
 fi
 track_in() { shot 06_track; brighter "$(mean 06_track 150x120+400+360)" 0.08; }
 waitfor 20 track_in || fail "the choose-track screen"
-sleep 1
+settle 150x120+400+360
 key Right
 sleep 0.7
 key Left
@@ -162,7 +180,7 @@ shot 07_track_paged
 key Return
 car_in() { shot 08_car; brighter "$(mean 08_car 150x110+413+363)" 0.05; }
 waitfor 20 car_in || fail "the choose-car screen"
-sleep 1
+settle 150x110+413+363
 key Return
 
 # The race: hold the accelerator through the start lights and steer a while.
@@ -201,27 +219,26 @@ alive "after the race"
 
 if [[ "$mode" == keys ]]; then
   # The players screen, and back with Escape.
+  settle 200x260+575+270
   key Down Down
   sleep 0.3
   key Return
   players_in() { shot 16_players; brighter "$(mean 16_players 380x240+380+290)" 0.08; }
   waitfor 20 players_in || fail "the players screen"
-  sleep 1
+  settle 380x240+380+290
   shot 16_players
   key Left
-  sleep 0.3
-  shot 17_players_focus_delete
-  brighter "$(redness 17_players_focus_delete 60x22+587+509)" \
-    "$(redness 17_players_focus_delete 60x22+667+509)" || fail "the highlight on DELETE"
+  lit 17_players_focus_delete 60x22+587+509 60x22+667+509 || fail "the highlight on DELETE"
   key Escape
   waitfor 20 menu_up || fail "back to the main menu from the players"
   # The help pages, turned with the arrows.
+  settle 200x260+575+270
   key Down Down Down
   sleep 0.3
   key Return
   help_in() { shot 18_help; brighter "$(mean 18_help 380x240+380+290)" 0.08; }
   waitfor 20 help_in || fail "the help pages"
-  sleep 1
+  settle 380x240+380+290
   shot 18_help
   key Right
   sleep 0.5
@@ -240,7 +257,7 @@ else
 fi
 exit_in() { shot 15_exit; brighter "$(mean 15_exit 300x200+370+270)" 0.08; }
 waitfor 20 exit_in || fail "the exit question"
-sleep 1
+settle 300x200+370+270
 shot 15_exit_settled
 key Return
 waitfor 15 bash -c "! kill -0 $game 2>/dev/null" || fail "the program did not end"

@@ -6,17 +6,17 @@ program=$1
 shots=$2
 command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "Xvfb or ImageMagick missing"; exit 77; }
 mkdir -p "$shots"
-# Xvfb picks a free display itself and tells its number once it is ready.
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-xvfb=$!
-game=
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -f "$number_file"' EXIT
-for _ in $(seq 1 100); do [[ -s "$number_file" ]] && break; sleep 0.1; done
-[[ -s "$number_file" ]] || { echo "Xvfb did not start"; exit 1; }
-display=:$(head -n1 "$number_file")
-cd "$(dirname "$program")"
-DISPLAY=$display SDL_AUDIODRIVER=dummy ./vantorix &
+folder=$(mktemp -d)
+source "$(dirname "$0")/xvfb.sh"
+begin_game_session "$folder"
+start_xvfb || { echo "Xvfb did not start"; exit 1; }
+display=$DISPLAY
+# A copy of the game folder: the game writes its files beside itself, and
+# the other tests read the build's game folder while this one runs.
+cp -r "$(dirname "$program")"/. "$folder"/
+rm -f "$folder/Config.cfg" "$folder/Configdat.cfg"
+cd "$folder"
+SDL_AUDIODRIVER=dummy ./vantorix &
 game=$!
 # The window is centred on the 1024 x 768 screen: the logo's middle lies there.
 mean() { convert "$1" -crop 300x150+362+309 -colorspace gray -format '%[fx:mean]' info:; }

@@ -23,6 +23,8 @@ trap end_wine EXIT
 fail() { echo "FAILED at $1"; exit 1; }
 
 start_xvfb || fail "Xvfb did not start"
+# The Windows program's SDL has its own video driver, not the X11 one.
+unset SDL_VIDEODRIVER
 export WINEPREFIX="$folder/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A prefix of our own; making it takes the longest part of the test.
 wineboot --init >/dev/null 2>&1 || fail "wineboot"
