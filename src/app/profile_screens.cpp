@@ -1,5 +1,7 @@
 #include "app/profile_screens.h"
 
+#include "app/menu_sprites.h"
+
 #include "platform/gui.h"
 #include "platform/image_list.h"
 #include "platform/keys.h"
@@ -22,19 +24,37 @@ void drawProfileFrame(const TMenuContext& menu, const std::function<void()>& ove
   menu.Menu.EndMenuFrame();
 }
 
-void TNameBox::build(TMenuKit& menu, int left, int top, int stopLine) {
-  edit_ = menu.AddEditBox({.Picture = "e_name",
-                           .FocusPicture = {},
-                           .FontSize = 17,
-                           .MaxLength = static_cast<int>(MaxNameLength),
-                           .Left = left,
-                           .Top = top});
-  menu.AddSlide(edit_->Top, stopLine, ProfileSlideRise);
-  // The box is clicked once at once, so typing goes straight into it.
-  menu.FocusEditBox();
+void TNameBox::build(const TMenuContext& menu, std::function<void()> confirm,
+                     const std::string& panelName) {
+  menu.Keys.ClearKeysReleased();
+  menu.Menu.BuildGuiPage();
+  ok_ = menu.Menu.AddMenuButton(0, menu.Pictures, "b_ok", 530, 880, std::move(confirm));
+  menu.Menu.AddSlide(ok_->Top, 480, ProfileSlideRise);
+  edit_ = menu.Menu.AddEditBox({.Picture = "e_name",
+                                .FocusPicture = {},
+                                .FontSize = 17,
+                                .MaxLength = static_cast<int>(MaxNameLength),
+                                .Left = 457,
+                                .Top = 811});
+  menu.Menu.AddSlide(edit_->Top, 411, ProfileSlideRise);
+  // The box is clicked once at once, so typing goes straight into it,
+  // Space included; the focus shows what Enter presses.
+  menu.Menu.FocusEditBox();
+  menu.Menu.SetMenuFocus({ok_}, ok_);
+  panel_ = new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_entername", panelName, 255, true);
+  menu.Menu.AddSlide(panel_->Y, 280, ProfileSlideRise);
 }
 
-void TNameBox::frame(const TMenuContext& menu, TOmegaButton* ok) {
+void TNameBox::free(const TMenuContext& menu) {
+  menu.Menu.ReleaseEditBox();
+  menu.Menu.FreeGuiPage();
+  edit_ = nullptr;
+  ok_ = nullptr;
+  markDead(panel_);
+  menu.Sprites.Dead();
+}
+
+void TNameBox::frame(const TMenuContext& menu) {
   if (edit_ == nullptr)
     return;
   menu.Menu.CaretBlinkStep();
@@ -58,8 +78,8 @@ void TNameBox::frame(const TMenuContext& menu, TOmegaButton* ok) {
     menu.Sounds.PlaySound("check1");
   }
   // The OK button works only for a name with something besides spaces.
-  if (ok != nullptr)
-    ok->Visible = confirmable();
+  if (ok_ != nullptr)
+    ok_->Visible = confirmable();
 }
 
 bool TNameBox::confirmable() const {

@@ -9,6 +9,7 @@
 #include "app/screen_context.h"
 #include "players/player_profile.h"
 
+class TMenuScreen;
 class TOmegaFont;
 class TOmegaImageList;
 
@@ -41,26 +42,35 @@ void profileSlideStep(TMenuKit& menu, int& frames);
 // `overlay` (the screen's own texts and greyed pictures).
 void drawProfileFrame(const TMenuContext& menu, const std::function<void()>& overlay);
 
-// The name box of the first-name and new-player screens: typing, Backspace,
-// and the arrows that pick a name letter by letter (players/name_letters.h),
-// with a blinking caret; the OK button works only for a name it can take.
+// The page of the first-name and new-player screens: the name box (typing,
+// Backspace, and the arrows that pick a name letter by letter,
+// players/name_letters.h) with a blinking caret, the OK button, which works
+// only for a name the box can take, and the panel behind them.
 class TNameBox {
  public:
-  // The box on the page at (left, top), rising to `stopLine`; typing goes
-  // straight into it.
-  void build(TMenuKit& menu, int left, int top, int stopLine);
-  // One frame of the box: the caret, Backspace, the arrows; `ok` is shown
-  // only while the name can be confirmed.
-  void frame(const TMenuContext& menu, TOmegaButton* ok);
+  // The page: the OK button pressing `confirm`, the box (typing goes
+  // straight into it) and the panel of picture "scr_entername" named
+  // `panelName`, all rising from below.
+  void build(const TMenuContext& menu, std::function<void()> confirm, const std::string& panelName);
+  // One frame of the box: the caret, Backspace, the arrows; OK is shown only
+  // while the name can be confirmed.
+  void frame(const TMenuContext& menu);
   // Whether the name has something besides spaces.
   bool confirmable() const;
-  // The box's text, and the name it makes (players/name_letters.h).
+  // The box's text.
   const std::string& text() const;
   void setText(const std::string& text);
-  // Whether the box is on the page; forget: the page that held it is gone.
+  // Whether the page is up.
   bool built() const { return edit_ != nullptr; }
-  void forget() { edit_ = nullptr; }
+  // Frees the page, the box's typing first.
+  void free(const TMenuContext& menu);
+  TOmegaButton* ok() const { return ok_; }
+  const TMenuScreen* panel() const { return panel_; }
 
  private:
+  // The page owns the box and the button, the sprite engine the panel;
+  // alive from build to free.
   TOmegaEdit* edit_ = nullptr;
+  TOmegaButton* ok_ = nullptr;
+  TMenuScreen* panel_ = nullptr;
 };

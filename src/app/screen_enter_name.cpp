@@ -1,28 +1,18 @@
 #include "app/screen_enter_name.h"
 
-#include "app/menu_sprites.h"
 #include "platform/gui.h"
 #include "platform/keys.h"
 #include "players/name_letters.h"
 
 void TEnterNameScreen::Enter() {
   TMenuContext& menu = context_.Menu;
-  menu.Keys.ClearKeysReleased();
-  menu.Menu.BuildGuiPage();
-  ok_ = menu.Menu.AddMenuButton(0, menu.Pictures, "b_ok", 530, 880, [this] { ConfirmFirstName(); });
-  menu.Menu.AddSlide(ok_->Top, 480, ProfileSlideRise);
-  box_.build(menu.Menu, 457, 811, 411);
-  // The box takes the typing, Space included; the focus shows what Enter
-  // presses.
-  menu.Menu.SetMenuFocus({ok_}, ok_);
+  box_.build(
+      menu, [this] { ConfirmFirstName(); }, "scr_NAMEenter");
   std::string name = context_.PlayerName;
   while (!name.empty() && name.back() == '%')
     name.pop_back();
   box_.setText(name.substr(0, MaxNameLength));
-  ok_->Visible = box_.confirmable();
-  panel_ =
-      new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_entername", "scr_NAMEenter", 255, true);
-  menu.Menu.AddSlide(panel_->Y, 280, ProfileSlideRise);
+  box_.ok()->Visible = box_.confirmable();
   frames_ = 0;
   menu.Sounds.PlaySoundAlways("up");
 }
@@ -43,7 +33,7 @@ void TEnterNameScreen::ConfirmFirstName() {
 
 void TEnterNameScreen::Frame() {
   TMenuContext& menu = context_.Menu;
-  box_.frame(menu, ok_);
+  box_.frame(menu);
   if (menu.Keys.TakeRelease(vk::Return) && box_.confirmable()) {
     ConfirmFirstName();
     return;
@@ -56,16 +46,8 @@ void TEnterNameScreen::Frame() {
 }
 
 void TEnterNameScreen::Leave() {
-  TMenuContext& menu = context_.Menu;
   if (box_.built())
     context_.PlayerName = box_.text();
   context_.SaveSettings();
-  menu.Menu.ReleaseEditBox();
-  menu.Menu.FreeGuiPage();
-  box_.forget();
-  ok_ = nullptr;
-  if (panel_ != nullptr)
-    panel_->Dead();
-  panel_ = nullptr;
-  menu.Sprites.Dead();
+  box_.free(context_.Menu);
 }

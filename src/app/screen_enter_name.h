@@ -16,14 +16,10 @@ class TEnterNameScreen final : public TScreen {
   // happens while the name cannot be taken.
   void ConfirmFirstName();
   const TNameBox& NameBox() const { return box_; }
-  const TMenuScreen* Panel() const { return panel_; }
+  const TMenuScreen* Panel() const { return box_.panel(); }
 
  private:
   TProfilesContext context_;
   TNameBox box_;
-  // The page's OK button (the page owns it) and the panel (the sprite
-  // engine owns it), alive from Enter to Leave.
-  TOmegaButton* ok_ = nullptr;
-  TMenuScreen* panel_ = nullptr;
   int frames_ = 0;
 };

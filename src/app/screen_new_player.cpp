@@ -1,26 +1,15 @@
 #include "app/screen_new_player.h"
 
-#include "app/menu_sprites.h"
 #include "platform/gui.h"
 #include "platform/keys.h"
 #include "players/name_letters.h"
 
 void TNewPlayerScreen::Enter() {
-  TMenuContext& menu = context_.Menu;
-  menu.Keys.ClearKeysReleased();
-  menu.Menu.BuildGuiPage();
-  ok_ = menu.Menu.AddMenuButton(0, menu.Pictures, "b_ok", 530, 880, [this] { ConfirmNewPlayer(); });
-  menu.Menu.AddSlide(ok_->Top, 480, ProfileSlideRise);
-  box_.build(menu.Menu, 457, 811, 411);
-  // The box takes the typing, Space included; the focus shows what Enter
-  // presses.
-  menu.Menu.SetMenuFocus({ok_}, ok_);
-  ok_->Visible = false;  // the box starts empty
-  panel_ =
-      new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_entername", "scr_entername", 255, true);
-  menu.Menu.AddSlide(panel_->Y, 280, ProfileSlideRise);
+  box_.build(
+      context_.Menu, [this] { ConfirmNewPlayer(); }, "scr_entername");
+  box_.ok()->Visible = false;  // the box starts empty
   frames_ = 0;
-  menu.Sounds.PlaySoundAlways("up");
+  context_.Menu.Sounds.PlaySoundAlways("up");
 }
 
 void TNewPlayerScreen::ConfirmNewPlayer() {
@@ -37,7 +26,7 @@ void TNewPlayerScreen::ConfirmNewPlayer() {
 
 void TNewPlayerScreen::Frame() {
   TMenuContext& menu = context_.Menu;
-  box_.frame(menu, ok_);
+  box_.frame(menu);
   if (menu.Keys.TakeRelease(vk::Return) && box_.confirmable()) {
     ConfirmNewPlayer();
     return;
@@ -54,14 +43,6 @@ void TNewPlayerScreen::Frame() {
 }
 
 void TNewPlayerScreen::Leave() {
-  TMenuContext& menu = context_.Menu;
   context_.SaveSettings();
-  menu.Menu.ReleaseEditBox();
-  menu.Menu.FreeGuiPage();
-  box_.forget();
-  ok_ = nullptr;
-  if (panel_ != nullptr)
-    panel_->Dead();
-  panel_ = nullptr;
-  menu.Sprites.Dead();
+  box_.free(context_.Menu);
 }

@@ -16,12 +16,10 @@ class TNewPlayerScreen final : public TScreen {
   // player comes back; nothing happens while the name cannot be taken.
   void ConfirmNewPlayer();
   const TNameBox& NameBox() const { return box_; }
-  const TMenuScreen* Panel() const { return panel_; }
+  const TMenuScreen* Panel() const { return box_.panel(); }
 
  private:
   TProfilesContext context_;
   TNameBox box_;
-  TOmegaButton* ok_ = nullptr;
-  TMenuScreen* panel_ = nullptr;
   int frames_ = 0;
 };
