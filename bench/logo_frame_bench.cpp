@@ -2,6 +2,8 @@
 // cursor, present.
 #include <benchmark/benchmark.h>
 
+#include "app/form.h"
+#include "app/screen_logo.h"
 #include "support/headless_game.h"
 
 static void BM_LogoFrameHeadless(benchmark::State& state) {
@@ -9,10 +11,20 @@ static void BM_LogoFrameHeadless(benchmark::State& state) {
   game.start();
   // Into the fade, where the logo is drawn with partial alpha.
   game.frames(100);
+  TForm1& form = game.form();
+  const TLogoScreen& logo = form.ScreenObject<TLogoScreen>(gsLogo);
   for (auto _ : state) {
-    game.form().OmegaTimer1Timer();
-    if (game.form().ScreenFrameCount > 500)
-      game.form().ScreenFrameCount = 100;
+    form.OmegaTimer1Timer();
+    // The logo gives way to the menus at frame 550: it comes again, faded
+    // in as far as before.
+    if (logo.Frames() > 500) {
+      state.PauseTiming();
+      form.LeaveScreen(gsLogo);
+      form.FreeMenuDecorations();
+      form.EnterScreen(gsLogo);
+      game.frames(100);
+      state.ResumeTiming();
+    }
   }
 }
 BENCHMARK(BM_LogoFrameHeadless)->Unit(benchmark::kMicrosecond);

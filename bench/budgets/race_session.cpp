@@ -1,4 +1,5 @@
 #include "race_session.h"
+#include "app/screen_race.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,16 +85,16 @@ RaceSession::RaceSession(const RaceChoice& choice)
       track.Opponents = choice.opponents;
   });
   // The autopilot at the player's keys, as the developer setting puts it.
-  form().RaceAutopilot.emplace(form().Race);
+  form().RaceScreen().Autopilot().emplace(form().Race);
 }
 
 double RaceSession::frame(bool drawn) {
   using Clock = std::chrono::steady_clock;
   TForm1& f = form();
   if (untilLastCar_ && f.Race.PlayerFinished && !everyCarIn())
-    f.AuxFrameCount = 0;
-  const bool clockRuns = f.ScreenFrameCount >= kStartSignal;
-  f.FastForward = !drawn;
+    f.RaceScreen().HoldResults();
+  const bool clockRuns = f.RaceScreen().StartFrame() >= kStartSignal;
+  f.RaceScreen().SetFastForward(!drawn);
   const auto start = Clock::now();
   game_.frame();
   // The real game's race clock is a timer of its own; one tick a frame here.

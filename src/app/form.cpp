@@ -16,7 +16,9 @@
 #include "app/screen_new_player.h"
 #include "app/screen_options.h"
 #include "app/screen_pause.h"
+#include "app/screen_race.h"
 #include "app/screen_race_over.h"
+#include "app/screen_watch_replay.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
 #include "platform/keys.h"
@@ -64,18 +66,24 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
         std::error_code error;
         return std::filesystem::is_regular_file(PlayerPath(bestReplayName(track)), error);
       },
-      [this] { WatchBestRace(); }});
-  screens_[gsChooseCar] = std::make_unique<TChooseCarScreen>(TChooseCarContext{
-      menuContext(), menuFonts(), Cars, CurrentCar, LastCar, [this] { StartRace(); }});
+      [this] {
+        WatchScreen().WatchFile(PlayerPath(bestReplayName(CurrentTrack)), gsChooseTrack);
+      }});
+  screens_[gsChooseCar] = std::make_unique<TChooseCarScreen>(
+      TChooseCarContext{menuContext(), menuFonts(), Cars, CurrentCar, LastCar,
+                        [this] { RaceScreen().Start(gsChooseCar); }});
   screens_[gsEnterName] = std::make_unique<TEnterNameScreen>(profilesContext());
   screens_[gsNewPlayer] = std::make_unique<TNewPlayerScreen>(profilesContext());
   auto changePlayer = std::make_unique<TChangePlayerScreen>(profilesContext());
   screens_[gsDeletePlayer] = std::make_unique<TDeletePlayerScreen>(
       profilesContext(), [&choice = *changePlayer] { return choice.Highlighted(); });
   screens_[gsChangePlayer] = std::move(changePlayer);
+  // The race first: the screens over it are handed it as the race below.
+  screens_[gsRace] = std::make_unique<TRaceScreen>(raceScreenContext());
+  screens_[gsWatchReplay] = std::make_unique<TWatchReplayScreen>(raceScreenContext());
   screens_[gsRaceOver] = std::make_unique<TRaceOverScreen>(
-      TRaceOverContext{menuContext(), GameImageList, menuFonts(), *this, Race, Tracks, CurrentTrack,
-                       Score, TargetIncrements, *this});
+      TRaceOverContext{menuContext(), GameImageList, menuFonts(), RaceScreen(), Race, Tracks,
+                       CurrentTrack, Score, TargetIncrements, *this});
   screens_[gsPause] = std::make_unique<TPauseScreen>(raceOverlayContext());
   screens_[gsExitRace] = std::make_unique<TExitRaceScreen>(raceOverlayContext());
   screens_[gsExitGame] = std::make_unique<TExitGameScreen>(menuContext(), [this] {
@@ -209,7 +217,6 @@ void TForm1::FormCreate() {
   ReplaySettings = loadReplaySettings(PlayerPath(ReplaySettingsName));
   LoadBestTimesFile();
   ApplyCurrentProfile();
-  ScreenFrameCount = 0;
   Sound3D.Initialize(gameFolder_, options_.Headless);
   RaceImagesPending = true;
   PlayerName = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
@@ -309,7 +316,12 @@ TProfilesContext TForm1::profilesContext() {
 }
 
 TRaceOverlayContext TForm1::raceOverlayContext() {
-  return {menuContext(), GameImageList, *this};
+  return {menuContext(), GameImageList, RaceScreen()};
+}
+
+TRaceScreenContext TForm1::raceScreenContext() {
+  return {*this, *this,        *this,        *this,         *this,       *this,
+          Race,  OmegaScreen1, OmegaSprite1, GameImageList, menuFonts(), RaceTimer};
 }
 
 void TForm1::OmegaTimer1Timer() {

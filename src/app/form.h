@@ -1,11 +1,10 @@
 #pragma once
 // TForm1, the main form: it owns every component of the game and the state
-// the whole game shares, and runs the current screen. Screens are becoming
-// objects of their own (TScreen, app/game_screen.h), each handed the few
-// services it uses (app/screen_context.h), which the form implements; the
-// screens not yet moved are sets of the form's routines (enter, frame, leave,
-// GUI page, button handlers). EnterScreen, FrameScreen and LeaveScreen run
-// either by TGameScreen. Form1 is the one instance.
+// the whole game shares, and runs the current screen. Each screen is an
+// object of its own (TScreen, app/game_screen.h), handed the few services it
+// uses (app/screen_context.h, app/race_screen_context.h), which the form
+// implements. EnterScreen, FrameScreen and LeaveScreen run the screen of a
+// TGameScreen. Form1 is the one instance.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +22,9 @@
 #include "app/game_screen.h"
 #include "app/message_panel.h"
 #include "app/profile_screens.h"
+#include "app/race_screen_context.h"
 #include "app/screen_context.h"
 #include "app/screen_race_over.h"
-#include "cars/autopilot.h"
 #include "online/replay_submission.h"
 #include "online/score_sending.h"
 #include "platform/application.h"
@@ -46,14 +45,15 @@
 #include "race/replay_playback.h"
 #include "race/replay_settings.h"
 #include "race/track_catalogue.h"
-#include "world/ghost.h"
 #include "world/race_world.h"
 #include "world/replay_run.h"
 
 class TCursor;
 class TLight;
 class TMenuPlanet;
+class TRaceScreen;
 class TRunningString;
+class TWatchReplayScreen;
 
 struct TFormOptions {
   // No window and no sound card: drawing goes to an offscreen surface.
@@ -84,7 +84,8 @@ class TForm1 : public TForm,
                public TMenuKit,
                public TMenuKeys,
                public TSounds,
-               public TRaceBelow,
+               public TRaceKeys,
+               public TRaceHost,
                public TRaceResults {
  public:
   TForm1(TApplication& application, TFormOptions options);
@@ -109,7 +110,7 @@ class TForm1 : public TForm,
 
   // The menu look.
   void CreateMenuDecorations() override;
-  void FreeMenuDecorations();
+  void FreeMenuDecorations() override;
   void DrawStars();
   void SetUpStars() override;
 
@@ -223,12 +224,12 @@ class TForm1 : public TForm,
   TScoreSender ScoreSender;
   TShell Shell;
   // The game's own message box over the current screen.
-  TMessagePanel MessagePanel{*this};
+  TMessagePanel MessagePanel{TMessagePanelContext{OmegaScreen1, OmegaGUI1, OmegaImageList1, *this,
+                                                  *this, [this] { return GameCursor; },
+                                                  [this] { FrameScreen(CurrentScreen); }}};
 
   // Shell state.
   TGameScreen CurrentScreen = gsLogo;
-  std::int32_t ScreenFrameCount = 0;
-  std::int32_t AuxFrameCount = 0;
   bool FullScreenOn = false;
   bool FullScreenChoice = false;
   bool MusicOn = true;
@@ -270,50 +271,16 @@ class TForm1 : public TForm,
   TProfileTable Profiles{};
   THighScoreTable HighScores = defaultHighScores();
 
-  // The race screen's own state; the race itself lives in Race (below).
-  // Race frames step the world without drawing it: for headless races run
-  // as fast as the machine goes, and for measuring them.
-  bool FastForward = false;
-
-  // Builds the race of CurrentTrack in CurrentCar (TRaceWorld::SetUpRace),
-  // and the ghost of the track's best lap when there is one.
-  void SetUpRace();
-  // The ghost of the race being driven: the best lap of the track, when its
-  // best replay runs again to a lap (world/ghost.h); drawn while
-  // ReplaySettings.Ghost is on. G in a race switches it.
-  std::optional<TGhostFollower> Ghost;
-  // The autopilot at the player's keys, from the race's set-up to its end,
-  // when the form was made with TFormOptions::Autopilot.
-  std::optional<TAutopilot> RaceAutopilot;
+  // Whether the ghost is shown ("Replays.cfg"); G in a race switches it.
   TReplaySettings ReplaySettings;
-  // Frames left of the ghost's note in the race's corner.
-  std::int32_t GhostNoteFrames = 0;
   // Switches the ghost and writes "Replays.cfg".
-  void SwitchGhost();
+  void SwitchGhost() override;
 
-  // Watching a replay (race/screen_watch_replay.cpp). A watched race is only
-  // shown: it gives no points and no best time, is never sent to the score
-  // server and is never kept as a replay. The watching screen keeps that by
-  // never going on to the race's results as a race of its own.
-  struct TWatching {
-    TWatching(TReplay replay, TGameScreen from)
-        : Replay(std::move(replay)), Feed(Replay), From(from) {}
-    TReplay Replay;
-    TReplayFeed Feed;
-    TPlayback Playback;
-    // Where Escape goes back to: the race's results or the choice of track.
-    TGameScreen From;
-  };
-  std::unique_ptr<TWatching> Watching;
   // Watches the race just run, from the race-over screen.
   void WatchLastRace() override;
-  // Watches the best race of CurrentTrack, from the choose-track screen.
-  void WatchBestRace();
   // The re-runs of replays: the game's data read once, when first needed.
   // Throws std::runtime_error when the race pictures cannot be read.
-  const TReplayRunner& ReplayRunner();
-  // The lap, place, time and best-lap lines of a running race.
-  void DrawRaceTexts();
+  const TReplayRunner& ReplayRunner() override;
 
   // The live progress of the current player as one value, and back: setting
   // it also marks the unlocked tracks and cars available.
@@ -352,6 +319,9 @@ class TForm1 : public TForm,
   T& ScreenObject(TGameScreen id) const {
     return dynamic_cast<T&>(*screens_.at(id));
   }
+  // The race screen and the watching of a replay.
+  TRaceScreen& RaceScreen() const;
+  TWatchReplayScreen& WatchScreen() const;
 
   // The race: built when the race screen is entered, handed to every race
   // sprite, freed with the race screen. It refers to the sprite engine, the
@@ -359,29 +329,6 @@ class TForm1 : public TForm,
   TRaceWorld Race;
 
  private:
-  // The screens' routines, one screen per file.
-  // No race after all (its pictures or its track cannot be read): the menus
-  // come back as they were, the choice of track opens, and the fault goes on
-  // as a std::runtime_error for the message box.
-  [[noreturn]] void BackToTrackChoice(const std::string& fault);
-  void StartRace();
-  void EnterRaceScreen();
-  void FrameRaceScreen();
-  void LeaveRaceScreen();
-  // Checks a replay by running it again and opens the watching screen on it,
-  // or shows why it cannot be watched; `from` is the screen it leaves.
-  void WatchReplay(std::span<const std::uint8_t> bytes, TGameScreen from);
-  void EnterWatchReplayScreen();
-  void FrameWatchReplayScreen();
-  void LeaveWatchReplayScreen();
-  void LeaveWatching();
-  void DrawWatchTexts();
-  // The race pictures, loaded before the first race or replay. Throws
-  // std::exception when they cannot be read.
-  void LoadRacePictures();
-  // The start lights of race frame `frame`.
-  void DrawStartLights(int frame);
-  void DrawGhost();
   // The pointer's first place, as the window opens.
   void PlacePointerAtStart();
 
@@ -399,13 +346,27 @@ class TForm1 : public TForm,
   // The files as start-up leaves them: what the end of the run compares with.
   void NoteLoadedSaveFiles();
 
-  // The race under the pause and the question whether to leave.
-  void HoldRaceClock() override;
-  void ResumeRaceClock() override;
-  void ShowRacePointer(bool shown) override;
-  void DrawRaceBelow(bool ghost, const std::function<void()>& over) override;
-  void AbandonRace(TGameScreen from) override;
-  std::int32_t& SharedFrameCount() override { return AuxFrameCount; }
+  // The keys as the race reads them (app/controls.h maps them).
+  TCarInput CarInput() override { return Controls.CarInput(KeysDown, KeysReleased); }
+  void TakeActedOn(const TCarInput& given, const TCarInput& left) override {
+    Controls.TakeActedOn(given, left, KeysDown, KeysReleased);
+  }
+  bool TakeRaceAction(TRaceAction action) override {
+    return Controls.TakeRaceAction(action, KeysReleased);
+  }
+
+  // The game around a race.
+  TRaceSetup ChosenRace() override;
+  TRaceSetup ReplaySetup(const TReplay& replay) override;
+  std::optional<TGhostLap> BestLapGhost() override;
+  bool AutopilotDrives() const override { return options_.Autopilot; }
+  bool GhostShown() const override { return ReplaySettings.Ghost; }
+  void PlayRaceMusic() override;
+  void PlayMenuMusic() override;
+  void LoadRacePictures() override;
+  void ShowPointer(bool shown) override;
+  void DrawPointer() override;
+  void ShowError(const std::string& text) override;
 
   // What the results do with the race just run (app/screen_race_over.h).
   void KeepProgress(bool newBest) override;
@@ -425,6 +386,7 @@ class TForm1 : public TForm,
   TProfilesContext profilesContext();
   TMenuFonts menuFonts();
   TRaceOverlayContext raceOverlayContext();
+  TRaceScreenContext raceScreenContext();
   // The screens that are objects, by id; the rest are the routines above.
   std::array<std::unique_ptr<TScreen>, 256> screens_;
 

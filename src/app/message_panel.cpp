@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "app/form.h"
 #include "app/menu_sprites.h"
+#include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ void popCharacter(std::string& text) {
 }  // namespace
 
 void TMessagePanel::Initialize() {
-  font_.Initialize(&form_.OmegaScreen1);
+  font_.Initialize(&context_.Screen);
   font_.SetFont(Typeface, TypeSize);
   font_.SetColor(TextRed, TextGreen, TextBlue, 255);
 }
@@ -45,23 +47,23 @@ void TMessagePanel::Add(const platform::Message& message) {
 void TMessagePanel::open() {
   // Whatever the screen below had not yet seen of its keys is not for it
   // any more: it takes none while the panel is up.
-  form_.ClearKeysReleased();
+  context_.Keys.ClearKeysReleased();
   pressed_.fill(false);
-  TOmegaGUI& gui = form_.OmegaGUI1;
+  TOmegaGUI& gui = context_.Gui;
   page_ = gui.AddPage("message");
   // Hidden until the screen below has been kept, so that its picture does
   // not hold the button.
   page_->Visible = false;
   ok_ = page_->AddButton();
   ok_->Name = "ok";
-  ok_->SetPicture(form_.OmegaImageList1.Find("b_ok"), 0, 1);
+  ok_->SetPicture(context_.Pictures.Find("b_ok"), 0, 1);
   ok_->Left = OkLeft;
   ok_->Top = OkTop;
   ok_->OnClick = [this] { Close(); };
   gui.SetModal(page_);
   screenKept_ = false;
   layOut();
-  form_.PlaySoundAlways("up");
+  context_.Sounds.PlaySoundAlways("up");
 }
 
 void TMessagePanel::layOut() {
@@ -114,28 +116,28 @@ void TMessagePanel::keepScreenBelow() {
     TCursor* cursor;
     bool cursorShown;
     ~Restore() {
-      panel.form_.OmegaScreen1.KeepNextFrame(false);
+      panel.context_.Screen.KeepNextFrame(false);
       if (cursor != nullptr)
         cursor->Visible = cursorShown;
       if (panel.page_ != nullptr)
         panel.page_->Visible = true;
     }
   };
-  TCursor* cursor = form_.GameCursor;
+  TCursor* cursor = context_.Pointer();
   const Restore restore{*this, cursor, cursor != nullptr && cursor->Visible};
   if (cursor != nullptr)
     cursor->Visible = false;
-  form_.OmegaScreen1.KeepNextFrame();
-  form_.FrameScreen(form_.CurrentScreen);
+  context_.Screen.KeepNextFrame();
+  context_.FrameBelow();
 }
 
 void TMessagePanel::draw() {
-  TOmegaScreen& screen = form_.OmegaScreen1;
+  TOmegaScreen& screen = context_.Screen;
   screen.Clear(0, 0, 0, 255);
   screen.BeginScene();
   screen.DrawKeptFrame();
   screen.FillRect(0, 0, TOmegaScreen::Width, TOmegaScreen::Height, 0, 0, 0, VeilAlpha);
-  form_.DrawPicture(form_.OmegaImageList1, "scr_message", Left, Top);
+  drawMenuPicture(context_.Pictures, "scr_message", Left, Top, 0);
   // The lines stand as one block in the middle of the box, each from the
   // block's left edge.
   int blockWidth = 0;
@@ -148,8 +150,8 @@ void TMessagePanel::draw() {
     font_.TextOut(line, x, y);
     y += lineHeight;
   }
-  form_.OmegaGUI1.DrawPage(page_);
-  if (TCursor* cursor = form_.GameCursor) {
+  context_.Gui.DrawPage(page_);
+  if (TCursor* cursor = context_.Pointer()) {
     // Over a race the pointer is hidden; the button wants it.
     const bool shown = cursor->Visible;
     cursor->Visible = true;
@@ -168,15 +170,15 @@ void TMessagePanel::Close() {
   pressed_.fill(false);
   if (!queue_.empty()) {
     layOut();
-    form_.PlaySound("check1");
+    context_.Sounds.PlaySound("check1");
     return;
   }
-  form_.OmegaGUI1.FreePage(page_);
+  context_.Gui.FreePage(page_);
   page_ = nullptr;
   ok_ = nullptr;
   lines_.clear();
-  form_.OmegaScreen1.ForgetKeptFrame();
-  form_.PlaySound("check2");
+  context_.Screen.ForgetKeptFrame();
+  context_.Sounds.PlaySound("check2");
 }
 
 std::vector<platform::Message> TMessagePanel::TakeUnseen() {
@@ -185,10 +187,10 @@ std::vector<platform::Message> TMessagePanel::TakeUnseen() {
     unseen.push_back(queue_[i]);
   queue_.clear();
   if (page_ != nullptr)
-    form_.OmegaGUI1.FreePage(page_);
+    context_.Gui.FreePage(page_);
   page_ = nullptr;
   ok_ = nullptr;
   lines_.clear();
-  form_.OmegaScreen1.ForgetKeptFrame();
+  context_.Screen.ForgetKeptFrame();
   return unseen;
 }

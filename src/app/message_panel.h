@@ -8,15 +8,33 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/screen_context.h"
 #include "platform/font.h"
 #include "platform/message_box.h"
 
-class TForm1;
+class TCursor;
 class TOmegaButton;
+class TOmegaGUI;
 class TOmegaGUIList;
+class TOmegaScreen;
+
+// What the panel uses of the game around it.
+struct TMessagePanelContext {
+  TOmegaScreen& Screen;
+  TOmegaGUI& Gui;
+  // The menus' pictures: the panel "scr_message" and the button "b_ok".
+  const TOmegaImageList& Pictures;
+  TMenuKeys& Keys;
+  TSounds& Sounds;
+  // The game's pointer, once it has been made (none before).
+  std::function<TCursor*()> Pointer;
+  // One frame of the current screen: the screen below the panel.
+  std::function<void()> FrameBelow;
+};
 
 class TMessagePanel {
  public:
@@ -31,7 +49,7 @@ class TMessagePanel {
   static constexpr int OkLeft = Left + 223;
   static constexpr int OkTop = Top + 256;
 
-  explicit TMessagePanel(TForm1& form) : form_(form) {}
+  explicit TMessagePanel(TMessagePanelContext context) : context_(std::move(context)) {}
   TMessagePanel(const TMessagePanel&) = delete;
   TMessagePanel& operator=(const TMessagePanel&) = delete;
 
@@ -69,7 +87,7 @@ class TMessagePanel {
   void keepScreenBelow();
   void draw();
 
-  TForm1& form_;
+  TMessagePanelContext context_;
   TOmegaFont font_;
   std::deque<platform::Message> queue_;
   std::vector<std::string> lines_;

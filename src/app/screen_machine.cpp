@@ -1,9 +1,9 @@
 // The screen machine: EnterScreen, FrameScreen and LeaveScreen hand each id to
-// its screen object, or to the routines of a screen that is not one yet,
-// which live in that screen's file. Leaving frees what entering created: the
-// GUI page, and background sprites, which are marked dead and freed by the
-// engine.
+// its screen object. Leaving frees what entering created: the GUI page, and
+// background sprites, which are marked dead and freed by the engine.
 #include "app/form.h"
+#include "app/screen_race.h"
+#include "app/screen_watch_replay.h"
 
 void TForm1::EnterScreen(TGameScreen id) {
   if (!NamesScreen(id))
@@ -11,17 +11,6 @@ void TForm1::EnterScreen(TGameScreen id) {
   if (TScreen* screen = screens_[id].get()) {
     CurrentScreen = id;
     screen->Enter();
-    return;
-  }
-  switch (id) {
-    case gsRace:
-      EnterRaceScreen();
-      break;
-    case gsWatchReplay:
-      EnterWatchReplayScreen();
-      break;
-    default:
-      break;
   }
 }
 
@@ -33,20 +22,8 @@ void TForm1::ReturnToScreen(TGameScreen id) {
 void TForm1::FrameScreen(TGameScreen id) {
   if (!NamesScreen(id))
     return;
-  if (TScreen* screen = screens_[id].get()) {
+  if (TScreen* screen = screens_[id].get())
     screen->Frame();
-    return;
-  }
-  switch (id) {
-    case gsRace:
-      FrameRaceScreen();
-      break;
-    case gsWatchReplay:
-      FrameWatchReplayScreen();
-      break;
-    default:
-      break;
-  }
 }
 
 void TForm1::LeaveScreen(TGameScreen id) {
@@ -54,18 +31,14 @@ void TForm1::LeaveScreen(TGameScreen id) {
     return;
   // The slides point into the page and the backgrounds about to be freed.
   slides_.clear();
-  if (TScreen* screen = screens_[id].get()) {
+  if (TScreen* screen = screens_[id].get())
     screen->Leave();
-    return;
-  }
-  switch (id) {
-    case gsRace:
-      LeaveRaceScreen();
-      break;
-    case gsWatchReplay:
-      LeaveWatchReplayScreen();
-      break;
-    default:
-      break;
-  }
+}
+
+TRaceScreen& TForm1::RaceScreen() const {
+  return ScreenObject<TRaceScreen>(gsRace);
+}
+
+TWatchReplayScreen& TForm1::WatchScreen() const {
+  return ScreenObject<TWatchReplayScreen>(gsWatchReplay);
 }

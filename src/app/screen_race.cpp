@@ -1,19 +1,16 @@
-// The race screen: the start lights hold the cars for 250 frames, the race
-// clock counts hundredths from the start signal, and 150 frames after the
-// player's finish the results open over the frozen race. The race itself
-// lives in the race world (race_world.h); this file is the screen around it.
-#include "app/form.h"
-#include "app/menu_sprites.h"
-#include "cars/enemy_car.h"
+#include "app/screen_race.h"
+
+#include <span>
+
 #include "cars/player.h"
-#include "cars/race_texts.h"
-#include "platform/files.h"
-#include "platform/keys.h"
+#include "platform/font.h"
+#include "platform/screen.h"
+#include "platform/sprite.h"
+#include "platform/timers.h"
 #include "race/race_frame.h"
-#include "race/replay_store.h"
 #include "race/start_arrows.h"
 #include "race/track_file.h"
-#include "world/race_session.h"
+#include "world/race_world.h"
 
 namespace {
 
@@ -26,295 +23,218 @@ constexpr int kGhostNote = 270;
 
 }  // namespace
 
-void TForm1::EnterRaceScreen() {
-  ClearKeysReleased();
-  OmegaFont1.SetFont("Arial Black", 8);
-  OmegaFont2.SetFont("Arial Black", 10);
-  OmegaFont1.SetColor(0, 0, 0, 255);
-  CurrentScreen = gsRace;
+void TRaceScreen::Start(TGameScreen from) {
+  context_.Host.PlayRaceMusic();
+  context_.Host.FreeMenuDecorations();
+  context_.Flow.LeaveScreen(from);
   try {
-    SetUpRace();
+    context_.Host.LoadRacePictures();
+  } catch (const std::exception& error) {
+    // Without its pictures there is no race.
+    backToTrackChoice(error.what());
+  }
+  context_.Flow.EnterScreen(gsRace);
+}
+
+void TRaceScreen::Enter() {
+  context_.Keys.ClearKeysReleased();
+  context_.Fonts.Text.SetFont("Arial Black", 8);
+  context_.Fonts.Small.SetFont("Arial Black", 10);
+  context_.Fonts.Text.SetColor(0, 0, 0, 255);
+  try {
+    setUpRace();
   } catch (const TTrackFileError& error) {
     // No race without a track it can run on: the track was refused before
-    // any of the race was built. Back to the choice of track with the menus
-    // as they were; the message box shows why, once.
-    LeaveScreen(gsRace);
-    BackToTrackChoice(error.what());
+    // any of the race was built. The message box shows why, once.
+    context_.Flow.LeaveScreen(gsRace);
+    backToTrackChoice(error.what());
   }
   // The delay after the finish counts from the finish.
-  AuxFrameCount = 0;
-  ScreenFrameCount = 0;
-  Race.StartArrows = new TBegArrows(Race, PlayerCarX, PlayerCarY);
-  if (GameCursor != nullptr)
-    GameCursor->Visible = false;
+  finishDelay_ = 0;
+  startFrame_ = 0;
+  context_.Race.StartArrows = new TBegArrows(context_.Race, PlayerCarX, PlayerCarY);
+  context_.Host.ShowPointer(false);
 }
 
-void TForm1::SetUpRace() {
-  TRaceStart start;
-  start.Track = CurrentTrack;
-  start.Car = CurrentCar;
-  start.UnlockedCars = UnlockedCars;
-  Race.SetUpRace(raceSetupOf(GameFolder(), Tracks, start));
-  RaceAutopilot.reset();
-  if (options_.Autopilot)
-    RaceAutopilot.emplace(Race);
-  // The ghost comes from the best replay run again now, whether it is shown
-  // or not, so G shows it at once. A best replay that cannot be read or run
-  // gives no ghost and no message: the race goes on without one.
-  Ghost.reset();
-  GhostNoteFrames = 0;
-  const platform::FileRead read =
-      platform::readFileAtMost(PlayerPath(bestReplayName(CurrentTrack)), MostReplayBytes);
-  if (read.outcome != platform::ReadOutcome::Read)
-    return;
-  try {
-    std::optional<TGhostLap> lap = ghostLapOf(
-        ReplayRunner(),
-        std::span(reinterpret_cast<const std::uint8_t*>(read.text.data()), read.text.size()));
-    if (lap) {
-      Ghost.emplace(std::move(*lap));
-      GhostNoteFrames = kGhostNote;
-    }
-  } catch (const std::exception&) {
-    Ghost.reset();
+void TRaceScreen::setUpRace() {
+  TRaceHost& host = context_.Host;
+  context_.Race.SetUpRace(host.ChosenRace());
+  autopilot_.reset();
+  if (host.AutopilotDrives())
+    autopilot_.emplace(context_.Race);
+  // The ghost comes with the race, whether it is shown or not, so G shows it
+  // at once. Without one the race goes on without a word.
+  ghost_.reset();
+  ghostNoteFrames_ = 0;
+  if (std::optional<TGhostLap> lap = host.BestLapGhost()) {
+    ghost_.emplace(std::move(*lap));
+    ghostNoteFrames_ = kGhostNote;
   }
 }
 
-void TForm1::SwitchGhost() {
-  ReplaySettings.Ghost = !ReplaySettings.Ghost;
-  GhostNoteFrames = kGhostNote;
-  try {
-    saveReplaySettings(PlayerPath(ReplaySettingsName), ReplaySettings);
-  } catch (const std::exception& error) {
-    Application.ShowError(error.what());
-  }
+void TRaceScreen::backToTrackChoice(const std::string& fault) {
+  context_.Host.PlayMenuMusic();
+  context_.Menu.CreateMenuDecorations();
+  context_.Flow.EnterScreen(gsChooseTrack);
+  throw std::runtime_error(fault);
 }
 
-void TForm1::DrawGhost() {
-  if (Ghost && ReplaySettings.Ghost) {
-    const TGhostPose* pose = Ghost->pose();
-    const TPicture* picture = Race.Picture(Ghost->Picture());
+void TRaceScreen::drawGhost() {
+  const TRaceWorld& race = context_.Race;
+  const bool shown = context_.Host.GhostShown();
+  if (ghost_ && shown) {
+    const TGhostPose* pose = ghost_->pose();
+    const TPicture* picture = race.Picture(ghost_->Picture());
     if (pose != nullptr && picture != nullptr) {
       TDrawParams params;
       params.Alpha = kGhostAlpha;
       params.Angle = pose->Angle;
       params.PivotX = 0.5f;
       params.PivotY = 0.5f;
-      picture->Draw(pose->Pattern, static_cast<float>(pose->X + Race.WorldOffsetX),
-                    static_cast<float>(pose->Y + Race.WorldOffsetY), params);
+      picture->Draw(pose->Pattern, static_cast<float>(pose->X + race.WorldOffsetX),
+                    static_cast<float>(pose->Y + race.WorldOffsetY), params);
     }
   }
-  if (GhostNoteFrames > 0) {
-    const std::string note = ReplaySettings.Ghost ? "Ghost on (G)" : "Ghost off (G)";
-    OmegaFont2.SetColor(0, 0, 0, 255);
-    OmegaFont2.TextOut(note, 401 - OmegaFont2.TextWidth(note) / 2, 131);
-    OmegaFont2.SetColor(255, 255, 255, 255);
-    OmegaFont2.TextOut(note, 400 - OmegaFont2.TextWidth(note) / 2, 130);
+  if (ghostNoteFrames_ > 0) {
+    TOmegaFont& font = context_.Fonts.Small;
+    const std::string note = shown ? "Ghost on (G)" : "Ghost off (G)";
+    drawShadowedText(font, note, 400 - font.TextWidth(note) / 2, 130);
   }
 }
 
-void TForm1::DrawStartLights(int F) {
-  if (F > 0 && F < kStartSignal)
-    DrawPicture(GameImageList, "svetophor", 300, 50);
-  if (F > 50 && F < kStartSignal)
-    DrawPicture(GameImageList, "redlight", 280, 28);
-  if (F > 150 && F < kStartSignal)
-    DrawPicture(GameImageList, "yellowlight", 345, 28);
-  // All four fade out together with the start arrows.
-  if (F >= kStartSignal && F < kLightsOut) {
-    const int alpha = (kLightsOut - F) * 5 + 5;
-    DrawPicture(GameImageList, "svetophor", 300, 50, alpha);
-    DrawPicture(GameImageList, "redlight", 280, 28, alpha);
-    DrawPicture(GameImageList, "yellowlight", 345, 28, alpha);
-    DrawPicture(GameImageList, "greenlight", 410, 28, alpha);
-  }
-}
-
-void TForm1::DrawRaceTexts() {
-  if (Race.PlayerCar == nullptr)
-    return;
-  for (const TRaceTextLine& line :
-       raceTextLines(*Race.PlayerCar, Race.RaceLaps, Race.OpponentCount)) {
-    OmegaFont1.TextOut(line.Text, line.X, line.Y);
-  }
-}
-
-void TForm1::RaceTimerTimer() {
-  // A message over the race holds its clock: the ticks pass uncounted.
-  if (MessagePanel.Up())
-    return;
-  Race.TickClock();
-}
-
-void TForm1::FrameRaceScreen() {
-  const int F = ScreenFrameCount;
-  const bool draw = !FastForward;
+void TRaceScreen::Frame() {
+  TRaceWorld& race = context_.Race;
+  TOmegaScreen& screen = context_.Screen;
+  const int F = startFrame_;
+  const bool draw = !fastForward_;
   if (draw)
-    OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaSprite1.Dead();
+    screen.Clear(0, 0, 0, 0);
+  context_.Sprites.Dead();
   if (draw) {
-    OmegaScreen1.BeginScene();
-    OmegaSprite1.Draw();
-    DrawGhost();
+    screen.BeginScene();
+    context_.Sprites.Draw();
+    drawGhost();
   }
-  const bool finishedBefore = Race.PlayerFinished;
+  const bool finishedBefore = race.PlayerFinished;
   // The race's own frame: every rule of the race is in it, and the frame
   // is the same in a replay. The car's input is the autopilot's when it
   // drives, else the player's keys; the releases the car acted on are gone
   // from the keys as from the input.
-  if (RaceAutopilot) {
-    Race.StepFrame(RaceAutopilot->Step());
+  if (autopilot_) {
+    race.StepFrame(autopilot_->Step());
   } else {
-    const TCarInput input = Controls.CarInput(KeysDown, KeysReleased);
-    Race.StepFrame(input);
-    Controls.TakeActedOn(input, Race.InputLeft(), KeysDown, KeysReleased);
+    const TCarInput input = context_.RaceKeys.CarInput();
+    race.StepFrame(input);
+    context_.RaceKeys.TakeActedOn(input, race.InputLeft());
   }
   // The player crossed the line for the last time: the delay to the results
   // starts.
-  if (Race.PlayerFinished && !finishedBefore)
-    AuxFrameCount = 0;
-  if (Ghost)
-    Ghost->afterFrame(Race);
-  if (GhostNoteFrames > 0)
-    --GhostNoteFrames;
+  if (race.PlayerFinished && !finishedBefore)
+    finishDelay_ = 0;
+  if (ghost_)
+    ghost_->afterFrame(race);
+  if (ghostNoteFrames_ > 0)
+    --ghostNoteFrames_;
 
   if (F == 50 || F == 150)
-    PlaySound("svet1");
+    context_.Sounds.PlaySound("svet1");
   if (F == kStartSignal)
-    PlaySound("svet2");
+    context_.Sounds.PlaySound("svet2");
   if (draw)
-    DrawStartLights(F);
+    drawStartLights(context_.RacePictures, F);
   if (F == kStartSignal)
-    RaceTimer.SetEnabled(true);
+    context_.Clock.SetEnabled(true);
   if (F >= 0 && F <= kLightsOut)
-    ScreenFrameCount = F + 1;
+    startFrame_ = F + 1;
   if (draw)
-    DrawRaceTexts();
-  if (Race.PlayerFinished) {
-    if (AuxFrameCount == kFinishDelay) {
-      RaceTimer.SetEnabled(false);
-      EnterScreen(gsRaceOver);
+    drawRaceTexts(context_.Fonts.Text, race);
+  bool resultsOpen = false;
+  if (race.PlayerFinished) {
+    if (finishDelay_ == kFinishDelay) {
+      context_.Clock.SetEnabled(false);
+      context_.Flow.EnterScreen(gsRaceOver);
+      resultsOpen = true;
     } else {
-      ++AuxFrameCount;
+      ++finishDelay_;
     }
   }
   // Every car is in: the clock has nothing left to time.
-  if (Race.NextPlace == Race.OpponentCount + 2)
-    RaceTimer.SetEnabled(false);
+  if (race.NextPlace == race.OpponentCount + 2)
+    context_.Clock.SetEnabled(false);
   if (draw) {
-    OmegaScreen1.EndScene();
-    OmegaScreen1.Present();
+    screen.EndScene();
+    screen.Present();
   }
+  if (!resultsOpen)
+    takeRaceKeys();
+}
 
-  if (CurrentScreen != gsRace)
-    return;
-  if (Controls.TakeRaceAction(TRaceAction::Leave, KeysReleased)) {
-    PlaySoundAlways("check1");
-    EnterScreen(gsExitRace);
-  } else if (Controls.TakeRaceAction(TRaceAction::Pause, KeysReleased)) {
-    PlaySoundAlways("check1");
-    EnterScreen(gsPause);
-  } else if (Controls.TakeRaceAction(TRaceAction::Ghost, KeysReleased)) {
-    SwitchGhost();
-  } else if (KeysReleased[vk::Return]) {
-    KeysReleased[vk::Return] = false;
+void TRaceScreen::takeRaceKeys() {
+  TRaceKeys& keys = context_.RaceKeys;
+  if (keys.TakeRaceAction(TRaceAction::Leave)) {
+    context_.Sounds.PlaySoundAlways("check1");
+    context_.Flow.EnterScreen(gsExitRace);
+  } else if (keys.TakeRaceAction(TRaceAction::Pause)) {
+    context_.Sounds.PlaySoundAlways("check1");
+    context_.Flow.EnterScreen(gsPause);
+  } else if (keys.TakeRaceAction(TRaceAction::Ghost)) {
+    context_.Host.SwitchGhost();
+    ghostNoteFrames_ = kGhostNote;
+  } else {
+    // Enter does nothing in a race, and its release is not kept for the
+    // screen that comes next.
+    context_.Keys.TakeRelease(vk::Return);
   }
 }
 
-void TForm1::LeaveRaceScreen() {
-  for (int i = OmegaSprite1.Count() - 1; i >= 0; --i) {
-    TSprite* sprite = OmegaSprite1.Items(i);
+void TRaceScreen::Leave() {
+  // Everything but the pointer goes, the menus' decorations included.
+  context_.Host.FreeMenuDecorations();
+  TOmegaSprite& sprites = context_.Sprites;
+  for (int i = sprites.Count() - 1; i >= 0; --i) {
+    TSprite* sprite = sprites.Items(i);
     if (sprite->Name != "cursor")
       sprite->Dead();
   }
-  OmegaSprite1.Dead();
-  // Everything but the cursor is gone, menu decorations included.
-  MenuLights.fill(nullptr);
-  MenuPlanets.fill(nullptr);
-  RunningString = nullptr;
-  RaceAutopilot.reset();
-  Race.ForgetRace();
+  sprites.Dead();
+  autopilot_.reset();
+  context_.Race.ForgetRace();
 }
 
-void TForm1::HoldRaceClock() {
-  RaceTimer.SetEnabled(false);
+void TRaceScreen::HoldRaceClock() {
+  context_.Clock.SetEnabled(false);
 }
 
-void TForm1::ResumeRaceClock() {
+void TRaceScreen::ResumeRaceClock() {
   // Before the start signal and after the finish the clock stays stopped.
-  if (Race.PlayerCar != nullptr && Race.PlayerCar->ControlsEnabled)
-    RaceTimer.SetEnabled(true);
+  const TRaceWorld& race = context_.Race;
+  if (race.PlayerCar != nullptr && race.PlayerCar->ControlsEnabled)
+    context_.Clock.SetEnabled(true);
 }
 
-void TForm1::ShowRacePointer(bool shown) {
-  if (GameCursor != nullptr)
-    GameCursor->Visible = shown;
+void TRaceScreen::ShowRacePointer(bool shown) {
+  context_.Host.ShowPointer(shown);
 }
 
-void TForm1::DrawRaceBelow(bool ghost, const std::function<void()>& over) {
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  OmegaSprite1.Draw();
+void TRaceScreen::DrawRaceBelow(bool ghost, const std::function<void()>& over) {
+  TOmegaScreen& screen = context_.Screen;
+  screen.Clear(0, 0, 0, 0);
+  screen.BeginScene();
+  context_.Sprites.Draw();
   if (ghost)
-    DrawGhost();
+    drawGhost();
   if (over)
     over();
-  if (GameCursor != nullptr) {
-    GameCursor->Move();
-    GameCursor->Draw();
-  }
-  DrawRaceTexts();
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
+  context_.Host.DrawPointer();
+  drawRaceTexts(context_.Fonts.Text, context_.Race);
+  screen.EndScene();
+  screen.Present();
 }
 
-void TForm1::AbandonRace(TGameScreen from) {
-  if (MusicOn) {
-    Sound3D.StopModule("gamemusic");
-    Sound3D.PlayModule("menumusic");
-  }
-  LeaveScreen(from);
-  LeaveScreen(gsRace);
-  EnterScreen(gsMainMenu);
-  CreateMenuDecorations();
-}
-
-void TForm1::BackToTrackChoice(const std::string& fault) {
-  if (MusicOn) {
-    Sound3D.StopModule("gamemusic");
-    Sound3D.PlayModule("menumusic");
-  }
-  CreateMenuDecorations();
-  EnterScreen(gsChooseTrack);
-  throw std::runtime_error(fault);
-}
-
-void TForm1::StartRace() {
-  if (MusicOn) {
-    Sound3D.StopModule("menumusic");
-    Sound3D.PlayModule("gamemusic");
-  }
-  FreeMenuDecorations();
-  LeaveScreen(gsChooseCar);
-  try {
-    LoadRacePictures();
-  } catch (const std::exception& error) {
-    // Without its pictures there is no race: back to the choice of track
-    // with the menus as they were.
-    BackToTrackChoice(error.what());
-  }
-  EnterScreen(gsRace);
-}
-
-void TForm1::LoadRacePictures() {
-  if (!RaceImagesPending)
-    return;
-  OmegaScreen1.Clear(0, 0, 0, 0);
-  OmegaScreen1.BeginScene();
-  DrawPicture(OmegaImageList1, "loading", 0, 0);
-  OmegaScreen1.EndScene();
-  OmegaScreen1.Present();
-  GameImageList.LoadFromFile(GamePath(RacePicturesFile));
-  GameImageList.CreateTextures(OmegaScreen1);
-  RaceImagesPending = false;
+void TRaceScreen::AbandonRace(TGameScreen from) {
+  context_.Host.PlayMenuMusic();
+  context_.Flow.LeaveScreen(from);
+  context_.Flow.LeaveScreen(gsRace);
+  context_.Flow.EnterScreen(gsMainMenu);
+  context_.Menu.CreateMenuDecorations();
 }

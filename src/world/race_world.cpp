@@ -12,6 +12,12 @@
 
 TRaceWorld::TRaceWorld(TRaceServices services) : TRaceState(std::move(services)) {}
 
+void TRaceWorld::SetUpRace(const TRaceSetup& setup, std::uint32_t randomSeed,
+                           std::uint64_t randomDraws) {
+  randomSequence().SetPosition(randomSeed, randomDraws);
+  SetUpRace(setup);
+}
+
 void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   ForgetRace();
   const std::int32_t opponents = std::clamp(setup.Opponents, 0, MostOpponents);

@@ -42,6 +42,10 @@ class TRaceWorld : public TRaceState {
   // cannot be raced (race/raceability.h); the track is read and checked
   // first, so nothing of the race is built then.
   void SetUpRace(const TRaceSetup& setup);
+  // The same race a replay recorded: the random sequence is first wound to
+  // where that race took it up (TReplay::RandomSeed and RandomDraws), so the
+  // race runs again as it was driven.
+  void SetUpRace(const TRaceSetup& setup, std::uint32_t randomSeed, std::uint64_t randomDraws);
   // The grass, then the track's sprites in file order, and the waypoint,
   // grid and line tables.
   void LoadTrack(const TRaceTables& tables);

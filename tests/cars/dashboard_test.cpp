@@ -198,11 +198,11 @@ TEST(Dashboard, TheRaceTextsAreDrawnInTheLowerRightCorner) {
     return std::pair{right, elsewhere};
   };
   form.OmegaScreen1.Clear(0, 0, 0, 0);
-  form.DrawRaceTexts();
+  drawRaceTexts(form.OmegaFont1, form.Race);
   EXPECT_EQ(inked(), std::pair(0, 0)) << "no race, no texts";
   form.Race.PlayerCar = new TPlayer(form.Race, PlayerCarX, PlayerCarY, 0, "player", 0);
   form.Race.RaceLaps = 3;
-  form.DrawRaceTexts();
+  drawRaceTexts(form.OmegaFont1, form.Race);
   const auto [right, elsewhere] = inked();
   EXPECT_GT(right, 200);
   EXPECT_EQ(elsewhere, 0);

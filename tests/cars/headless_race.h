@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/form.h"
+#include "app/screen_race.h"
 #include "cars/autopilot.h"
 #include "cars/enemy_car.h"
 #include "cars/loop_track.h"
@@ -68,10 +69,10 @@ class HeadlessRace {
   // race clock once the race is on.
   void fastFrame() {
     TForm1& f = form();
-    const bool started = f.ScreenFrameCount >= kStartSignal;
-    f.FastForward = true;
+    const bool started = f.RaceScreen().StartFrame() >= kStartSignal;
+    f.RaceScreen().SetFastForward(true);
     f.OmegaTimer1Timer();
-    if (started || f.ScreenFrameCount > kStartSignal)
+    if (started || f.RaceScreen().StartFrame() > kStartSignal)
       f.RaceTimerTimer();
   }
 
@@ -80,10 +81,10 @@ class HeadlessRace {
   template <class MoveSprites>
   void fastFrameWith(MoveSprites moveSprites) {
     TForm1& f = form();
-    const int frame = f.ScreenFrameCount;
+    const int frame = f.RaceScreen().StartFrame();
     f.OmegaSprite1.Dead();
-    if (f.RaceAutopilot)
-      f.Race.GiveInput(f.RaceAutopilot->Step());
+    if (f.RaceScreen().Autopilot())
+      f.Race.GiveInput(f.RaceScreen().Autopilot()->Step());
     moveSprites();
     if (frame < kStartSignal) {
       for (int i = 0; i < f.Race.OpponentCount; ++i)
@@ -95,7 +96,7 @@ class HeadlessRace {
         opponent(i).Racing = true;
     }
     if (frame <= kLightsOut)
-      f.ScreenFrameCount = frame + 1;
+      f.RaceScreen().SetStartFrame(frame + 1);
     if (frame >= kStartSignal)
       f.RaceTimerTimer();
     f.Race.ShiftWaypointsWithWorld();
@@ -109,7 +110,7 @@ class HeadlessRace {
     if (autopilot) {
       pilot();
     } else {
-      form().RaceAutopilot.reset();
+      form().RaceScreen().Autopilot().reset();
     }
     int frames = 0;
     while (!done() && frames < frameLimit_) {
@@ -127,7 +128,7 @@ class HeadlessRace {
   // setting puts it there: the race screen's frame takes the car's input
   // from it.
   TAutopilot& pilot() {
-    std::optional<TAutopilot>& pilot = form().RaceAutopilot;
+    std::optional<TAutopilot>& pilot = form().RaceScreen().Autopilot();
     if (!pilot)
       pilot.emplace(form().Race);
     return *pilot;

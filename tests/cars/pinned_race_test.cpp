@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_race.h"
 #include "cars/headless_race.h"
 
 using car_testing::HeadlessRace;
@@ -107,7 +108,7 @@ TEST_P(PinnedRace, TheFieldFinishesExactlyAsRecorded) {
     // finish and freeze the cars still out; held back, the field races on to
     // its last car.
     if (form.Race.PlayerFinished)
-      form.AuxFrameCount = 0;
+      form.RaceScreen().HoldResults();
     race.pilot();
     race.fastFrame();
     ++frames;

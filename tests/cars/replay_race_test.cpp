@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/screen_race.h"
 #include "cars/autopilot.h"
 #include "cars/headless_race.h"
 #include "race/race_frame.h"
@@ -54,7 +55,7 @@ RecordedRace raceInTheGame(int track, std::uint32_t seed) {
     race.pilot();
     while (form.Race.ClockTicks < slowMachineTicks(form.Race.RaceFrame))
       form.RaceTimerTimer();
-    form.FastForward = true;
+    form.RaceScreen().SetFastForward(true);
     form.OmegaTimer1Timer();
     recorded.trace.push_back(traceOf(form.Race));
     ++frames;

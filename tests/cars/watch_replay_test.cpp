@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/screen_choose_track.h"
+#include "app/screen_race.h"
 #include "app/screen_race_over.h"
+#include "app/screen_watch_replay.h"
 #include "cars/headless_race.h"
 #include "race/replay_file.h"
 #include "race/replay_settings.h"
@@ -35,9 +37,9 @@ void raceFrame(HeadlessRace& race, bool drawn = false) {
   race.pilot();
   while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
     form.RaceTimerTimer();
-  form.FastForward = !drawn;
+  form.RaceScreen().SetFastForward(!drawn);
   race.game().frame();
-  form.FastForward = false;
+  form.RaceScreen().SetFastForward(false);
 }
 
 // Races until the results open.
@@ -115,9 +117,9 @@ TEST(WatchReplay, TheRaceJustRunIsWatchedFrameByFrameAsTheRerunRunsItAtAnySpeed)
     if (leg.key != SDLK_UNKNOWN)
       race.game().tapKey(leg.key);
     EXPECT_EQ(watched(leg.screenFrames), leg.raceFrames);
-    EXPECT_EQ(form.Watching->Playback.label(), leg.label);
+    EXPECT_EQ(form.WatchScreen().Playback()->label(), leg.label);
   }
-  EXPECT_EQ(form.Watching->Playback.paused(), false);
+  EXPECT_EQ(form.WatchScreen().Playback()->paused(), false);
   const int rest = static_cast<int>(replay.Frames - form.Race.RaceFrame) / 4 + 10;
   watched(rest);
   EXPECT_EQ(form.Race.RaceFrame, replay.Frames);
@@ -251,11 +253,12 @@ TEST(Ghost, TheBestLapDrawsBesideThePlayerAndTouchesNothing) {
     Run run;
     HeadlessRace game(RaceSetup{0, 2, 1, -1, std::nullopt, 777, folder});
     TForm1& form = game.form();
-    EXPECT_TRUE(form.Ghost.has_value());
+    EXPECT_TRUE(form.RaceScreen().Ghost().has_value());
     EXPECT_EQ(form.ReplaySettings.Ghost, ghost);
     int frames = 0;
     while (form.CurrentScreen == gsRace && frames < game.frameLimit()) {
-      const TGhostPose* pose = form.Ghost ? form.Ghost->pose() : nullptr;
+      const TGhostPose* pose =
+          form.RaceScreen().Ghost() ? form.RaceScreen().Ghost()->pose() : nullptr;
       run.ghostFrames += pose != nullptr ? 1 : 0;
       // Once the note has gone, one frame is drawn with the ghost on the
       // screen and clear of the player's car.

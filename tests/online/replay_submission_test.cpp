@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/screen_race.h"
 #include "cars/headless_race.h"
 #include "online/loopback_http.h"
 #include "online/score_server_process.h"
@@ -29,7 +30,7 @@ void raceOneLap(HeadlessRace& race) {
     race.pilot().Step();
     while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
       form.RaceTimerTimer();
-    form.FastForward = true;
+    form.RaceScreen().SetFastForward(true);
     form.OmegaTimer1Timer();
   }
   ASSERT_EQ(form.CurrentScreen, gsRaceOver);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/screen_race.h"
 #include "app/screen_race_over.h"
 #include "cars/headless_race.h"
 #include "cars/player.h"
@@ -253,10 +254,10 @@ TEST(SendQuestionLeaving, AnAnswerThatComesWhileTheRaceIsWatchedWaitsForTheResul
     race.pilot().Step();
     while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
       form.RaceTimerTimer();
-    form.FastForward = true;
+    form.RaceScreen().SetFastForward(true);
     form.OmegaTimer1Timer();
   }
-  form.FastForward = false;
+  form.RaceScreen().SetFastForward(false);
   ASSERT_EQ(form.CurrentScreen, gsRaceOver);
   ASSERT_TRUE(form.ReplayUploads.WaitUntilIdle(60));
   ASSERT_EQ(server.requestLines().size(), 1U);

@@ -3,6 +3,7 @@
 #include "app/menu_sprites.h"
 #include "app/screen_exit_race.h"
 #include "app/screen_pause.h"
+#include "app/screen_race.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "race/start_arrows.h"
@@ -47,9 +48,9 @@ TEST_F(StartedRace, TheLightsHoldTheCarsUntilFrame250) {
   ASSERT_NE(form.Race.StartArrows, nullptr);
   race.game.frames(50);  // F = 251 .. 300
   EXPECT_EQ(form.Race.StartArrows, nullptr);
-  EXPECT_EQ(form.ScreenFrameCount, 301);
+  EXPECT_EQ(form.RaceScreen().StartFrame(), 301);
   race.game.frames(20);
-  EXPECT_EQ(form.ScreenFrameCount, 301) << "the sequence runs once";
+  EXPECT_EQ(form.RaceScreen().StartFrame(), 301) << "the sequence runs once";
 }
 
 TEST_F(StartedRace, TheRedLightShowsFromFrame51) {
@@ -80,13 +81,13 @@ TEST_F(StartedRace, PausingDuringTheLightsKeepsTheClockOffAndTheSequenceWhereItS
   race.game.frames(100);
   race.game.tapKey(SDLK_p);
   race.game.frame();  // the race frame runs, then its keys open the pause
-  const int frameCount = form.ScreenFrameCount;
+  const int frameCount = form.RaceScreen().StartFrame();
   EXPECT_EQ(frameCount, 101);
   EXPECT_EQ(form.CurrentScreen, gsPause);
   EXPECT_TRUE(form.GameCursor->Visible);
   EXPECT_EQ(form.Sound3D.PlayCount("check1"), 1);
   race.game.frames(30);
-  EXPECT_EQ(form.ScreenFrameCount, frameCount) << "the race stands still";
+  EXPECT_EQ(form.RaceScreen().StartFrame(), frameCount) << "the race stands still";
   race.game.tapKey(SDLK_ESCAPE);
   race.game.frame();
   EXPECT_EQ(form.CurrentScreen, gsRace);
@@ -94,7 +95,7 @@ TEST_F(StartedRace, PausingDuringTheLightsKeepsTheClockOffAndTheSequenceWhereItS
   EXPECT_FALSE(form.GameCursor->Visible);
   EXPECT_EQ(form.ScreenObject<TPauseScreen>(gsPause).Panel(), nullptr);
   race.game.frame();
-  EXPECT_EQ(form.ScreenFrameCount, frameCount + 1);
+  EXPECT_EQ(form.RaceScreen().StartFrame(), frameCount + 1);
 }
 
 TEST_F(StartedRace, PausingAfterTheStartStopsAndRestartsTheClock) {

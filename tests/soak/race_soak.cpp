@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/screen_race.h"
 #include "cars/autopilot.h"
 #include "cars/enemy_car.h"
 #include "cars/player.h"
@@ -228,7 +229,7 @@ class Soak {
     if (form.Race.OpponentCount != std::clamp(info.Opponents, 0, 7))
       fail("the race has " + std::to_string(form.Race.OpponentCount) + " opponents instead of " +
            std::to_string(info.Opponents));
-    form.RaceAutopilot.emplace(form.Race);
+    form.RaceScreen().Autopilot().emplace(form.Race);
   }
 
   // Fast-forwarded race frames until the race-over screen opens (true), or
@@ -245,7 +246,7 @@ class Soak {
         return true;
       if (form.CurrentScreen != gsRace)
         fail("the race left its screen by itself");
-      form.FastForward = true;
+      form.RaceScreen().SetFastForward(true);
       form.OmegaTimer1Timer();
       if (form.RaceTimer.Enabled())
         form.RaceTimerTimer();
@@ -259,7 +260,7 @@ class Soak {
   // The race-over screen counted up, "Next", then "No" to sending the score.
   void leaveResults(TrackFigures& figures) {
     TForm1& form = game_.form();
-    form.FastForward = false;
+    form.RaceScreen().SetFastForward(false);
     for (int frame = 0; !form.MenuButtons[0]->Visible; ++frame) {
       if (frame == kMostMenuFrames)
         fail("the race-over screen never offered Next");
@@ -279,8 +280,8 @@ class Soak {
   // track as its button leads there.
   void abandonRace(TrackFigures& figures) {
     TForm1& form = game_.form();
-    form.FastForward = false;
-    form.RaceAutopilot.reset();
+    form.RaceScreen().SetFastForward(false);
+    form.RaceScreen().Autopilot().reset();
     tapUntil(SDLK_ESCAPE, gsExitRace, figures);
     tapUntil(SDLK_RETURN, gsMainMenu, figures);
     form.LeaveScreen(gsMainMenu);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/screen_race.h"
 #include "cars/headless_race.h"
 #include "players/save_files.h"
 #include "race/replay_file.h"
@@ -64,9 +65,9 @@ TEST(ReplayToolAgreesWithTheGame, VerifyPrintsTheTimesTheGameKept) {
       race.pilot().Step();
       while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
         form.RaceTimerTimer();
-      form.FastForward = true;
+      form.RaceScreen().SetFastForward(true);
       race.game().frame();
-      form.FastForward = false;
+      form.RaceScreen().SetFastForward(false);
     }
     ASSERT_EQ(form.CurrentScreen, gsRaceOver);
     const int place = form.Race.PlayerCar->FinishPlace;
