@@ -205,7 +205,7 @@ void TForm1::FormCreate() {
   // The fonts start as the menus use them, so the greeting line can measure
   // its characters before the first menu sets them.
   SetMenuFonts();
-  GameCursor = new TCursor(&OmegaSprite1);
+  GameCursor = new TCursor(&OmegaSprite1, OmegaImageList1, OmegaGUI1);
   UnlockedTracks = 3;
   UnlockedCars = 2;
   Profiles = TProfileTable{};

@@ -305,6 +305,10 @@ class TForm1 : public TForm,
   void ApplyCurrentProfile();
   // Rebuilds the greeting line from the current profile.
   void RefreshRunningString();
+  // The greeting line as the menus' decorations make it: the player's name,
+  // score and target (or that the game is complete), the cars and tracks
+  // open, and the closing words.
+  std::string GreetingText() const;
 
   // Catalogues.
   TTrackTable Tracks;

@@ -7,16 +7,29 @@
 #include "platform/random.h"
 
 void TForm1::CreateMenuDecorations() {
-  MenuLights[0] = new TLight(&OmegaSprite1, 147, 310, 0);
+  MenuLights[0] = new TLight(&OmegaSprite1, OmegaImageList1, 147, 310, 0);
   // The other two lights wait outside the 800-pixel-wide screen.
-  MenuLights[1] = new TLight(&OmegaSprite1, 1000, 565, 1);
-  MenuLights[2] = new TLight(&OmegaSprite1, 1000, 565, 1);
+  MenuLights[1] = new TLight(&OmegaSprite1, OmegaImageList1, 1000, 565, 1);
+  MenuLights[2] = new TLight(&OmegaSprite1, OmegaImageList1, 1000, 565, 1);
   for (int i = 0; i < 6; ++i) {
     const int centreX = 200 + Random(200);
     const int centreY = 300 + Random(100);
-    MenuPlanets[static_cast<std::size_t>(i)] = new TMenuPlanet(&OmegaSprite1, centreX, centreY, i);
+    MenuPlanets[static_cast<std::size_t>(i)] =
+        new TMenuPlanet(&OmegaSprite1, OmegaImageList1, centreX, centreY, i);
   }
-  RunningString = new TRunningString(&OmegaSprite1);
+  RunningString = new TRunningString(&OmegaSprite1, GreetingText(), OmegaFont2);
+}
+
+std::string TForm1::GreetingText() const {
+  std::string text = std::string(100, ' ') + "Hello, " + PlayerName + "!         Your score is  " +
+                     std::to_string(Score);
+  if (UnlockStage > 8) {
+    text += "           Game COMPLETE!!!    ";
+  } else {
+    text += "           Target score is:  " + std::to_string(TargetScore);
+  }
+  return text + "           Cars available: " + std::to_string(UnlockedCars) +
+         "           Tracks available: " + std::to_string(UnlockedTracks) + CreditLine;
 }
 
 void TForm1::FreeMenuDecorations() {

@@ -3,18 +3,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
+#include "platform/font.h"
+#include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/random.h"
 
 const char* const CreditLine = "           (c) 2026 the Vantorix team           Vantorix ";
 
-TMenuScreen::TMenuScreen(TOmegaSprite* engine, double x, double y, int z,
-                         const std::string& pictureName, const std::string& name, int alpha,
-                         bool visible)
-    : TMenuScreen(engine, Form1->OmegaImageList1, x, y, z, pictureName, name, alpha, visible) {}
-
-TMenuScreen::TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double x, double y, int z,
-                         const std::string& pictureName, const std::string& name, int alpha,
+TMenuScreen::TMenuScreen(TOmegaSprite* engine, const TOmegaImageList& pictures, double x, double y,
+                         int z, const std::string& pictureName, const std::string& name, int alpha,
                          bool visible)
     : TSprite(engine) {
   X = static_cast<float>(x);
@@ -26,13 +23,9 @@ TMenuScreen::TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double
   Name = name;
 }
 
-TGameMenuScreen::TGameMenuScreen(TOmegaSprite* engine, double x, double y, int z,
-                                 const std::string& pictureName, const std::string& name, int alpha,
-                                 bool visible)
-    : TMenuScreen(engine, Form1->GameImageList, x, y, z, pictureName, name, alpha, visible) {}
-
-TCursor::TCursor(TOmegaSprite* engine) : TSprite(engine) {
-  SetImage(Form1->OmegaImageList1.Find("mousecursor"));
+TCursor::TCursor(TOmegaSprite* engine, const TOmegaImageList& pictures, const TOmegaGUI& gui)
+    : TSprite(engine), gui_(gui) {
+  SetImage(pictures.Find("mousecursor"));
   Name = "cursor";
   PatternIndex = 0;
   FollowPointer();
@@ -50,12 +43,13 @@ void TCursor::Move() {
 }
 
 void TCursor::FollowPointer() {
-  X = static_cast<float>(Form1->OmegaGUI1.MouseX());
-  Y = static_cast<float>(Form1->OmegaGUI1.MouseY());
+  X = static_cast<float>(gui_.MouseX());
+  Y = static_cast<float>(gui_.MouseY());
 }
 
-TLight::TLight(TOmegaSprite* engine, double x, double y, int kind) : TSprite(engine) {
-  SetImage(Form1->OmegaImageList1.Find(kind == 0 ? "light1" : "light2"));
+TLight::TLight(TOmegaSprite* engine, const TOmegaImageList& pictures, double x, double y, int kind)
+    : TSprite(engine) {
+  SetImage(pictures.Find(kind == 0 ? "light1" : "light2"));
   Name = "light";
   PatternIndex = 0;
   PivotX = 0.0f;
@@ -96,9 +90,10 @@ constexpr double kDegrees = std::numbers::pi / 180.0;
 
 }  // namespace
 
-TMenuPlanet::TMenuPlanet(TOmegaSprite* engine, double centreX, double centreY, int kind)
+TMenuPlanet::TMenuPlanet(TOmegaSprite* engine, const TOmegaImageList& pictures, double centreX,
+                         double centreY, int kind)
     : TSprite(engine) {
-  static const char* const pictures[6] = {"p1", "p2", "p3", "p4", "p5", "p6"};
+  static const char* const pictureNames[6] = {"p1", "p2", "p3", "p4", "p5", "p6"};
   static const double radii[6][2] = {{85, 60},   {140, 80}, {155, 110},
                                      {170, 135}, {0, 0},    {200, 150}};
   const int k = kind < 0 || kind > 5 ? 0 : kind;
@@ -116,7 +111,7 @@ TMenuPlanet::TMenuPlanet(TOmegaSprite* engine, double centreX, double centreY, i
   }
   if (std::fabs(OrbitSpeed) < 1e-9)
     OrbitSpeed = 0.1;
-  SetImage(Form1->OmegaImageList1.Find(pictures[k]));
+  SetImage(pictures.Find(pictureNames[k]));
   Visible = true;
   Name = "planet";
   PatternIndex = Random(8);
@@ -137,20 +132,12 @@ void TMenuPlanet::Move() {
   OrbitAngle += OrbitSpeed;
 }
 
-TRunningString::TRunningString(TOmegaSprite* engine) : TSprite(engine) {
-  const TForm1& form = *Form1;
-  Text = std::string(100, ' ') + "Hello, " + form.PlayerName + "!         Your score is  " +
-         std::to_string(form.Score);
-  if (form.UnlockStage > 8) {
-    Text += "           Game COMPLETE!!!    ";
-  } else {
-    Text += "           Target score is:  " + std::to_string(form.TargetScore);
-  }
-  Text += "           Cars available: " + std::to_string(form.UnlockedCars) +
-          "           Tracks available: " + std::to_string(form.UnlockedTracks) + CreditLine;
+TRunningString::TRunningString(TOmegaSprite* engine, std::string text, const TOmegaFont& font)
+    : TSprite(engine), font_(font) {
+  Text = std::move(text);
   VisibleText = Text.substr(0, 100);
-  WideCharWidth = Form1->OmegaFont2.TextWidth("W");
-  ShiftCharWidth = Form1->OmegaFont2.TextWidth(" ");
+  WideCharWidth = font_.TextWidth("W");
+  ShiftCharWidth = font_.TextWidth(" ");
   ShiftCount = 0;
 }
 
@@ -165,7 +152,7 @@ void TRunningString::Move() {
       Text.erase(0, 1);
       Text.push_back(LastChar);
       VisibleText = Text.substr(0, 110);
-      ShiftCharWidth = Form1->OmegaFont2.TextWidth(std::string(1, LastChar));
+      ShiftCharWidth = font_.TextWidth(std::string(1, LastChar));
       ShiftCount = 0;
     }
   }

@@ -5,6 +5,8 @@
 
 #include "platform/sprite.h"
 
+class TOmegaFont;
+class TOmegaGUI;
 class TOmegaImageList;
 
 // Marks a sprite of a screen dead, if the screen has it, and forgets it: the
@@ -16,38 +18,32 @@ void markDead(T*& sprite) {
   sprite = nullptr;
 }
 
-// A picture sprite that shows one whole picture of the menu pictures.
+// A picture sprite that shows one whole picture of `pictures`: the menus'
+// pictures, or the race pictures for a panel over the race.
 class TMenuScreen : public TSprite {
  public:
-  TMenuScreen(TOmegaSprite* engine, double x, double y, int z, const std::string& pictureName,
-              const std::string& name, int alpha, bool visible);
-
- protected:
-  TMenuScreen(TOmegaSprite* engine, TOmegaImageList& pictures, double x, double y, int z,
+  TMenuScreen(TOmegaSprite* engine, const TOmegaImageList& pictures, double x, double y, int z,
               const std::string& pictureName, const std::string& name, int alpha, bool visible);
-};
-
-// The same over a race, from the race pictures.
-class TGameMenuScreen : public TMenuScreen {
- public:
-  TGameMenuScreen(TOmegaSprite* engine, double x, double y, int z, const std::string& pictureName,
-                  const std::string& name, int alpha, bool visible);
 };
 
 // The pointer. It sits exactly on the point the window reports for the mouse,
 // in the window and in full screen alike, so what is drawn is what is clicked.
+// It follows the pointer of `gui`, which outlives it.
 class TCursor : public TSprite {
  public:
-  explicit TCursor(TOmegaSprite* engine);
+  TCursor(TOmegaSprite* engine, const TOmegaImageList& pictures, const TOmegaGUI& gui);
   void Move() override;
   // Takes the GUI's pointer position now, without a step of the animation.
   void FollowPointer();
   int Counter = 1;
+
+ private:
+  const TOmegaGUI& gui_;
 };
 
 class TLight : public TSprite {
  public:
-  TLight(TOmegaSprite* engine, double x, double y, int kind);
+  TLight(TOmegaSprite* engine, const TOmegaImageList& pictures, double x, double y, int kind);
   void Move() override;
   int Counter = 1;
   int Period = 200;
@@ -56,7 +52,8 @@ class TLight : public TSprite {
 
 class TMenuPlanet : public TSprite {
  public:
-  TMenuPlanet(TOmegaSprite* engine, double centreX, double centreY, int kind);
+  TMenuPlanet(TOmegaSprite* engine, const TOmegaImageList& pictures, double centreX, double centreY,
+              int kind);
   void Move() override;
   int Counter = 1;
   int Kind = 0;
@@ -67,10 +64,11 @@ class TMenuPlanet : public TSprite {
 };
 
 // Keeps the greeting text running to the left, one character at a time; the
-// menu frames write VisibleText. It has no picture of its own.
+// menu frames write VisibleText in `font`, which outlives it and measures
+// its characters. It has no picture of its own.
 class TRunningString : public TSprite {
  public:
-  explicit TRunningString(TOmegaSprite* engine);
+  TRunningString(TOmegaSprite* engine, std::string text, const TOmegaFont& font);
   void Move() override;
   std::string Text;
   std::string VisibleText;
@@ -78,6 +76,9 @@ class TRunningString : public TSprite {
   int ShiftCount = 0;
   int WideCharWidth = 0;
   int ShiftCharWidth = 0;
+
+ private:
+  const TOmegaFont& font_;
 };
 
 // The closing words of the greeting: the year, the maker and the title.

@@ -41,7 +41,8 @@ void TNameBox::build(const TMenuContext& menu, std::function<void()> confirm,
   // Space included; the focus shows what Enter presses.
   menu.Menu.FocusEditBox();
   menu.Menu.SetMenuFocus({ok_}, ok_);
-  panel_ = new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_entername", panelName, 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 370, 680, 500, "scr_entername", panelName,
+                           255, true);
   menu.Menu.AddSlide(panel_->Y, 280, ProfileSlideRise);
 }
 

@@ -100,7 +100,8 @@ void TChangePlayerScreen::Enter() {
                          context_.ProfileCount > 0 ? buttons_[Select] : buttons_[Add]);
   line_ = new TChooseLine(&menu.Sprites, menu.Pictures, highlighted_);
   highlighted_ = context_.CurrentProfile;
-  panel_ = new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_change", "scr_change", 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 370, 680, 500, "scr_change", "scr_change",
+                           255, true);
   menu.Menu.AddSlide(panel_->Y, 280, 15);
   frames_ = 0;
   menu.Sounds.PlaySoundAlways("up");

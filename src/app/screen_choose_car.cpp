@@ -28,16 +28,17 @@ void TChooseCarScreen::Enter() {
                                           },
                                           [this] { context_.StartRace(); },
                                       });
-  panel_ = new TMenuScreen(&menu.Sprites, 760, 280, 500, "scr_choosecar", "choosetrack", 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 760, 280, 500, "scr_choosecar",
+                           "choosetrack", 255, true);
   menu.Menu.AddSlide(panel_->X, 360, 20);
   carPicture_ =
-      new TMenuScreen(&menu.Sprites, 813, 363, 521,
+      new TMenuScreen(&menu.Sprites, menu.Pictures, 813, 363, 521,
                       context_.Cars[static_cast<std::size_t>(context_.CurrentCar)].ImageName,
                       "carimage", 255, true);
   menu.Menu.AddSlide(carPicture_->X, 413, 20);
   const int barTops[4] = {378, 412, 446, 476};
   for (std::size_t i = 0; i < 4; ++i) {
-    statBars_[i] = new TMenuScreen(&menu.Sprites, 972, barTops[i], 522, "bar",
+    statBars_[i] = new TMenuScreen(&menu.Sprites, menu.Pictures, 972, barTops[i], 522, "bar",
                                    "bar" + std::to_string(i + 1), 255, true);
     menu.Menu.AddSlide(statBars_[i]->X, 572, 20);
   }

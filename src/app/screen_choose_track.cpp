@@ -38,10 +38,11 @@ void TChooseTrackScreen::Enter() {
                                             context_.Menu.Flow.EnterScreen(gsChooseCar);
                                           },
                                       });
-  panel_ = new TMenuScreen(&menu.Sprites, 760, 280, 500, "scr_choose", "choosetrack", 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 760, 280, 500, "scr_choose", "choosetrack",
+                           255, true);
   menu.Menu.AddSlide(panel_->X, 360, 20);
-  trackPicture_ =
-      new TMenuScreen(&menu.Sprites, 800, 360, 521, "tr_notav", "trackimage", 255, true);
+  trackPicture_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 800, 360, 521, "tr_notav",
+                                  "trackimage", 255, true);
   menu.Menu.AddSlide(trackPicture_->X, 400, 20);
   refresh();
   menu.Keys.ClearKeysReleased();

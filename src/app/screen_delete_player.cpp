@@ -30,7 +30,8 @@ void TDeletePlayerScreen::Enter() {
   menu.Menu.AddSlide(no->Top, 475, 15);
   // A profile goes only when the player moves to "Yes" on purpose.
   menu.Menu.SetMenuFocus({yes, no}, no);
-  panel_ = new TMenuScreen(&menu.Sprites, 370, 680, 500, "scr_delete", "scr_Delete", 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 370, 680, 500, "scr_delete", "scr_Delete",
+                           255, true);
   menu.Menu.AddSlide(panel_->Y, 280, 15);
   frames_ = 0;
   menu.Sounds.PlaySoundAlways("up");

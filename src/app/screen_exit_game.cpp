@@ -17,8 +17,8 @@ void TExitGameScreen::Enter() {
   menu.AddSlide(yes->Left, 468, 15);
   menu.AddSlide(no->Left, 588, 15);
   menu.SetMenuFocus({yes, no}, yes);
-  panel_ = new TMenuScreen(&context_.Sprites, 758, 265, 500, "scr_ExitTheGame", "exitthegame", 255,
-                           true);
+  panel_ = new TMenuScreen(&context_.Sprites, context_.Pictures, 758, 265, 500, "scr_ExitTheGame",
+                           "exitthegame", 255, true);
   menu.AddSlide(panel_->X, 358, 15);
   frames_ = 0;
   context_.Sounds.PlaySoundAlways("up");

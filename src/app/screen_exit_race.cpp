@@ -15,8 +15,8 @@ void TExitRaceScreen::Enter() {
                             [this] { context_.Race.AbandonRace(gsExitRace); });
   // "Yes" lies left of "No", and Enter has always answered yes.
   menu.SetMenuFocus({yes_, no_}, yes_);
-  panel_ = new TGameMenuScreen(&context_.Menu.Sprites, -613, 153, 2000, "scr_exitgame",
-                               "menuexitgame", 255, true);
+  panel_ = new TMenuScreen(&context_.Menu.Sprites, context_.RacePictures, -613, 153, 2000,
+                           "scr_exitgame", "menuexitgame", 255, true);
   context_.Race.SharedFrameCount() = 0;
   context_.Race.ShowRacePointer(true);
 }

@@ -3,7 +3,7 @@
 // from the left; the race stands still behind it.
 #include "app/screen_context.h"
 
-class TGameMenuScreen;
+class TMenuScreen;
 class TOmegaButton;
 
 class TExitRaceScreen final : public TScreen {
@@ -14,14 +14,14 @@ class TExitRaceScreen final : public TScreen {
   void Frame() override;
   void Leave() override;
 
-  const TGameMenuScreen* Panel() const { return panel_; }
+  const TMenuScreen* Panel() const { return panel_; }
 
  private:
   // Back to the race: by "No" (a click) or by Escape.
   void continueRace(bool fromButton);
 
   TRaceOverlayContext context_;
-  TGameMenuScreen* panel_ = nullptr;
+  TMenuScreen* panel_ = nullptr;
   TOmegaButton* no_ = nullptr;
   TOmegaButton* yes_ = nullptr;
 };

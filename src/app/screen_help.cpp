@@ -34,7 +34,8 @@ void THelpScreen::Enter() {
     menu.AddSlide(buttons[i]->Top, 505, 15);
   }
   menu.SetMenuFocus({buttons[0], buttons[2], buttons[1]}, buttons[0]);
-  panel_ = new TMenuScreen(&context_.Sprites, 370, 680, 500, "scr_help", "scr_Help", 255, true);
+  panel_ = new TMenuScreen(&context_.Sprites, context_.Pictures, 370, 680, 500, "scr_help",
+                           "scr_Help", 255, true);
   menu.AddSlide(panel_->Y, 280, 15);
   context_.Sprites.Move();
   context_.Sounds.PlaySoundAlways("up");

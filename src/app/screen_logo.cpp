@@ -11,7 +11,8 @@ constexpr int kLogoFrames = 550;
 void TLogoScreen::Enter() {
   frames_ = 0;
   context_.Sounds.PlaySound("begin");
-  picture_ = new TMenuScreen(&context_.Sprites, 200, 180, 20, "logo", "logo", 0, true);
+  picture_ =
+      new TMenuScreen(&context_.Sprites, context_.Pictures, 200, 180, 20, "logo", "logo", 0, true);
   context_.Sprites.Move();
 }
 

@@ -74,7 +74,8 @@ void TOptionsScreen::Enter() {
   // Top to bottom, then Apply and Cancel in their row.
   kit.SetMenuFocus({toggles_[0], toggles_[1], toggles_[2], edit_, apply, cancel}, toggles_[0]);
 
-  panel_ = new TMenuScreen(&menu.Sprites, 770, 250, 500, "scr_opt", "scrOptions", 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 770, 250, 500, "scr_opt", "scrOptions",
+                           255, true);
   kit.AddSlide(panel_->X, 370, 15);
   savedSoundOn_ = settings.SoundOn;
   savedMusicOn_ = settings.MusicOn;

@@ -6,8 +6,8 @@
 void TPauseScreen::Enter() {
   context_.Menu.Keys.ClearKeysReleased();
   context_.Race.HoldRaceClock();
-  panel_ =
-      new TGameMenuScreen(&context_.Menu.Sprites, 187, 153, 2000, "scr_pause", "pause", 255, true);
+  panel_ = new TMenuScreen(&context_.Menu.Sprites, context_.RacePictures, 187, 153, 2000,
+                           "scr_pause", "pause", 255, true);
   context_.Race.ShowRacePointer(true);
 }
 

@@ -3,7 +3,7 @@
 // drawn, frozen, behind the panel until Escape, F1 or P.
 #include "app/screen_context.h"
 
-class TGameMenuScreen;
+class TMenuScreen;
 
 class TPauseScreen final : public TScreen {
  public:
@@ -13,9 +13,9 @@ class TPauseScreen final : public TScreen {
   void Frame() override;
   void Leave() override;
 
-  const TGameMenuScreen* Panel() const { return panel_; }
+  const TMenuScreen* Panel() const { return panel_; }
 
  private:
   TRaceOverlayContext context_;
-  TGameMenuScreen* panel_ = nullptr;
+  TMenuScreen* panel_ = nullptr;
 };

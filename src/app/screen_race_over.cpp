@@ -49,8 +49,8 @@ void TRaceOverScreen::Enter() {
   // The focus waits for "Next", and then for the answer to the question.
   menu.Menu.SetMenuFocus({buttons_[Next], buttons_[Yes], buttons_[No]}, nullptr);
   menu.Sounds.PlaySound("finish");
-  panel_ =
-      new TGameMenuScreen(&menu.Sprites, 187, 153, 2000, "scr_raceover", "raceover", 255, true);
+  panel_ = new TMenuScreen(&menu.Sprites, context_.RacePictures, 187, 153, 2000, "scr_raceover",
+                           "raceover", 255, true);
   if (back) {
     buttons_[Next]->Visible = nextShown_;
     buttons_[Yes]->Visible = questionUp_;

@@ -15,7 +15,7 @@
 #include "players/unlocking.h"
 #include "race/track_catalogue.h"
 
-class TGameMenuScreen;
+class TMenuScreen;
 class TRaceWorld;
 
 // What the results do with the race just run, over the game's state that
@@ -100,7 +100,7 @@ class TRaceOverScreen final : public TScreen {
   TRaceOverContext context_;
   std::array<TOmegaButton*, 3> buttons_{};
   // The panel (the sprite engine owns it), alive from Enter to Leave.
-  TGameMenuScreen* panel_ = nullptr;
+  TMenuScreen* panel_ = nullptr;
   int resultStage_ = 0;
   TRaceReward reward_;
   int frames_ = 0;

@@ -150,7 +150,7 @@ TEST(ScreenMachine, LeavingTheRaceFreesEverySpriteButTheCursor) {
   game.start();
   TForm1& form = game.form();
   form.LeaveScreen(gsLogo);
-  new TMenuScreen(&form.OmegaSprite1, 0, 0, 20, "logo", "road", 255, true);
+  new TMenuScreen(&form.OmegaSprite1, form.OmegaImageList1, 0, 0, 20, "logo", "road", 255, true);
   form.LeaveScreen(gsRace);
   EXPECT_EQ(spriteNames(form), "cursor");
   EXPECT_EQ(form.RunningString, nullptr);
