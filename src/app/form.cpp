@@ -320,8 +320,8 @@ TRaceOverlayContext TForm1::raceOverlayContext() {
 }
 
 TRaceScreenContext TForm1::raceScreenContext() {
-  return {*this, *this,        *this,        *this,         *this,       *this,
-          Race,  OmegaScreen1, OmegaSprite1, GameImageList, menuFonts(), RaceTimer};
+  return {*this,        *this,        *this,         *this,       *this,     *this,      Race,
+          OmegaScreen1, OmegaSprite1, GameImageList, menuFonts(), RaceTimer, OmegaTimer1};
 }
 
 void TForm1::OmegaTimer1Timer() {

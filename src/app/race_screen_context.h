@@ -12,6 +12,7 @@
 #include "world/race_session.h"
 
 class TOmegaScreen;
+class TOmegaTimer;
 class TRaceWorld;
 class TReplayRunner;
 class TTimer;
@@ -89,6 +90,9 @@ struct TRaceScreenContext {
   TMenuFonts Fonts;
   // The race clock: a timer of its own, a tick each hundredth.
   TTimer& Clock;
+  // The frames' timer: the clock starts when the start signal's frame was
+  // due, so that it never runs behind the frames.
+  const TOmegaTimer& Frames;
 };
 
 // The start lights of race frame `frame`: the housing from frame 1, red

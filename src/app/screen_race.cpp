@@ -1,6 +1,6 @@
 #include "app/screen_race.h"
 
-#include <span>
+#include <algorithm>
 
 #include "cars/player.h"
 #include "platform/font.h"
@@ -142,8 +142,14 @@ void TRaceScreen::Frame() {
     context_.Sounds.PlaySound("svet2");
   if (draw)
     drawStartLights(context_.RacePictures, F);
-  if (F == kStartSignal)
-    context_.Clock.SetEnabled(true);
+  if (F == kStartSignal) {
+    // The clock counts from when this frame was due, not from when its work
+    // got this far: on a busy machine the frame's own work would otherwise
+    // put the clock behind the frames, and the race's replay would be refused
+    // for a clock slower than its frames.
+    const double now = platform::monotonicSeconds();
+    context_.Clock.SetEnabled(true, std::min(now, context_.Frames.FrameDue().value_or(now)));
+  }
   if (F >= 0 && F <= kLightsOut)
     startFrame_ = F + 1;
   if (draw)
@@ -202,14 +208,16 @@ void TRaceScreen::Leave() {
 }
 
 void TRaceScreen::HoldRaceClock() {
-  context_.Clock.SetEnabled(false);
+  // Held where it stands: each pause would otherwise lose part of a
+  // hundredth, and a race paused often would fall behind its frames.
+  context_.Clock.Hold();
 }
 
 void TRaceScreen::ResumeRaceClock() {
   // Before the start signal and after the finish the clock stays stopped.
   const TRaceWorld& race = context_.Race;
   if (race.PlayerCar != nullptr && race.PlayerCar->ControlsEnabled)
-    context_.Clock.SetEnabled(true);
+    context_.Clock.Resume();
 }
 
 void TRaceScreen::ShowRacePointer(bool shown) {

@@ -27,6 +27,12 @@ bool TOmegaTimer::TakeFrame(double now) {
   return true;
 }
 
+std::optional<double> TOmegaTimer::FrameDue() const {
+  if (nextDue_ < 0.0)
+    return std::nullopt;
+  return nextDue_ - Period();
+}
+
 double TOmegaTimer::SecondsUntilDue(double now) const {
   if (nextDue_ < 0.0)
     return 0.0;
@@ -41,6 +47,25 @@ void TTimer::SetEnabled(bool enabled, double now) {
     ticksTaken_ = 0;
   }
   enabled_ = enabled;
+  held_.reset();
+}
+
+void TTimer::Hold(double now) {
+  if (!enabled_)
+    return;
+  // Ticks due but not yet taken are owed too, up to the catch-up limit.
+  const double interval = std::max(1, Interval) / 1000.0;
+  held_ = std::clamp(now - dueTime(ticksTaken_), 0.0, kMaxCatchUp * interval);
+  enabled_ = false;
+}
+
+void TTimer::Resume(double now) {
+  if (!held_)
+    return;
+  start_ = now - *held_;
+  ticksTaken_ = 0;
+  enabled_ = true;
+  held_.reset();
 }
 
 double TTimer::dueTime(std::int64_t tick) const {

@@ -4,6 +4,7 @@
 // ever touches game state. Times are seconds on a monotonic clock.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace platform {
 // Seconds since an arbitrary start, from the high-resolution counter.
@@ -24,6 +25,11 @@ class TOmegaTimer {
   // Seconds until the next frame is due (0 when it is due now).
   double SecondsUntilDue(double now) const;
   double Period() const { return 1.0 / (TargetFps > 0 ? TargetFps : 90); }
+  // When the frame last raised was due: the next is due one period after it.
+  // A frame raised late keeps the cadence, so this can lie before the frame
+  // began; a frame late by a whole period starts a new cadence at its own
+  // start. None before the first frame (frames raised by hand).
+  std::optional<double> FrameDue() const;
 
  private:
   double nextDue_ = -1.0;
@@ -37,9 +43,18 @@ class TTimer {
   int Interval = 1000;  // milliseconds
   std::function<void()> OnTimer;
 
+  // Starts afresh (the first tick one interval after `now`) or stops.
   void SetEnabled(bool enabled, double now);
   void SetEnabled(bool enabled) { SetEnabled(enabled, platform::monotonicSeconds()); }
   bool Enabled() const { return enabled_; }
+  // Stops a running timer where it stands, and runs it again from there:
+  // the part of an interval gone before Hold counts after Resume, so that a
+  // clock held and let go again loses no time. Resume runs only a timer that
+  // was running when it was held.
+  void Hold(double now);
+  void Hold() { Hold(platform::monotonicSeconds()); }
+  void Resume(double now);
+  void Resume() { Resume(platform::monotonicSeconds()); }
 
   // Number of ticks due at `now`; consumes them.
   int TakeTicks(double now);
@@ -53,6 +68,8 @@ class TTimer {
   double dueTime(std::int64_t tick) const;
 
   bool enabled_ = false;
+  // Held while running: how far past its last tick it stood.
+  std::optional<double> held_;
   double start_ = 0.0;
   std::int64_t ticksTaken_ = 0;
 };

@@ -64,3 +64,81 @@ TEST(IntervalTimer, StoppedTimerKeepsNoBacklog) {
   EXPECT_EQ(timer.TakeTicks(1.005), 0);
   EXPECT_EQ(timer.TakeTicks(1.0101), 1);
 }
+
+TEST(FrameTimer, FrameDueKeepsTheCadenceOfLateFrames) {
+  TOmegaTimer timer;
+  timer.Enabled = true;
+  EXPECT_FALSE(timer.FrameDue().has_value()) << "no frame raised yet";
+  const double period = 1.0 / 90;
+  struct Step {
+    double now;
+    double due;
+  };
+  // On time; 4 ms late (the cadence holds); a whole period late (a new
+  // cadence from the frame's own start).
+  const Step steps[] = {{0.0, 0.0}, {period + 0.004, period}, {4 * period, 4 * period}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(timer.TakeFrame(step.now));
+    ASSERT_TRUE(timer.FrameDue().has_value());
+    EXPECT_NEAR(*timer.FrameDue(), step.due, 1e-9) << step.now;
+  }
+}
+
+// A race paused again and again: a clock that started afresh after each
+// pause lost the part of a hundredth gone before it, and fell behind.
+TEST(IntervalTimer, AHeldTimerLosesNoTimeWhenItRunsAgain) {
+  TTimer timer;
+  timer.Interval = 10;
+  timer.SetEnabled(true, 0.0);
+  double now = 0.0;
+  double running = 0.0;
+  int ticks = 0;
+  for (int pause = 0; pause < 100; ++pause) {
+    // 37 ms of race, taken a millisecond at a time, then a second's pause.
+    for (int ms = 1; ms <= 37; ++ms)
+      ticks += timer.TakeTicks(now + ms / 1000.0);
+    now += 0.037;
+    running += 0.037;
+    timer.Hold(now);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(timer.TakeTicks(now + 0.5), 0) << "held";
+    now += 1.0;
+    timer.Resume(now);
+    EXPECT_TRUE(timer.Enabled());
+  }
+  EXPECT_EQ(ticks, static_cast<int>(running * 100 + 1e-6));
+}
+
+TEST(IntervalTimer, HoldAndResume) {
+  struct Case {
+    const char* what;
+    bool running;           // running when held
+    double takenAt;         // ticks taken last at
+    bool stoppedWhileHeld;  // SetEnabled(false) between Hold and Resume
+    int ticksAfterResume;   // at Resume + 1 ms
+  };
+  const Case cases[] = {
+      {"7 ms past its third tick: 4 ms to go", true, 0.037, false, 0},
+      {"ticks due and not taken are owed", true, 0.0, false, 3},
+      {"a stopped timer stays stopped", false, 0.0, false, 0},
+      {"stopping a held timer forgets it", true, 0.037, true, 0},
+  };
+  for (const Case& c : cases) {
+    TTimer timer;
+    timer.Interval = 10;
+    timer.SetEnabled(true, 0.0);
+    timer.TakeTicks(c.takenAt);
+    if (!c.running)
+      timer.SetEnabled(false, 0.037);
+    timer.Hold(0.037);
+    if (c.stoppedWhileHeld)
+      timer.SetEnabled(false, 0.5);
+    timer.Resume(1.0);
+    const bool runs = c.running && !c.stoppedWhileHeld;
+    EXPECT_EQ(timer.Enabled(), runs) << c.what;
+    EXPECT_EQ(timer.TakeTicks(1.001), c.ticksAfterResume) << c.what;
+    if (runs) {
+      EXPECT_EQ(timer.TakeTicks(1.0035), 1) << c.what << ": the interval ends 3 ms after Resume";
+    }
+  }
+}

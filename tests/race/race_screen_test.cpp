@@ -53,6 +53,21 @@ TEST_F(StartedRace, TheLightsHoldTheCarsUntilFrame250) {
   EXPECT_EQ(form.RaceScreen().StartFrame(), 301) << "the sequence runs once";
 }
 
+// On a busy machine the start signal's frame can be well into its work when
+// it starts the clock; counted from then, the clock would run behind the
+// frames and the race's own replay would be refused.
+TEST_F(StartedRace, TheClockCountsFromWhenTheStartSignalsFrameWasDue) {
+  race.game.frames(250);  // F = 0 .. 249
+  // The start signal's frame was due 8 ms ago: its work took that long.
+  const double due = platform::monotonicSeconds() - 0.008;
+  form.OmegaTimer1.Enabled = true;
+  ASSERT_TRUE(form.OmegaTimer1.TakeFrame(due));
+  race.game.frame();  // F = 250
+  ASSERT_TRUE(form.RaceTimer.Enabled());
+  EXPECT_EQ(form.RaceTimer.TakeTicks(due + 0.0101), 1);
+  EXPECT_EQ(form.RaceTimer.TakeTicks(due + 0.0201), 1);
+}
+
 TEST_F(StartedRace, TheRedLightShowsFromFrame51) {
   const auto redPixels = [this] {
     // The red light at (280, 28), 60 x 60, over the housing at (300, 50):
