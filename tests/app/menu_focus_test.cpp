@@ -22,7 +22,8 @@ using testing_support::VirtualPad;
 
 namespace {
 
-TForm1& openMenu(HeadlessGame& game, TGameScreen screen) {
+// The screen with one player at least, so the profile screens have one.
+TForm1& openWithPlayer(HeadlessGame& game, TGameScreen screen) {
   game.start();
   TForm1& form = game.form();
   form.LeaveScreen(gsLogo);
@@ -84,7 +85,7 @@ TEST(MenuFocus, EveryScreenOpensOnItsFirstButtonOrTheOneEnterAlwaysPressed) {
   };
   for (const Case& c : cases) {
     HeadlessGame game;
-    TForm1& form = openMenu(game, c.screen);
+    TForm1& form = openWithPlayer(game, c.screen);
     ASSERT_NE(button(form, c.entry), nullptr) << c.what;
     EXPECT_EQ(focused(form), button(form, c.entry)) << c.what;
   }
@@ -94,7 +95,7 @@ TEST(MenuFocus, EveryScreenOpensOnItsFirstButtonOrTheOneEnterAlwaysPressed) {
 // away from, it looks as it did before.
 TEST(MenuFocus, TheFocusedButtonShowsThePointerOverPicture) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openWithPlayer(game, gsMainMenu);
   game.frames(30);
   const TOmegaControl& start = *button(form, 0);
   // The left half of START GAME; the game's cursor will sit on its right end.
@@ -125,7 +126,7 @@ TEST(MenuFocus, TheFocusedButtonShowsThePointerOverPicture) {
 
 TEST(MenuFocus, ArrowsMoveInScreenOrderWithTheClickAndStepAgainWhileHeld) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openWithPlayer(game, gsMainMenu);
   tap(game, SDLK_DOWN);
   EXPECT_EQ(focused(form), button(form, 1)) << "OPTIONS";
   tap(game, SDLK_DOWN);
@@ -178,7 +179,7 @@ TEST(MenuFocus, KeysHeldSinceBeforeAScreenDoNothingOnIt) {
 
 TEST(MenuFocus, OnALockedTrackEnterStillDoesNothingUntilTheFocusMoves) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsChooseTrack);
+  TForm1& form = openWithPlayer(game, gsChooseTrack);
   form.CurrentTrack = 2;
   tap(game, SDLK_RIGHT);
   ASSERT_FALSE(button(form, 3)->Visible);

@@ -10,22 +10,9 @@
 
 using testing_support::HeadlessGame;
 
-namespace {
-
-// Past the logo, straight into a menu screen.
-TForm1& openMenu(HeadlessGame& game, TGameScreen screen) {
-  game.start();
-  TForm1& form = game.form();
-  form.LeaveScreen(gsLogo);
-  form.EnterScreen(screen);
-  return form;
-}
-
-}  // namespace
-
 TEST(MainMenu, ButtonsSlideUpAndSettleOnTheirTargets) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = game.openScreen(gsMainMenu);
   TOmegaButton* options = form.MenuButtons[1];
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->Top, 660);
@@ -47,7 +34,7 @@ TEST(MainMenu, ButtonsSlideUpAndSettleOnTheirTargets) {
 
 TEST(MainMenu, EscapeAsksBeforeQuitting) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = game.openScreen(gsMainMenu);
   game.tapKey(SDLK_ESCAPE);
   game.frame();
   EXPECT_EQ(form.CurrentScreen, gsExitGame);
@@ -62,7 +49,7 @@ TEST(MainMenu, ButtonsLeadToTheirScreens) {
                                                {4, gsExitGame},    {5, gsChangePlayer}};
   for (auto [entry, screen] : cases) {
     HeadlessGame game;
-    TForm1& form = openMenu(game, gsMainMenu);
+    TForm1& form = game.openScreen(gsMainMenu);
     form.MenuButtons[static_cast<std::size_t>(entry)]->OnClick();
     EXPECT_EQ(form.CurrentScreen, screen) << "button " << entry;
     EXPECT_EQ(form.Sound3D.PlayCount("check1"), 1) << "button " << entry;
@@ -71,7 +58,7 @@ TEST(MainMenu, ButtonsLeadToTheirScreens) {
 
 TEST(MainMenu, TheChangePlayerButtonClicksEvenWithSoundOff) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = game.openScreen(gsMainMenu);
   form.SoundOn = false;
   form.MenuButtons[0]->OnClick();
   EXPECT_EQ(form.Sound3D.PlayCount("check1"), 0);
@@ -83,7 +70,7 @@ TEST(MainMenu, TheChangePlayerButtonClicksEvenWithSoundOff) {
 
 TEST(MainMenu, VisitOpensTheLinkFileAndStays) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = game.openScreen(gsMainMenu);
   form.MenuButtons[3]->OnClick();
   EXPECT_TRUE(form.Shell.Opened().empty()) << "no link file, nothing to open";
   std::ofstream(game.folder() / "play.url")
@@ -96,7 +83,7 @@ TEST(MainMenu, VisitOpensTheLinkFileAndStays) {
 
 TEST(MainMenu, ALinkFileWithAnotherSchemeIsNotOpened) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = game.openScreen(gsMainMenu);
   std::ofstream(game.folder() / "play.url") << "[InternetShortcut]\nURL=file:///etc/passwd\n";
   form.MenuButtons[3]->OnClick();
   EXPECT_TRUE(form.Shell.Opened().empty());
@@ -104,7 +91,7 @@ TEST(MainMenu, ALinkFileWithAnotherSchemeIsNotOpened) {
 
 TEST(Help, PagesTurnWithinOneToThree) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsHelp);
+  TForm1& form = game.openScreen(gsHelp);
   const THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
   ASSERT_NE(help.Panel(), nullptr);
   EXPECT_EQ(help.Page(), 1);
@@ -133,7 +120,7 @@ TEST(Help, PagesTurnWithinOneToThree) {
 
 TEST(ExitGame, TheSlideStopsTenPixelsShort) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsExitGame);
+  TForm1& form = game.openScreen(gsExitGame);
   game.frames(40);
   EXPECT_EQ(form.MenuButtons[0]->Left, 478);
   EXPECT_EQ(form.MenuButtons[1]->Left, 598);
@@ -143,7 +130,7 @@ TEST(ExitGame, TheSlideStopsTenPixelsShort) {
 TEST(ExitGame, KeysAnswerTheQuestion) {
   {
     HeadlessGame game;
-    TForm1& form = openMenu(game, gsExitGame);
+    TForm1& form = game.openScreen(gsExitGame);
     game.tapKey(SDLK_ESCAPE);
     game.tapKey(SDLK_RETURN);
     game.frame();
@@ -152,7 +139,7 @@ TEST(ExitGame, KeysAnswerTheQuestion) {
   }
   {
     HeadlessGame game;
-    TForm1& form = openMenu(game, gsExitGame);
+    TForm1& form = game.openScreen(gsExitGame);
     game.tapKey(SDLK_RETURN);
     game.frame();
     EXPECT_TRUE(form.Closing());
@@ -161,7 +148,7 @@ TEST(ExitGame, KeysAnswerTheQuestion) {
 
 class Options : public ::testing::Test {
  protected:
-  void SetUp() override { form = &openMenu(game, gsOptions); }
+  void SetUp() override { form = &game.openScreen(gsOptions); }
   TOmegaButton* toggle(int entry) { return form->MenuButtons[static_cast<std::size_t>(entry)]; }
   HeadlessGame game;
   TForm1* form = nullptr;

@@ -22,11 +22,9 @@ constexpr int OkX = TMessagePanel::OkLeft + 37;
 constexpr int OkY = TMessagePanel::OkTop + 15;
 
 // Past the logo, straight into a menu screen that has come to rest.
-TForm1& openMenu(HeadlessGame& game, TGameScreen screen) {
-  game.start();
-  TForm1& form = game.form();
-  form.LeaveScreen(gsLogo);
-  form.EnterScreen(screen);
+// The screen settled: its buttons have slid in.
+TForm1& openSettled(HeadlessGame& game, TGameScreen screen) {
+  TForm1& form = game.openScreen(screen);
   game.frames(40);
   return form;
 }
@@ -58,7 +56,7 @@ TEST(MessagePanel, ComesUpOverTheScreenAndClosesWithEnterEscapeOrItsButton) {
   };
   for (const Case& c : cases) {
     HeadlessGame game;
-    TForm1& form = openMenu(game, gsMainMenu);
+    TForm1& form = openSettled(game, gsMainMenu);
     raise(game, "The file \"Config.cfg\" cannot be written.");
     EXPECT_TRUE(form.MessagePanel.Up()) << c.what;
     game.frames(3);
@@ -82,7 +80,7 @@ TEST(MessagePanel, ComesUpOverTheScreenAndClosesWithEnterEscapeOrItsButton) {
 
 TEST(MessagePanel, TheScreenBelowTakesNoKeysClicksOrFrames) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsChooseTrack);
+  TForm1& form = openSettled(game, gsChooseTrack);
   const int track = form.CurrentTrack;
   const auto& screen = form.ScreenObject<TChooseTrackScreen>(gsChooseTrack);
   const int frame = screen.Frames();
@@ -119,7 +117,7 @@ TEST(MessagePanel, TheScreenBelowTakesNoKeysClicksOrFrames) {
 
 TEST(MessagePanel, TypedTextAndDeleteStayOutOfTheNameBoxBelow) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsEnterName);
+  TForm1& form = openSettled(game, gsEnterName);
   ASSERT_NE(form.NameEdit, nullptr);
   game.typeText("Ann");
   game.frame();
@@ -146,7 +144,7 @@ TEST(MessagePanel, TypedTextAndDeleteStayOutOfTheNameBoxBelow) {
 // when the message came up does not close it by being let go.
 TEST(MessagePanel, AKeyPressedBeforeThePanelDoesNotCloseIt) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openSettled(game, gsMainMenu);
   game.keyDown(SDLK_RETURN);
   game.pumpEvents();
   raise(game, "something went wrong");
@@ -160,7 +158,7 @@ TEST(MessagePanel, AKeyPressedBeforeThePanelDoesNotCloseIt) {
 
 TEST(MessagePanel, MessagesQueueAndComeUpOneAfterAnother) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openSettled(game, gsMainMenu);
   raise(game, "first");
   form.Application.Messages().ShowInfo("Vantorix", "second");
   game.frames(2);
@@ -187,7 +185,7 @@ TEST(MessagePanel, MessagesQueueAndComeUpOneAfterAnother) {
 
 TEST(MessagePanel, TheTextIsWrappedToThePanelAndCutWhereItRunsOut) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openSettled(game, gsMainMenu);
   const std::string path =
       (game.folder() / "Data" / "some" / "deeper" / "folder" / "data2.oil").string();
   const std::string text = "The picture file \"" + path +
@@ -230,7 +228,7 @@ TEST(MessagePanel, TheTextIsWrappedToThePanelAndCutWhereItRunsOut) {
 // the menu's twinkling stars and lights stop while it is up.
 TEST(MessagePanel, IsDrawnOverTheScreenStandingStill) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openSettled(game, gsMainMenu);
   const Snapshot before{form.OmegaScreen1.ReadPixels()};
   raise(game, "something went wrong");
   game.frames(2);
@@ -319,7 +317,7 @@ TEST(MessagePanel, HoldsARaceAndItsClock) {
 // screen's race button without the race pictures.
 TEST(MessagePanel, AnErrorInAHandlerComesUpOnThePanel) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsChooseCar);
+  TForm1& form = openSettled(game, gsChooseCar);
   std::filesystem::remove(game.folder() / "Data" / "data2.oil");
   TOmegaButton* race = form.MenuButtons[3];
   ASSERT_NE(race, nullptr);
@@ -355,7 +353,7 @@ TEST(MessagePanel, AStartUpMessageComesUpWithTheFirstFrame) {
 // quit): they come up in system boxes rather than being lost.
 TEST(MessagePanel, MessagesNeverShownGoToSystemBoxesAtTheEnd) {
   HeadlessGame game;
-  TForm1& form = openMenu(game, gsMainMenu);
+  TForm1& form = openSettled(game, gsMainMenu);
   raise(game, "seen");
   game.frames(2);
   raise(game, "not seen");

@@ -18,6 +18,7 @@ namespace {
 
 using online_testing::ScoreServerProcess;
 using online_testing::ScriptedHttpServer;
+using online_testing::SubmissionStart;
 namespace fs = std::filesystem;
 
 std::string contentsOf(const fs::path& file) {
@@ -93,8 +94,6 @@ TEST(InstallationKey, AFileThatHoldsNoKeyIsLeftAsItIsAndGivesNone) {
   EXPECT_FALSE(TInstallationKey::loadOrCreate(folder.path() / "taken" / "Installation.key"));
   EXPECT_TRUE(TInstallationKey::loadOrCreate(folder.path() / "new" / "Installation.key"));
 }
-
-const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
 
 TEST(InstallationKey, TheGameSignsTheRecordItSendsAndLeavesTheRecordAsItWas) {
   testing_support::HeadlessGame game({.withData = false});

@@ -61,4 +61,8 @@ class ScriptedHttpServer {
 // A loopback port on which nothing listens.
 int closedPort();
 
+// The start of the request line that carries a score, as the score server
+// reads it; the score record follows.
+inline const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
+
 }  // namespace online_testing

@@ -18,8 +18,7 @@ namespace {
 
 using online_testing::closedPort;
 using online_testing::ScriptedHttpServer;
-
-const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
+using online_testing::SubmissionStart;
 
 TScoreToSend scoreFor(const std::string& server, const std::filesystem::path& folder) {
   return {server, DefaultRecordKey, "Ann", 1250, "", folder / "Installation.key"};

@@ -18,9 +18,9 @@ namespace {
 using online_testing::closedPort;
 using online_testing::ScoreServerProcess;
 using online_testing::ScriptedHttpServer;
+using online_testing::SubmissionStart;
 
 const std::string VersionRequestLine = "GET /cgi/version.pl?version&prg=Vantorix HTTP/1.1";
-const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
 
 // The record inside a submission's request line.
 std::string recordOf(const std::string& requestLine) {

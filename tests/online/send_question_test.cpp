@@ -28,10 +28,10 @@ namespace {
 
 using online_testing::ScoreServerProcess;
 using online_testing::ScriptedHttpServer;
+using online_testing::SubmissionStart;
 using Clock = std::chrono::steady_clock;
 
 const std::string CannotConnect = "Can't connect to server!";
-const std::string SubmissionStart = "GET /cgi/version.pl?hs&prg=Vantorix&inf=";
 
 // The near-white pixels where the answered question's buttons were, under
 // the results' last row: the note's text. The test pictures there are grey.

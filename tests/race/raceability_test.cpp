@@ -29,7 +29,7 @@ Track raceableTrack() {
   return track;
 }
 
-TRaceTables tablesOf(const Track& track) {
+TRaceTables tablesOfTrack(const Track& track) {
   const std::vector<std::uint8_t> bytes = testing_support::trackFileBytes(track);
   return buildRaceTables(parseTrackRecords(bytes));
 }
@@ -144,7 +144,7 @@ TEST(Raceability, EachMissingPieceIsRefusedWithItsOwnSentence) {
   for (const Case& c : cases) {
     Track track = raceableTrack();
     c.change.edit(track);
-    EXPECT_EQ(raceabilityProblems(tablesOf(track), c.change.opponents), Problems{c.problem})
+    EXPECT_EQ(raceabilityProblems(tablesOfTrack(track), c.change.opponents), Problems{c.problem})
         << c.change.what;
   }
 }
@@ -159,7 +159,7 @@ TEST(Raceability, ATrackWithNothingButAGridHasEveryFaultNamedButItsMarks) {
       "The track has no waypoints; the opponents need a path of at least 3.",
       "The track has no checkpoint lines; the player's lap needs lines 0, 1, 2 and on.",
       "The track has no finish line."};
-  EXPECT_EQ(raceabilityProblems(tablesOf(track), 4), expected);
+  EXPECT_EQ(raceabilityProblems(tablesOfTrack(track), 4), expected);
 }
 
 TEST(Raceability, WhatARaceNeedsAndNoMoreIsAccepted) {
@@ -190,7 +190,7 @@ TEST(Raceability, WhatARaceNeedsAndNoMoreIsAccepted) {
   for (const Change& c : cases) {
     Track track = raceableTrack();
     c.edit(track);
-    EXPECT_EQ(raceabilityProblems(tablesOf(track), c.opponents), Problems{}) << c.what;
+    EXPECT_EQ(raceabilityProblems(tablesOfTrack(track), c.opponents), Problems{}) << c.what;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "race/track_file.h"
+#include "support/little_endian.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ struct Rec {
   std::int32_t y, x, type, param, number;
 };
 
-void putInt32(Bytes& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<std::uint8_t>(bits >> shift));
-}
+using testing_support::putInt32;
 
 // One 128-byte record; the reserved bytes 20 to 127 hold a pattern that the
 // reader must not look at.

@@ -12,6 +12,7 @@
 #include "race/track_file.h"
 #include "race/track_road.h"
 #include "race/track_validator.h"
+#include "support/little_endian.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ bool mentions(const std::vector<std::string>& problems, const std::string& part)
                      [&](const std::string& p) { return p.find(part) != std::string::npos; });
 }
 
-void putInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<std::uint8_t>(bits >> shift));
-}
+using testing_support::putInt32;
 
 void putRecord(std::vector<std::uint8_t>& out, std::int32_t type, std::int32_t x, std::int32_t y,
                std::int32_t param = 0, std::int32_t number = 0) {

@@ -70,6 +70,13 @@ void HeadlessGame::start() {
   started_ = true;
 }
 
+TForm1& HeadlessGame::openScreen(TGameScreen screen) {
+  start();
+  form_->LeaveScreen(gsLogo);
+  form_->EnterScreen(screen);
+  return *form_;
+}
+
 void HeadlessGame::finish() {
   form_->FormDestroy();
   started_ = false;

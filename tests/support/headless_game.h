@@ -46,6 +46,9 @@ class HeadlessGame {
 
   // FormCreate, then FormShow.
   void start();
+  // Starts the game and opens `screen` straight after the logo: the logo
+  // leaves (the menus' decorations come) and the screen enters.
+  TForm1& openScreen(TGameScreen screen);
   // FormDestroy, as the program runs it once the message loop has ended; the
   // fixture does not run it again.
   void finish();
