@@ -100,7 +100,8 @@ void TOptionsScreen::Enter() {
   edit_->Text = extra;
   edit_->CaretPos = static_cast<int>(edit_->Text.size());
   kit.AddSlide(edit_->Left, 584, 15);
-  // Top to bottom, then Apply and Cancel in their row.
+  // Top to bottom, each slider before the switch of its row, then Apply and
+  // Cancel in their row.
   kit.SetMenuFocus(
       {toggles_[0], sliders_[0], toggles_[1], sliders_[1], toggles_[2], edit_, apply, cancel},
       toggles_[0]);

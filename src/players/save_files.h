@@ -6,9 +6,10 @@
 // the profiles in use, 27 + 6 x ProfileCount lines; then, when the music or
 // the effects are below full volume, one line of the two volumes. A file
 // without that line (every file from before the volumes were kept) is at full
-// volume, and a file at full volume is written without it. "Configdat.cfg": the best
-// time of every track slot, 75 lines. Every line is the EncodeText form of one
-// value, and every line ends with CR LF.
+// volume, and a file at full volume is written without it. "Configdat.cfg":
+// the best time of every track slot, 75 lines. Every line is the EncodeText
+// form of one value (the volumes' line: its tag and the two levels,
+// "volumes 7 10"), and every line ends with CR LF.
 //
 // Reading never throws and never trusts the file: a value that is missing,
 // not a number, out of range or longer than the game could have written keeps
