@@ -48,18 +48,19 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   screens_[gsMainMenu] =
       std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
   screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
-  screens_[gsOptions] = std::make_unique<TOptionsScreen>(
-      TOptionsContext{menuContext(),
-                      {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, ExtraInfo},
-                      [this](bool on) {
-                        if (on) {
-                          Sound3D.PlayModule("menumusic");
-                        } else {
-                          Sound3D.StopModule("menumusic");
-                        }
-                      },
-                      [this] { OmegaScreen1.ToggleFullScreen(); },
-                      [this] { SaveSettingsFile(); }});
+  screens_[gsOptions] = std::make_unique<TOptionsScreen>(TOptionsContext{
+      menuContext(),
+      {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, MusicVolume, EffectsVolume, ExtraInfo},
+      [this](bool on) {
+        if (on) {
+          Sound3D.PlayModule("menumusic");
+        } else {
+          Sound3D.StopModule("menumusic");
+        }
+      },
+      [this] { ApplyVolumes(); },
+      [this] { OmegaScreen1.ToggleFullScreen(); },
+      [this] { SaveSettingsFile(); }});
   screens_[gsChooseTrack] = std::make_unique<TChooseTrackScreen>(TChooseTrackContext{
       menuContext(), menuFonts(), Tracks, CurrentTrack, LastTrack,
       [this](std::int32_t track) {
@@ -152,6 +153,8 @@ void TForm1::FormCreate() {
   FullScreenOn = false;
   MusicOn = true;
   SoundOn = true;
+  MusicVolume = FullVolume;
+  EffectsVolume = FullVolume;
   ExtraInfo.clear();
   PlayerName.clear();
   ResetHighScores(HighScores);
@@ -217,6 +220,7 @@ void TForm1::FormCreate() {
   ReplaySettings = loadReplaySettings(PlayerPath(ReplaySettingsName));
   LoadBestTimesFile();
   ApplyCurrentProfile();
+  ApplyVolumes();
   Sound3D.Initialize(gameFolder_, options_.Headless);
   RaceImagesPending = true;
   PlayerName = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
@@ -336,6 +340,11 @@ void TForm1::OmegaTimer1Timer() {
   FrameScreen(CurrentScreen);
 }
 
+void TForm1::ApplyVolumes() {
+  Sound3D.SetMusicVolume(MusicVolume);
+  Sound3D.SetEffectsVolume(EffectsVolume);
+}
+
 void TForm1::PlaySound(const std::string& name) {
   if (SoundOn)
     Sound3D.Play(name);
@@ -388,11 +397,18 @@ void TForm1::FocusArrowKeys(bool upDown, bool leftRight) {
                            {vk::Down, platform::FocusMove::Down, upDown},
                            {vk::Left, platform::FocusMove::Left, leftRight},
                            {vk::Right, platform::FocusMove::Right, leftRight}};
+  // Left and Right step a focused slider instead of moving the focus.
   for (const Arrow& arrow : arrows) {
-    if (arrow.used && ArrowStep(arrow.key) && GuiPage != nullptr &&
-        OmegaGUI1.MoveFocus(*GuiPage, arrow.move)) {
-      PlaySound("check1");
+    if (!arrow.used || !ArrowStep(arrow.key) || GuiPage == nullptr)
+      continue;
+    const bool sideways =
+        arrow.move == platform::FocusMove::Left || arrow.move == platform::FocusMove::Right;
+    if (sideways &&
+        OmegaGUI1.StepFocused(*GuiPage, arrow.move == platform::FocusMove::Left ? -1 : 1)) {
+      continue;
     }
+    if (OmegaGUI1.MoveFocus(*GuiPage, arrow.move))
+      PlaySound("check1");
   }
 }
 

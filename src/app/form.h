@@ -134,6 +134,8 @@ class TForm1 : public TForm,
   void DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                    int alpha = 255, int frame = 0);
   void SetMenuFonts() override;
+  TOmegaSlider* AddSlider(int left, int top, int width, int height, int maximum, int value,
+                          std::function<void(int)> changed) override;
   TOmegaEdit* AddEditBox(const TEditBoxLook& look) override;
   void FocusEditBox() override;
   bool EditBoxActive() const override { return EditActive; }
@@ -154,7 +156,7 @@ class TForm1 : public TForm,
   // question comes up, must not move its focus.
   bool ArrowStep(std::uint16_t key) override;
   // Up and Down, and Left and Right, where the screen lets them move the
-  // focus; each move clicks.
+  // focus; each move clicks. Left and Right step a focused slider instead.
   void FocusArrowKeys(bool upDown, bool leftRight) override;
   // Enter (when `enter`), or Space pressed on this screen while no edit box
   // takes the typing, presses the focused control. True when one of them was
@@ -234,6 +236,10 @@ class TForm1 : public TForm,
   bool FullScreenChoice = false;
   bool MusicOn = true;
   bool SoundOn = true;
+  // The music's and the effects' volume, 0 to FullVolume; MusicOn and SoundOn
+  // still mute them.
+  std::int32_t MusicVolume = FullVolume;
+  std::int32_t EffectsVolume = FullVolume;
   TKeyTable KeysDown{};
   TKeyTable KeysReleased{};
   // The keys that drive the car and work the race screen.
@@ -301,6 +307,8 @@ class TForm1 : public TForm,
   // damaged there; LoadSettingsFile reads it properly and says what is wrong.
   bool SettingsAskFullScreen() const;
   void LoadBestTimesFile();
+  // Gives the sound the volumes of MusicVolume and EffectsVolume.
+  void ApplyVolumes();
   // Makes the profile in slot CurrentProfile the live one.
   void ApplyCurrentProfile();
   // Rebuilds the greeting line from the current profile.

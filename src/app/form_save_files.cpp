@@ -90,6 +90,8 @@ TSettingsFile TForm1::SettingsNow() const {
   settings.FullScreenChoice = FullScreenChoice;
   settings.MusicOn = MusicOn;
   settings.SoundOn = SoundOn;
+  settings.MusicVolume = MusicVolume;
+  settings.EffectsVolume = EffectsVolume;
   settings.ExtraInfo = ExtraInfo;
   settings.PlayerName = PlayerName;
   settings.HighScores = HighScores;
@@ -152,6 +154,8 @@ void TForm1::LoadSettingsFile() {
   }
   MusicOn = settings.MusicOn;
   SoundOn = settings.SoundOn;
+  MusicVolume = settings.MusicVolume;
+  EffectsVolume = settings.EffectsVolume;
   ExtraInfo = settings.ExtraInfo;
   PlayerName = settings.PlayerName;
   HighScores = settings.HighScores;

@@ -171,6 +171,20 @@ void TForm1::SetMenuFonts() {
   OmegaFont3.SetColor(167, 9, 24, 255);
 }
 
+TOmegaSlider* TForm1::AddSlider(int left, int top, int width, int height, int maximum, int value,
+                                std::function<void(int)> changed) {
+  TOmegaSlider* slider = GuiPage->AddSlider();
+  slider->Screen = &OmegaScreen1;
+  slider->Left = left;
+  slider->Top = top;
+  slider->Width = width;
+  slider->Height = height;
+  slider->Maximum = maximum;
+  slider->SetValue(value);
+  slider->OnChange = std::move(changed);
+  return slider;
+}
+
 TOmegaEdit* TForm1::AddEditBox(const TEditBoxLook& look) {
   OmegaBitmapFont1.Build("MathSoftText", look.FontSize, false, ' ', '~');
   OmegaBitmapFont1.SetColor(look.FontGrey, look.FontGrey, look.FontGrey, 255);

@@ -16,6 +16,7 @@ class TOmegaEdit;
 class TOmegaFont;
 class TOmegaGUIList;
 class TOmegaImageList;
+class TOmegaSlider;
 class TOmegaSprite;
 
 // Which screen comes next. Entering a screen over another (the pause over
@@ -53,7 +54,7 @@ class TMenuKeys {
   // frame (platform/key_repeat.h); its release is taken.
   virtual bool ArrowStep(std::uint16_t key) = 0;
   // Up and Down, and Left and Right, where the screen lets them move the
-  // focus; each move clicks.
+  // focus; each move clicks. Left and Right step a focused slider instead.
   virtual void FocusArrowKeys(bool upDown, bool leftRight) = 0;
   // Enter (when `enter`), or Space pressed on this screen while no edit box
   // takes the typing, presses the focused control. True when one of them was
@@ -99,6 +100,10 @@ class TMenuKit {
   virtual TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
                                       const std::string& picture, int left, int top,
                                       std::function<void()> handler) = 0;
+  // A slider at (left, top), `width` by `height`, from 0 to `maximum` and at
+  // `value`; `changed` hears every change of its level after that.
+  virtual TOmegaSlider* AddSlider(int left, int top, int width, int height, int maximum, int value,
+                                  std::function<void(int)> changed) = 0;
   // The page's one edit box. Typed text goes into it once it is clicked (or
   // FocusEditBox), and from then on its caret blinks (CaretBlinkStep).
   virtual TOmegaEdit* AddEditBox(const TEditBoxLook& look) = 0;

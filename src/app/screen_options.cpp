@@ -7,6 +7,15 @@
 #include "platform/image_list.h"
 #include "platform/keys.h"
 
+namespace {
+
+// The sliders' place once slid in, on the surface.
+constexpr int SliderLeft = 508;
+constexpr int SliderWidth = 118;
+constexpr int SliderHeight = 20;
+
+}  // namespace
+
 void TOptionsScreen::showToggle(int entry, bool on) {
   if (TOmegaButton* toggle = toggles_[entry - ScreenMode])
     toggle->SetTogglePicture(context_.Menu.Pictures.Find(on ? "b_on" : "b_off"), 1);
@@ -53,6 +62,26 @@ void TOptionsScreen::Enter() {
     toggle->FocusImage = menu.Pictures.Find("focus_toggle");
     kit.AddSlide(toggle->Left, 636, 15);
   }
+  // Each slider lies on its switch's row, between the label and the switch,
+  // and is heard as it moves: the music plays on at the new volume, and an
+  // effect sounds at the new effects volume.
+  const std::function<void(int)> volumeHandlers[2] = {
+      [this](int level) {
+        context_.Settings.MusicVolume = level;
+        context_.ApplyVolumes();
+      },
+      [this](int level) {
+        context_.Settings.EffectsVolume = level;
+        context_.ApplyVolumes();
+        context_.Menu.Sounds.PlaySound("check1");
+      },
+  };
+  const std::int32_t levels[2] = {settings.MusicVolume, settings.EffectsVolume};
+  for (int i = 0; i < 2; ++i) {
+    sliders_[i] = kit.AddSlider(SliderLeft + 400, tops[Music - ScreenMode + i] + 3, SliderWidth,
+                                SliderHeight, FullVolume, levels[i], volumeHandlers[i]);
+    kit.AddSlide(sliders_[i]->Left, SliderLeft, 15);
+  }
   TOmegaButton* cancel = kit.AddMenuButton(Cancel, menu.Pictures, "b_cancel", 1000, 475,
                                            [this] { CancelOptions(true); });
   kit.AddSlide(cancel->Left, 600, 15);
@@ -71,14 +100,19 @@ void TOptionsScreen::Enter() {
   edit_->Text = extra;
   edit_->CaretPos = static_cast<int>(edit_->Text.size());
   kit.AddSlide(edit_->Left, 584, 15);
-  // Top to bottom, then Apply and Cancel in their row.
-  kit.SetMenuFocus({toggles_[0], toggles_[1], toggles_[2], edit_, apply, cancel}, toggles_[0]);
+  // Top to bottom, each slider before the switch of its row, then Apply and
+  // Cancel in their row.
+  kit.SetMenuFocus(
+      {toggles_[0], sliders_[0], toggles_[1], sliders_[1], toggles_[2], edit_, apply, cancel},
+      toggles_[0]);
 
   panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 770, 250, 500, "scr_opt", "scrOptions",
                            255, true);
   kit.AddSlide(panel_->X, 370, 15);
   savedSoundOn_ = settings.SoundOn;
   savedMusicOn_ = settings.MusicOn;
+  savedMusicVolume_ = settings.MusicVolume;
+  savedEffectsVolume_ = settings.EffectsVolume;
   savedExtraInfo_ = settings.ExtraInfo;
   menu.Sounds.PlaySoundAlways("up");
 }
@@ -132,6 +166,9 @@ void TOptionsScreen::CancelOptions(bool withClick) {
   if (savedMusicOn_ != settings.MusicOn)
     context_.MenuMusic(savedMusicOn_);
   settings.MusicOn = savedMusicOn_;
+  settings.MusicVolume = savedMusicVolume_;
+  settings.EffectsVolume = savedEffectsVolume_;
+  context_.ApplyVolumes();
   settings.ExtraInfo = savedExtraInfo_;
   context_.Menu.Flow.SwitchScreen(gsOptions, gsMainMenu);
 }
@@ -142,6 +179,7 @@ void TOptionsScreen::Leave() {
   context_.SaveSettings();
   menu.Menu.FreeGuiPage();
   toggles_[0] = toggles_[1] = toggles_[2] = nullptr;
+  sliders_[0] = sliders_[1] = nullptr;
   edit_ = nullptr;
   if (panel_ != nullptr)
     panel_->Dead();

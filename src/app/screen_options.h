@@ -1,11 +1,13 @@
 #pragma once
-// The options: full screen (applied only by Apply), music and sound (at
-// once), and a short free text. Cancel and Escape bring back every value the
-// screen found on entry.
+// The options: full screen (applied only by Apply), music and sound switched
+// on and off and their volumes (all heard at once), and a short free text.
+// Cancel and Escape bring back every value the screen found on entry.
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "app/screen_context.h"
+#include "platform/sound_volume.h"
 
 class TMenuScreen;
 
@@ -17,6 +19,9 @@ struct TOptionSettings {
   bool& FullScreenChoice;
   bool& MusicOn;
   bool& SoundOn;
+  // 0 to FullVolume; a volume of 0 is silent, but the switch stays as it is.
+  std::int32_t& MusicVolume;
+  std::int32_t& EffectsVolume;
   std::string& ExtraInfo;
 };
 
@@ -27,6 +32,8 @@ struct TOptionsContext {
   TOptionSettings Settings;
   // Starts (true) or stops the menus' music.
   std::function<void(bool)> MenuMusic;
+  // Gives the sound the settings' music and effects volumes.
+  std::function<void()> ApplyVolumes;
   // Switches between the window and full screen.
   std::function<void()> ToggleFullScreen;
   // Writes the settings file.
@@ -53,6 +60,9 @@ class TOptionsScreen final : public TScreen {
   // Cancel (`withClick`) and Escape: every value as the screen found it.
   void CancelOptions(bool withClick);
   const TMenuScreen* Panel() const { return panel_; }
+  // The music's and the effects' slider, on the page from Enter to Leave.
+  TOmegaSlider* MusicSlider() const { return sliders_[0]; }
+  TOmegaSlider* EffectsSlider() const { return sliders_[1]; }
 
  private:
   // The toggle's on or off picture.
@@ -62,10 +72,14 @@ class TOptionsScreen final : public TScreen {
   // The page's toggles by entry (the page owns them) and its edit box.
   TOmegaButton* toggles_[3] = {};
   TOmegaEdit* edit_ = nullptr;
+  // The music's and the effects' slider, on the rows of their switches.
+  TOmegaSlider* sliders_[2] = {};
   // The panel, alive from Enter to Leave (the sprite engine owns it).
   TMenuScreen* panel_ = nullptr;
   // The values as the screen found them.
   bool savedSoundOn_ = true;
   bool savedMusicOn_ = true;
+  std::int32_t savedMusicVolume_ = FullVolume;
+  std::int32_t savedEffectsVolume_ = FullVolume;
   std::string savedExtraInfo_;
 };

@@ -106,7 +106,8 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       notePointer(form, event.motion.x, event.motion.y);
       if (gui != nullptr) {
         const SDL_Point p = logical(event.motion.x, event.motion.y);
-        gui->MouseMove(p.x, p.y);
+        // A slider dragged along runs its handler.
+        Guarded([&] { gui->MouseMove(p.x, p.y); });
       }
       break;
     case SDL_MOUSEBUTTONDOWN:

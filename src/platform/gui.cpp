@@ -4,6 +4,7 @@
 
 #include "platform/font.h"
 #include "platform/image_list.h"
+#include "platform/screen.h"
 
 void TOmegaButton::SetPicture(TOmegaImage* image, int normalFrame, int overFrame) {
   NormalImage = image;
@@ -71,6 +72,84 @@ void TOmegaEdit::draw(const TOmegaGUI& gui, bool, bool) const {
   }
 }
 
+bool TOmegaSlider::SetValue(int value) {
+  value = std::clamp(value, 0, Maximum);
+  if (value == value_)
+    return false;
+  value_ = value;
+  if (OnChange)
+    OnChange(value_);
+  return true;
+}
+
+// The knob's middle runs from half a knob inside the left end to half a knob
+// inside the right end.
+int TOmegaSlider::KnobCentre(int value) const {
+  const int travel = std::max(Width - KnobWidth, 0);
+  return Left + KnobWidth / 2 + (Maximum > 0 ? travel * value / Maximum : 0);
+}
+
+int TOmegaSlider::ValueAt(int x) const {
+  const int travel = Width - KnobWidth;
+  if (travel <= 0 || Maximum <= 0)
+    return 0;
+  const int along = std::clamp(x - (Left + KnobWidth / 2), 0, travel);
+  return (along * Maximum + travel / 2) / travel;
+}
+
+namespace {
+
+struct Colour {
+  int r, g, b, a;
+};
+
+void fill(TOmegaScreen& screen, int x, int y, int w, int h, Colour c) {
+  screen.FillRect(x, y, w, h, c.r, c.g, c.b, c.a);
+}
+
+// A rectangle's one-pixel edge.
+void frame(TOmegaScreen& screen, int x, int y, int w, int h, Colour c) {
+  fill(screen, x, y, w, 1, c);
+  fill(screen, x, y + h - 1, w, 1, c);
+  fill(screen, x, y + 1, 1, h - 2, c);
+  fill(screen, x + w - 1, y + 1, 1, h - 2, c);
+}
+
+}  // namespace
+
+// The menus' colours: the panels' inset and edge, the buttons' blue plate at
+// rest and their warm glow under the pointer.
+void TOmegaSlider::draw(const TOmegaGUI&, bool highlighted, bool) const {
+  if (Screen == nullptr || Width <= 0 || Height <= 0)
+    return;
+  TOmegaScreen& screen = *Screen;
+  const Colour inset{6, 10, 34, 150};
+  const Colour edge = highlighted ? Colour{255, 177, 59, 230} : Colour{92, 124, 255, 200};
+  const Colour filled = highlighted ? Colour{255, 154, 31, 235} : Colour{92, 124, 255, 220};
+  const Colour shine = highlighted ? Colour{255, 226, 122, 160} : Colour{185, 200, 255, 110};
+  const Colour notch{143, 166, 240, 150};
+  const Colour knob = highlighted ? Colour{255, 226, 122, 255} : Colour{223, 231, 255, 255};
+  const Colour knobEdge = highlighted ? Colour{42, 13, 5, 255} : Colour{11, 16, 48, 255};
+
+  const int grooveHeight = std::min(8, Height);
+  const int grooveTop = Top + (Height - grooveHeight) / 2;
+  const int left = Left + KnobWidth / 2 - 2;
+  const int right = Left + Width - KnobWidth / 2 + 2;
+  fill(screen, left, grooveTop, right - left, grooveHeight, inset);
+  frame(screen, left, grooveTop, right - left, grooveHeight, edge);
+  const int knobCentre = KnobCentre(value_);
+  if (value_ > 0) {
+    fill(screen, left + 1, grooveTop + 1, knobCentre - left - 1, grooveHeight - 2, filled);
+    fill(screen, left + 1, grooveTop + 1, knobCentre - left - 1, (grooveHeight - 2) / 2, shine);
+  }
+  for (int level = 1; level < Maximum; ++level)
+    fill(screen, KnobCentre(level), grooveTop + grooveHeight, 1, 3, notch);
+  const int knobLeft = knobCentre - KnobWidth / 2;
+  fill(screen, knobLeft, Top, KnobWidth, Height, knob);
+  frame(screen, knobLeft, Top, KnobWidth, Height, knobEdge);
+  fill(screen, knobLeft + 2, Top + 2, KnobWidth - 4, Height / 3, Colour{255, 255, 255, 120});
+}
+
 TOmegaButton* TOmegaGUIList::AddButton() {
   auto button = std::make_unique<TOmegaButton>();
   TOmegaButton* raw = button.get();
@@ -82,6 +161,13 @@ TOmegaEdit* TOmegaGUIList::AddEdit() {
   auto edit = std::make_unique<TOmegaEdit>();
   TOmegaEdit* raw = edit.get();
   controls_.push_back(std::move(edit));
+  return raw;
+}
+
+TOmegaSlider* TOmegaGUIList::AddSlider() {
+  auto slider = std::make_unique<TOmegaSlider>();
+  TOmegaSlider* raw = slider.get();
+  controls_.push_back(std::move(slider));
   return raw;
 }
 
@@ -198,6 +284,12 @@ void TOmegaGUI::MouseMove(int x, int y) {
   const bool moved = x != mouseX_ || y != mouseY_;
   mouseX_ = x;
   mouseY_ = y;
+  // A slider being dragged keeps the focus, wherever the pointer goes.
+  if (auto* slider = dynamic_cast<TOmegaSlider*>(pressed_); slider != nullptr && buttonDown_) {
+    if (owns(slider))
+      slider->SetValue(slider->ValueAt(x));
+    return;
+  }
   // Only a pointer that moves takes the focus: buttons sliding in under a
   // pointer at rest leave it where the keys have put it. An edit box's ring
   // says that typing goes there, which takes a click, not a pointer passing.
@@ -246,6 +338,14 @@ bool TOmegaGUI::ActivateFocus(TOmegaGUIList& page) {
   return true;
 }
 
+bool TOmegaGUI::StepFocused(TOmegaGUIList& page, int levels) {
+  auto* slider = dynamic_cast<TOmegaSlider*>(page.focused_);
+  if (slider == nullptr || !slider->Visible || !takesInput(page))
+    return false;
+  slider->SetValue(slider->Value() + levels);
+  return true;
+}
+
 void TOmegaGUI::MouseDown(int x, int y) {
   MouseMove(x, y);
   buttonDown_ = true;
@@ -255,6 +355,8 @@ void TOmegaGUI::MouseDown(int x, int y) {
     if (TOmegaGUIList* page = pageOf(edit); page != nullptr && page->InFocusOrder(edit))
       page->focused_ = edit;
   }
+  if (auto* slider = dynamic_cast<TOmegaSlider*>(pressed_))
+    slider->SetValue(slider->ValueAt(x));
 }
 
 void TOmegaGUI::MouseUp(int x, int y) {

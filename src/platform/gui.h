@@ -5,6 +5,8 @@
 // A page owns its controls; the GUI owns its pages. Freeing a page frees every
 // control on it, so the form keeps only observing pointers.
 //
+// A slider is drawn with the screen's rectangles rather than a picture.
+//
 // A page may also give the keyboard and the gamepad a focus: the controls it
 // moves through in screen order (platform/menu_focus.h) and the one it is on.
 // The focused control shows the highlight a button shows under the pointer,
@@ -20,6 +22,7 @@
 
 class TOmegaImage;
 class TOmegaBitmapFont;
+class TOmegaScreen;
 class TOmegaGUI;
 class TOmegaGUIList;
 
@@ -90,6 +93,35 @@ class TOmegaEdit : public TOmegaControl {
   void draw(const TOmegaGUI& gui, bool highlighted, bool pressed) const override;
 };
 
+// A slider: a level from 0 to Maximum along a groove. The pointer pressed on
+// it sets the level under it, and dragged (the button held) carries it
+// along; while it has the focus the keys step it (TOmegaGUI::StepFocused).
+// Drawn on Screen: the groove, filled up to the level with a notch for every
+// level, and the knob; blue at rest, warm orange while highlighted.
+class TOmegaSlider : public TOmegaControl {
+ public:
+  TOmegaScreen* Screen = nullptr;
+  int Maximum = 10;
+  // Hears every change of the level, with the new one.
+  std::function<void(int)> OnChange;
+
+  int Value() const { return value_; }
+  // Clamped to 0..Maximum; true (and OnChange told) when the level changed.
+  bool SetValue(int value);
+  // The level whose place on the groove is nearest to x.
+  int ValueAt(int x) const;
+  // Where the knob's middle stands for a level.
+  int KnobCentre(int value) const;
+
+  static constexpr int KnobWidth = 10;
+
+ protected:
+  void draw(const TOmegaGUI& gui, bool highlighted, bool pressed) const override;
+
+ private:
+  int value_ = 0;
+};
+
 class TOmegaGUIList {
  public:
   explicit TOmegaGUIList(std::string name) : Name(std::move(name)) {}
@@ -98,6 +130,7 @@ class TOmegaGUIList {
 
   TOmegaButton* AddButton();
   TOmegaEdit* AddEdit();
+  TOmegaSlider* AddSlider();
   int Count() const { return static_cast<int>(controls_.size()); }
   TOmegaControl* Items(int index) const {
     return controls_.at(static_cast<std::size_t>(index)).get();
@@ -149,9 +182,14 @@ class TOmegaGUI {
   // handler runs (through a copy, as the handler may free the page), an edit
   // box takes typing. False when no shown control has the focus.
   bool ActivateFocus(TOmegaGUIList& page);
+  // The focused control of a page, a shown slider, moves by `levels`. True
+  // whenever the focus is on one, at its end too: the arrow that steps a
+  // slider never moves the focus.
+  bool StepFocused(TOmegaGUIList& page, int levels);
 
   // Mouse positions are on the 800 x 600 surface. A click fires when the left
-  // button is released over the control it was pressed on. The pointer moving
+  // button is released over the control it was pressed on; a slider follows
+  // the pointer from the press to the release. The pointer moving
   // onto a button of a page's focus order takes that page's focus with it; an
   // edit box takes it when pressed, as it takes the typing.
   void MouseMove(int x, int y);

@@ -29,6 +29,8 @@ void TOmegaSound3D::Initialize(const std::filesystem::path& folder, bool silent)
   Mix_Init(MIX_INIT_MOD);
   Mix_AllocateChannels(32);
   audioOpen_ = true;
+  Mix_Volume(-1, MixerEffectsVolume());
+  Mix_VolumeMusic(MixerMusicVolume());
   for (auto& sound : sounds_) {
     sound.chunk.reset(Mix_LoadWAV((folder_ / sound.entry.File).string().c_str()));
     if (sound.chunk) {
@@ -57,6 +59,7 @@ void TOmegaSound3D::PlayModule(const std::string& name) {
     return;
   ++moduleStarts_[name];
   playingModule_ = name;
+  moduleVolume_ = std::clamp(module->entry.Volume, 0, 100);
   if (!audioOpen_)
     return;
   if (!module->music) {
@@ -64,7 +67,7 @@ void TOmegaSound3D::PlayModule(const std::string& name) {
     module->music.reset(Mix_LoadMUS((folder_ / module->entry.File).string().c_str()));
   }
   if (module->music) {
-    Mix_VolumeMusic(MIX_MAX_VOLUME * std::clamp(module->entry.Volume, 0, 100) / 100);
+    Mix_VolumeMusic(MixerMusicVolume());
     Mix_PlayMusic(module->music.get(), -1);
   }
 }
@@ -99,6 +102,29 @@ void TOmegaSound3D::Shutdown() {
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioOpen_ = false;
+}
+
+void TOmegaSound3D::SetMusicVolume(int level) {
+  musicLevel_ = std::clamp(level, 0, FullVolume);
+  if (audioOpen_)
+    Mix_VolumeMusic(MixerMusicVolume());
+}
+
+void TOmegaSound3D::SetEffectsVolume(int level) {
+  effectsLevel_ = std::clamp(level, 0, FullVolume);
+  if (audioOpen_)
+    Mix_Volume(-1, MixerEffectsVolume());
+  Mix_VolumeMusic(MixerMusicVolume());
+}
+
+// At full level these are the volumes the mixer has always been given: the
+// module's own, and the channels' full volume.
+int TOmegaSound3D::MixerMusicVolume() const {
+  return MIX_MAX_VOLUME * moduleVolume_ * musicLevel_ / (100 * FullVolume);
+}
+
+int TOmegaSound3D::MixerEffectsVolume() const {
+  return MIX_MAX_VOLUME * effectsLevel_ / FullVolume;
 }
 
 bool TOmegaSound3D::ModulePlaying(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl_handles.h"
+#include "platform/sound_volume.h"
 
 struct TSoundEntry {
   std::string Name;
@@ -39,6 +40,19 @@ class TOmegaSound3D {
   // Stops everything and closes the device.
   void Shutdown();
 
+  // The music's and the effects' level, 0 to FullVolume (clamped), heard at
+  // once. Kept without a device too, and given to the mixer as it opens.
+  void SetMusicVolume(int level);
+  void SetEffectsVolume(int level);
+  int MusicVolume() const { return musicLevel_; }
+  int EffectsVolume() const { return effectsLevel_; }
+  // What the mixer is given, 0 to MIX_MAX_VOLUME: the music's volume (the
+  // module's own volume, of the one playing or last played, at the music's
+  // level) and every channel's (the effects' level; each effect keeps its own
+  // volume within it).
+  int MixerMusicVolume() const;
+  int MixerEffectsVolume() const;
+
   bool ModulePlaying(const std::string& name) const;
   std::string PlayingModule() const { return playingModule_; }
   int PlayCount(const std::string& name) const;
@@ -60,6 +74,10 @@ class TOmegaSound3D {
   std::vector<Module> modules_;
   bool audioOpen_ = false;
   std::string playingModule_;
+  int musicLevel_ = FullVolume;
+  int effectsLevel_ = FullVolume;
+  // The own volume (percent) of the module playing or last played.
+  int moduleVolume_ = 100;
   std::map<std::string, int> playCounts_;
   std::map<std::string, int> moduleStarts_;
 };

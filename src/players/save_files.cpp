@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/sound_volume.h"
 #include "players/text_encoding.h"
 #include "players/unlocking.h"
 
@@ -20,6 +21,9 @@ constexpr std::int32_t BestTimeLines = 3;
 
 constexpr std::int32_t MaxHundredths = 99;
 constexpr std::int32_t MaxSeconds = 59;
+
+// The volumes' line is its tag and the two levels: "volumes 7 10".
+constexpr std::string_view VolumesTag = "volumes ";
 
 const std::string EndsEarly = "the file ends before this line";
 const std::string NotANumber = "not a number";
@@ -63,6 +67,13 @@ class TLineReader {
       : lines_(splitLines(text)), problems_(problems) {}
 
   std::int32_t lineCount() const { return static_cast<std::int32_t>(lines_.size()); }
+
+  // The last line has been read for what it is: no other value is read from
+  // it, and the file ends before it for the rest.
+  void takeLastLine() {
+    if (!lines_.empty())
+      lines_.pop_back();
+  }
 
   void report(std::int32_t line, const std::string& what) { problems_.push_back({line, what}); }
 
@@ -192,6 +203,37 @@ TPlayerProfile readProfile(TLineReader& in, std::int32_t first) {
   return profile;
 }
 
+// The volumes, when the file ends with their line. Only the game's own tag
+// tells it: the line is never taken for a profile's, however many records the
+// count line claims.
+void readVolumes(TLineReader& in, TSettingsFile& settings) {
+  const std::int32_t last = in.lineCount();
+  if (last <= CurrentProfileLine)
+    return;
+  const std::optional<std::string> text = in.text(last);
+  if (!text || !text->starts_with(VolumesTag))
+    return;
+  in.takeLastLine();
+  std::string_view levels = *text;
+  levels.remove_prefix(VolumesTag.size());
+  const auto space = levels.find(' ');
+  const std::string_view fields[2] = {levels.substr(0, space), space == std::string_view::npos
+                                                                   ? std::string_view()
+                                                                   : levels.substr(space + 1)};
+  std::int32_t* const values[2] = {&settings.MusicVolume, &settings.EffectsVolume};
+  bool told = false;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto level = parseNumber(fields[i]);
+    const bool sound = level && inRange(*level, 0, FullVolume);
+    if (sound) {
+      *values[i] = *level;
+    } else if (!told) {
+      in.report(last, level ? OutOfRange : NotANumber);
+      told = true;
+    }
+  }
+}
+
 void sortByLine(std::vector<TFileProblem>& problems) {
   std::stable_sort(problems.begin(), problems.end(),
                    [](const TFileProblem& a, const TFileProblem& b) { return a.Line < b.Line; });
@@ -260,7 +302,7 @@ std::vector<std::string> settingsFileValues(const TSettingsFile& settings) {
   // to it: line 26 always tells how many records follow.
   const std::int32_t count = std::clamp(settings.ProfileCount, 0, MaxProfiles);
   std::vector<std::string> values;
-  values.reserve(static_cast<std::size_t>(CurrentProfileLine + ProfileLines * count));
+  values.reserve(static_cast<std::size_t>(CurrentProfileLine + ProfileLines * count + 1));
   values.push_back(switchValue(settings.FullScreenChoice));
   values.push_back(switchValue(settings.MusicOn));
   values.push_back(switchValue(settings.SoundOn));
@@ -280,6 +322,15 @@ std::vector<std::string> settingsFileValues(const TSettingsFile& settings) {
     values.push_back(paddedNumber(profile.Score, LongPadding));
     values.push_back(paddedNumber(profile.TargetScore, LongPadding));
     values.push_back(paddedNumber(profile.UnlockStage, LongPadding));
+  }
+  // Full volume is what a file without the line means: the file stays as the
+  // game wrote it before the volumes were kept.
+  const std::int32_t music = std::clamp(settings.MusicVolume, 0, FullVolume);
+  const std::int32_t effects = std::clamp(settings.EffectsVolume, 0, FullVolume);
+  if (music != FullVolume || effects != FullVolume) {
+    values.push_back(
+        paddedText(std::string(VolumesTag) + std::to_string(music) + " " + std::to_string(effects),
+                   ShortPadding));
   }
   return values;
 }
@@ -329,6 +380,7 @@ TSettingsRead parseSettingsFile(std::string_view text) {
       row.Score = *score;
   }
 
+  readVolumes(in, settings);
   // Records that are at least begun in the file; a count that cannot be
   // trusted is taken from them instead.
   const std::int32_t recordLines = std::max(in.lineCount() - CurrentProfileLine, 0);

@@ -3,9 +3,13 @@
 //
 // "Config.cfg": the three switches of the options screen, the options' free
 // text, the player name, the local high-score table, the profile counters and
-// the profiles in use, 27 + 6 x ProfileCount lines. "Configdat.cfg": the best
-// time of every track slot, 75 lines. Every line is the EncodeText form of one
-// value, and every line ends with CR LF.
+// the profiles in use, 27 + 6 x ProfileCount lines; then, when the music or
+// the effects are below full volume, one line of the two volumes. A file
+// without that line (every file from before the volumes were kept) is at full
+// volume, and a file at full volume is written without it. "Configdat.cfg":
+// the best time of every track slot, 75 lines. Every line is the EncodeText
+// form of one value (the volumes' line: its tag and the two levels,
+// "volumes 7 10"), and every line ends with CR LF.
 //
 // Reading never throws and never trusts the file: a value that is missing,
 // not a number, out of range or longer than the game could have written keeps
@@ -18,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sound_volume.h"
 #include "players/player_profile.h"
 #include "race/race_time.h"
 #include "race/track_catalogue.h"
@@ -46,6 +51,9 @@ struct TSettingsFile {
   bool FullScreenChoice = false;
   bool MusicOn = true;
   bool SoundOn = true;
+  // 0 to FullVolume (platform/sound_volume.h); the switches above still mute.
+  std::int32_t MusicVolume = FullVolume;
+  std::int32_t EffectsVolume = FullVolume;
   std::string ExtraInfo;
   std::string PlayerName;
   // Only Name and Score are stored; Place keeps its default.

@@ -233,7 +233,8 @@ TEST(KeyboardJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   tap(game, SDLK_DOWN);
   tap(game, SDLK_RETURN);
   ASSERT_EQ(form.CurrentScreen, gsOptions);
-  tap(game, SDLK_DOWN, 2);
+  // Past the music's slider and switch and the effects' slider.
+  tap(game, SDLK_DOWN, 4);
   tap(game, SDLK_SPACE);
   EXPECT_FALSE(form.SoundOn);
   tap(game, SDLK_DOWN);
@@ -359,10 +360,11 @@ TEST(GamepadJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   p.game.frame();
   p.push(SDL_CONTROLLER_BUTTON_A);
   ASSERT_EQ(form.CurrentScreen, gsOptions);
-  p.push(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  // The music's slider, then its switch.
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 2);
   p.push(SDL_CONTROLLER_BUTTON_A);
   EXPECT_FALSE(form.MusicOn);
-  p.push(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 3);
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 4);
   EXPECT_EQ(focused(form), button(form, 0)) << "Apply";
   p.push(SDL_CONTROLLER_BUTTON_A);
   ASSERT_EQ(form.CurrentScreen, gsMainMenu);

@@ -6,6 +6,10 @@
 #include "app/screen_exit_game.h"
 #include "app/screen_help.h"
 #include "app/screen_options.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/key_repeat.h"
+#include "players/save_files.h"
 #include "support/headless_game.h"
 
 using testing_support::HeadlessGame;
@@ -263,6 +267,205 @@ TEST_F(Options, TheCaretBlinksOnceTheBoxIsActive) {
   EXPECT_EQ(edit->CaretText, "_") << "for 31 frames";
   game.frame();
   EXPECT_EQ(edit->CaretText, "");
+}
+
+// The volume sliders, in the rows of the music's and the effects' switches.
+class OptionsVolumes : public Options {
+ protected:
+  void SetUp() override {
+    Options::SetUp();
+    game.frames(40);
+  }
+  const TOptionsScreen& screen() const { return form->ScreenObject<TOptionsScreen>(gsOptions); }
+  TOmegaSlider& music() const { return *screen().MusicSlider(); }
+  TOmegaSlider& effects() const { return *screen().EffectsSlider(); }
+  const TOmegaControl* focused() const { return form->GuiPage->Focused(); }
+  void tap(SDL_Keycode key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      game.tapKey(key);
+      game.frame();
+    }
+  }
+  static int middle(const TOmegaSlider& slider) { return slider.Top + slider.Height / 2; }
+};
+
+TEST_F(OptionsVolumes, TheSlidersLieBetweenTheLabelsAndTheSwitches) {
+  TOmegaSlider* sliders[2] = {screen().MusicSlider(), screen().EffectsSlider()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(sliders[i], nullptr);
+    const TOmegaButton& row = *toggle(TOptionsScreen::Music + i);
+    EXPECT_LT(sliders[i]->Left + sliders[i]->Width, row.Left) << "left of the switch";
+    EXPECT_GE(sliders[i]->Top, row.Top) << "in the switch's row";
+    EXPECT_LE(sliders[i]->Top + sliders[i]->Height, row.Top + row.Height);
+    EXPECT_EQ(sliders[i]->Value(), 10);
+    EXPECT_EQ(sliders[i]->Maximum, 10);
+  }
+}
+
+// Down reaches each slider before its switch; Left and Right step it, never
+// leaving it, and the mixer follows at once.
+TEST_F(OptionsVolumes, LeftAndRightStepTheFocusedSliderAndTheMixerFollows) {
+  tap(SDLK_DOWN);
+  ASSERT_EQ(focused(), &music());
+  const int clicks = form->Sound3D.PlayCount("check1");
+  tap(SDLK_LEFT, 3);
+  EXPECT_EQ(form->MusicVolume, 7);
+  EXPECT_EQ(form->Sound3D.MusicVolume(), 7);
+  EXPECT_EQ(form->Sound3D.MixerMusicVolume(), 89);
+  EXPECT_EQ(form->Sound3D.MixerEffectsVolume(), 128) << "the effects stay";
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), clicks) << "the music itself is heard";
+  tap(SDLK_RIGHT, 5);
+  EXPECT_EQ(form->MusicVolume, 10) << "no further than full";
+  EXPECT_EQ(focused(), &music()) << "Right at the end does not go on to the switch";
+  tap(SDLK_LEFT, 12);
+  EXPECT_EQ(form->MusicVolume, 0);
+  EXPECT_EQ(form->Sound3D.MixerMusicVolume(), 0);
+
+  tap(SDLK_DOWN);
+  EXPECT_EQ(focused(), toggle(TOptionsScreen::Music));
+  tap(SDLK_DOWN);
+  ASSERT_EQ(focused(), &effects());
+  const int before = form->Sound3D.PlayCount("check1");
+  tap(SDLK_LEFT, 4);
+  EXPECT_EQ(form->EffectsVolume, 6);
+  EXPECT_EQ(form->Sound3D.MixerEffectsVolume(), 76);
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), before + 4) << "an effect at every step";
+  tap(SDLK_DOWN);
+  EXPECT_EQ(focused(), toggle(TOptionsScreen::Sound));
+}
+
+// Held, the arrow steps the slider again and again, as it moves the focus.
+TEST_F(OptionsVolumes, AHeldArrowKeepsSteppingTheSlider) {
+  tap(SDLK_DOWN);
+  game.keyDown(SDLK_LEFT);
+  game.frames(platform::KeyRepeat::FirstDelay + 3 * platform::KeyRepeat::Interval);
+  game.keyUp(SDLK_LEFT);
+  game.frames(2);
+  EXPECT_LT(form->MusicVolume, 9);
+  EXPECT_GT(form->MusicVolume, 0);
+}
+
+TEST_F(OptionsVolumes, ThePointerSetsASliderAndDragsItUntilLetGo) {
+  TOmegaSlider& slider = music();
+  const int y = middle(slider);
+  game.click(slider.Left, y);
+  game.frame();
+  EXPECT_EQ(form->MusicVolume, 0);
+  EXPECT_EQ(form->Sound3D.MixerMusicVolume(), 0);
+  EXPECT_EQ(focused(), &slider) << "the pointer took the focus";
+
+  game.mouseDown(slider.KnobCentre(0), y);
+  game.frame();
+  const struct {
+    int x, y;
+    int level;
+  } drags[] = {
+      {slider.KnobCentre(6), y, 6},
+      {slider.KnobCentre(3) + 2, y + 60, 3},  // off its row, still held
+      {slider.Left + slider.Width + 150, y, 10},
+      {slider.Left - 150, y - 80, 0},
+      {slider.KnobCentre(8) - 2, y, 8},
+  };
+  for (const auto& d : drags) {
+    game.mouseMove(d.x, d.y);
+    game.frame();
+    EXPECT_EQ(form->MusicVolume, d.level) << d.x << ", " << d.y;
+    EXPECT_EQ(form->Sound3D.MusicVolume(), d.level);
+    EXPECT_EQ(focused(), &slider) << "a drag keeps the focus";
+  }
+  game.mouseUp(slider.KnobCentre(8), y);
+  game.frame();
+  game.mouseMove(slider.KnobCentre(2), y);
+  game.frame();
+  EXPECT_EQ(form->MusicVolume, 8) << "let go, the pointer only passes";
+  EXPECT_EQ(form->EffectsVolume, 10);
+}
+
+// The effects' slider sounds an effect at each change, at the new volume, as
+// sound effects are on; switched off, it stays silent.
+TEST_F(OptionsVolumes, TheEffectsSliderSoundsAsItMovesWhileSoundIsOn) {
+  TOmegaSlider& slider = effects();
+  const int y = middle(slider);
+  int clicks = form->Sound3D.PlayCount("check1");
+  game.mouseDown(slider.KnobCentre(10), y);
+  game.frame();
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), clicks) << "pressed on its level: no change";
+  game.mouseMove(slider.KnobCentre(4), y);
+  game.frame();
+  game.mouseMove(slider.KnobCentre(5), y);
+  game.frame();
+  game.mouseUp(slider.KnobCentre(5), y);
+  game.frame();
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), clicks + 2);
+  EXPECT_EQ(form->Sound3D.MixerEffectsVolume(), 64);
+
+  toggle(TOptionsScreen::Sound)->OnClick();
+  ASSERT_FALSE(form->SoundOn);
+  clicks = form->Sound3D.PlayCount("check1");
+  game.click(slider.KnobCentre(2), y);
+  game.frame();
+  EXPECT_EQ(form->EffectsVolume, 2);
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), clicks) << "sound effects are off";
+  EXPECT_FALSE(form->SoundOn) << "the slider leaves the switch as it is";
+}
+
+// A slider at 0 is silent, but the switch stays on and the music plays on,
+// to be heard again as the slider comes back.
+TEST_F(OptionsVolumes, ASliderAtZeroLeavesTheSwitchesAsTheyAre) {
+  music().SetValue(0);
+  effects().SetValue(0);
+  EXPECT_TRUE(form->MusicOn);
+  EXPECT_TRUE(form->SoundOn);
+  EXPECT_TRUE(form->Sound3D.ModulePlaying("menumusic"));
+  EXPECT_EQ(form->Sound3D.MixerMusicVolume(), 0);
+  EXPECT_EQ(form->Sound3D.MixerEffectsVolume(), 0);
+  music().SetValue(5);
+  EXPECT_EQ(form->Sound3D.MixerMusicVolume(), 64);
+  EXPECT_EQ(form->Sound3D.ModuleStartCount("menumusic"), 1) << "not started again";
+}
+
+// Cancel and Escape bring back the volumes the screen found, and the mixer's.
+TEST_F(OptionsVolumes, CancelAndEscapeBringBackTheVolumesAsTheyWere) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    form->LeaveScreen(form->CurrentScreen);
+    form->MusicVolume = 4;
+    form->EffectsVolume = 9;
+    form->ApplyVolumes();
+    form->EnterScreen(gsOptions);
+    EXPECT_EQ(music().Value(), 4);
+    EXPECT_EQ(effects().Value(), 9);
+    music().SetValue(10);
+    effects().SetValue(1);
+    EXPECT_EQ(form->Sound3D.MixerEffectsVolume(), 12);
+    if (escape) {
+      tap(SDLK_ESCAPE);
+    } else {
+      form->MenuButtons[TOptionsScreen::Cancel]->OnClick();
+    }
+    ASSERT_EQ(form->CurrentScreen, gsMainMenu);
+    EXPECT_EQ(form->MusicVolume, 4);
+    EXPECT_EQ(form->EffectsVolume, 9);
+    EXPECT_EQ(form->Sound3D.MusicVolume(), 4);
+    EXPECT_EQ(form->Sound3D.EffectsVolume(), 9);
+    EXPECT_EQ(form->Sound3D.MixerEffectsVolume(), 115);
+  }
+}
+
+// Apply keeps the volumes, and the settings file holds them.
+TEST_F(OptionsVolumes, ApplyKeepsTheVolumesInTheSettingsFile) {
+  music().SetValue(3);
+  effects().SetValue(6);
+  form->MenuButtons[TOptionsScreen::Apply]->OnClick();
+  ASSERT_EQ(form->CurrentScreen, gsMainMenu);
+  EXPECT_EQ(form->Sound3D.MusicVolume(), 3);
+  EXPECT_EQ(form->Sound3D.EffectsVolume(), 6);
+  const auto text = platform::readTextFile(form->PlayerPath(SettingsFileName));
+  ASSERT_TRUE(text.has_value());
+  const TSettingsRead read = parseSettingsFile(*text);
+  EXPECT_TRUE(read.Problems.empty());
+  EXPECT_EQ(read.Settings.MusicVolume, 3);
+  EXPECT_EQ(read.Settings.EffectsVolume, 6);
 }
 
 TEST(OptionsText, TrailingPercentSignsAreDropped) {

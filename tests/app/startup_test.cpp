@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "app/menu_sprites.h"
 #include "app/screen_enter_name.h"
@@ -227,4 +229,41 @@ TEST(Startup, MusicSwitchedOffIsStoppedAtOnce) {
   EXPECT_EQ(form.Sound3D.ModuleStartCount("menumusic"), 1);
   EXPECT_FALSE(form.Sound3D.ModulePlaying("menumusic"));
   form.FormDestroy();
+}
+
+// The volumes kept in "Config.cfg" are the sound's from the start; without
+// them (a first start, or a file from before they were kept) the mixer is
+// given the full volumes it has always been given.
+TEST(Startup, TheKeptVolumesAreHeardFromTheStart) {
+  const struct {
+    std::optional<std::pair<int, int>> kept;
+    int music, effects;
+    int mixerMusic, mixerEffects;
+  } cases[] = {
+      {std::nullopt, 10, 10, 128, 128},
+      {std::pair{10, 10}, 10, 10, 128, 128},
+      {std::pair{3, 0}, 3, 0, 38, 0},
+      {std::pair{0, 7}, 0, 7, 0, 89},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.music);
+    HeadlessGame game;
+    if (c.kept) {
+      TSettingsFile settings;
+      settings.MusicVolume = c.kept->first;
+      settings.EffectsVolume = c.kept->second;
+      platform::writeFileAtomically(game.folder() / std::string(SettingsFileName),
+                                    settingsFileText(settings));
+    }
+    game.start();
+    TForm1& form = game.form();
+    EXPECT_TRUE(game.application().Messages().Shown().empty());
+    EXPECT_EQ(form.MusicVolume, c.music);
+    EXPECT_EQ(form.EffectsVolume, c.effects);
+    EXPECT_EQ(form.Sound3D.MusicVolume(), c.music);
+    EXPECT_EQ(form.Sound3D.EffectsVolume(), c.effects);
+    EXPECT_TRUE(form.Sound3D.ModulePlaying("menumusic")) << "a volume is no switch";
+    EXPECT_EQ(form.Sound3D.MixerMusicVolume(), c.mixerMusic);
+    EXPECT_EQ(form.Sound3D.MixerEffectsVolume(), c.mixerEffects);
+  }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct GuiFixture : ::testing::Test {
@@ -261,4 +264,93 @@ TEST_F(FocusPage, AFocusedHandlerMayFreeItsOwnPage) {
   EXPECT_TRUE(gui.ActivateFocus(*page));
   EXPECT_EQ(topClicks, 1);
   EXPECT_EQ(gui.PageCount(), 0);
+}
+
+namespace {
+
+// A slider of 0 to 10 at (100, 100), 110 x 20: its knob's middle runs from
+// x 105 to x 205, 10 pixels a level. Every level it hears is kept.
+TOmegaSlider* slider(TOmegaGUIList* page, std::vector<int>* heard) {
+  TOmegaSlider* s = page->AddSlider();
+  s->Left = 100;
+  s->Top = 100;
+  s->Width = 110;
+  s->Height = 20;
+  s->Maximum = 10;
+  s->OnChange = [heard](int level) { heard->push_back(level); };
+  return s;
+}
+
+}  // namespace
+
+TEST_F(GuiFixture, ASliderTakesTheNearestLevelAndTellsOnlyChanges) {
+  std::vector<int> heard;
+  TOmegaSlider* s = slider(gui.AddPage("GUI2"), &heard);
+  const std::pair<int, int> places[] = {{105, 0}, {90, 0},   {109, 0},  {111, 1},
+                                        {155, 5}, {204, 10}, {400, 10}, {-50, 0}};
+  for (const auto& [x, level] : places)
+    EXPECT_EQ(s->ValueAt(x), level) << x;
+  EXPECT_EQ(s->KnobCentre(0), 105);
+  EXPECT_EQ(s->KnobCentre(10), 205);
+  EXPECT_TRUE(s->SetValue(4));
+  EXPECT_FALSE(s->SetValue(4));
+  EXPECT_TRUE(s->SetValue(99));
+  EXPECT_FALSE(s->SetValue(10));
+  EXPECT_EQ(heard, (std::vector<int>{4, 10}));
+}
+
+// Only a press on the slider drags it; a press elsewhere that passes over
+// it does not, nor does the pointer after the release.
+TEST_F(GuiFixture, ASliderFollowsThePointerFromItsPressToTheRelease) {
+  std::vector<int> heard;
+  TOmegaSlider* s = slider(gui.AddPage("GUI2"), &heard);
+  gui.MouseDown(50, 110);
+  gui.MouseMove(155, 110);
+  gui.MouseUp(155, 110);
+  EXPECT_TRUE(heard.empty());
+
+  gui.MouseDown(135, 110);
+  gui.MouseMove(175, 300);
+  gui.MouseMove(900, 110);
+  gui.MouseUp(115, 40);
+  gui.MouseMove(165, 110);
+  EXPECT_EQ(heard, (std::vector<int>{3, 7, 10, 1}));
+  EXPECT_EQ(s->Value(), 1);
+}
+
+// The keys step only a focused slider that is shown and on a page that takes
+// input; on anything else they are left to move the focus.
+TEST_F(GuiFixture, StepFocusedStepsOnlyAFocusedSliderThatTakesInput) {
+  std::vector<int> heard;
+  int clicks = 0;
+  TOmegaGUIList* page = gui.AddPage("GUI2");
+  TOmegaSlider* s = slider(page, &heard);
+  TOmegaButton* b = button(page, 100, 200, &clicks);
+  page->SetFocusOrder({s, b}, b);
+  EXPECT_FALSE(gui.StepFocused(*page, 1)) << "a button";
+  page->SetFocused(s);
+  EXPECT_TRUE(gui.StepFocused(*page, -1)) << "at 0 already, but still the slider's key";
+  EXPECT_TRUE(gui.StepFocused(*page, 3));
+  s->Visible = false;
+  EXPECT_FALSE(gui.StepFocused(*page, 1));
+  s->Visible = true;
+  TOmegaGUIList* modal = gui.AddPage("message");
+  gui.SetModal(modal);
+  EXPECT_FALSE(gui.StepFocused(*page, 1));
+  gui.MouseDown(195, 110);
+  gui.MouseUp(195, 110);
+  EXPECT_EQ(heard, (std::vector<int>{3})) << "below a modal page it is only shown";
+}
+
+// A page freed during a drag takes its slider with it: the pointer moves on
+// without it.
+TEST_F(GuiFixture, APageFreedDuringADragEndsIt) {
+  std::vector<int> heard;
+  TOmegaGUIList* page = gui.AddPage("GUI2");
+  slider(page, &heard);
+  gui.MouseDown(145, 110);
+  gui.FreePage(page);
+  gui.MouseMove(185, 110);
+  gui.MouseUp(185, 110);
+  EXPECT_EQ(heard, (std::vector<int>{4}));
 }

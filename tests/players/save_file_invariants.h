@@ -36,6 +36,8 @@ inline std::vector<std::string> settingsViolations(const TSettingsFile& s) {
   check(s.ProfileCount >= 0 && s.ProfileCount <= MaxProfiles, "ProfileCount");
   check(s.CurrentProfile >= 0 && s.CurrentProfile <= std::max(s.ProfileCount - 1, 0),
         "CurrentProfile");
+  check(s.MusicVolume >= 0 && s.MusicVolume <= FullVolume, "MusicVolume");
+  check(s.EffectsVolume >= 0 && s.EffectsVolume <= FullVolume, "EffectsVolume");
   check(isShowable(s.ExtraInfo, false), "ExtraInfo");
   check(isShowable(s.PlayerName, false), "PlayerName");
   for (const THighScoreRow& row : s.HighScores) {

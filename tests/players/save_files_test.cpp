@@ -391,6 +391,149 @@ TEST(SaveFiles, ADamagedValueIsMendedAndTold) {
   }
 }
 
+// The volumes' line: only below full volume, after the profiles, and read
+// back as written. A level outside 0 to 10 is written as the nearest one.
+TEST(SaveFiles, TheVolumesLineFollowsTheProfilesOnlyBelowFullVolume) {
+  const struct {
+    std::int32_t music, effects;
+    std::int32_t profiles;
+    std::size_t lines;
+    std::string value;  // the last line's value
+    std::int32_t readMusic, readEffects;
+  } cases[] = {
+      {10, 10, 0, 27, "0%%%%%%%%%", 10, 10},     {10, 10, 3, 45, "9%%%%%%%%%", 10, 10},
+      {7, 3, 0, 28, "volumes 7 3%%%%", 7, 3},    {0, 10, 3, 46, "volumes 0 10%%%", 0, 10},
+      {10, 0, 10, 88, "volumes 10 0%%%", 10, 0}, {0, 0, 1, 34, "volumes 0 0%%%%", 0, 0},
+      {-4, 15, 0, 28, "volumes 0 10%%%", 0, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.music) + " " + std::to_string(c.effects));
+    TSettingsFile s = threePlayers();
+    s.ProfileCount = c.profiles;
+    s.CurrentProfile = 0;
+    s.MusicVolume = c.music;
+    s.EffectsVolume = c.effects;
+    const std::string text = settingsFileText(s);
+    EXPECT_EQ(lineCount(text), c.lines);
+    EXPECT_EQ(settingsFileValues(s).back(), c.value);
+    const TSettingsRead read = parseSettingsFile(text);
+    EXPECT_EQ(read.Problems, std::vector<TFileProblem>{});
+    EXPECT_EQ(read.Settings.MusicVolume, c.readMusic);
+    EXPECT_EQ(read.Settings.EffectsVolume, c.readEffects);
+    EXPECT_EQ(read.Settings.ProfileCount, std::min(c.profiles, MaxProfiles));
+    expectSound(read.Settings);
+  }
+}
+
+// A file from before the volumes were kept is sound and at full volume.
+TEST(SaveFiles, AFileWithoutTheVolumesLineIsAtFullVolume) {
+  const TSettingsRead read = parseSettingsFile(fixture("config_three_players.cfg"));
+  EXPECT_EQ(read.Problems, std::vector<TFileProblem>{});
+  EXPECT_EQ(read.Settings.MusicVolume, FullVolume);
+  EXPECT_EQ(read.Settings.EffectsVolume, FullVolume);
+  EXPECT_EQ(TSettingsFile{}.MusicVolume, FullVolume);
+  EXPECT_EQ(TSettingsFile{}.EffectsVolume, FullVolume);
+}
+
+// A damaged volume keeps full volume, the other one is kept, and the line is
+// told once.
+TEST(SaveFiles, ADamagedVolumeKeepsFullVolume) {
+  const struct {
+    std::string value;
+    std::int32_t music, effects;
+    std::string what;
+  } cases[] = {
+      {"volumes 4 x", 4, 10, NotANumber},    {"volumes x 4", 10, 4, NotANumber},
+      {"volumes 11 3", 10, 3, OutOfRange},   {"volumes 3 -1", 3, 10, OutOfRange},
+      {"volumes -1 99", 10, 10, OutOfRange}, {"volumes 6", 6, 10, NotANumber},
+      {"volumes ", 10, 10, NotANumber},      {"volumes 5 5 5", 5, 10, NotANumber},
+      {"volumes  5 5", 10, 10, NotANumber},  {"volumes 2147483648 1", 10, 1, NotANumber},
+  };
+  std::vector<std::string> lines = linesOf(fixture("config_three_players.cfg"));
+  lines.push_back("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    lines.back() = EncodeText(paddedText(c.value, 5));
+    const TSettingsRead read = parseSettingsFile(joinLines(lines));
+    TSettingsFile expected = threePlayers();
+    expected.MusicVolume = c.music;
+    expected.EffectsVolume = c.effects;
+    EXPECT_EQ(read.Settings, expected);
+    EXPECT_EQ(read.Problems, (std::vector<TFileProblem>{{46, c.what}}));
+    expectSound(read.Settings);
+  }
+}
+
+// Only the tag tells the volumes' line: it is never read as a profile's, and
+// no other last line is read as the volumes.
+TEST(SaveFiles, TheVolumesLineIsToldByItsTagWhateverTheCountSays) {
+  std::vector<std::string> lines = linesOf(fixture("config_three_players.cfg"));
+  const std::string volumes = EncodeText(paddedText("volumes 3 8", 5));
+  const struct {
+    std::string what;
+    std::function<void(std::vector<std::string>&)> change;
+    std::function<void(TSettingsFile&)> expect;
+    std::vector<TFileProblem> problems;
+  } cases[] = {
+      {"a count that is no number: the records are counted without the line",
+       [&](std::vector<std::string>& l) {
+         l[25] = EncodeText("x%%%%%%%%%");
+         l.push_back(volumes);
+       },
+       [](TSettingsFile& s) {
+         s.MusicVolume = 3;
+         s.EffectsVolume = 8;
+       },
+       {{26, NotANumber}}},
+      {"a count below the records",
+       [&](std::vector<std::string>& l) {
+         l[25] = EncodeText("2%%%%%%%%%");
+         l.push_back(volumes);
+       },
+       [](TSettingsFile& s) {
+         s.ProfileCount = 2;
+         s.Profiles[2] = {};
+         s.MusicVolume = 3;
+         s.EffectsVolume = 8;
+       },
+       {}},
+      {"the last record cut short: it ends before the volumes",
+       [&](std::vector<std::string>& l) {
+         l.resize(41);
+         l.push_back(volumes);
+       },
+       [](TSettingsFile& s) {
+         // Only Bo's name and cars are left: the rest is stage 0's.
+         s.Profiles[2] = {"Bo", 5, 3, 0, 300, 0};
+         s.MusicVolume = 3;
+         s.EffectsVolume = 8;
+       },
+       {{42, EndsEarly}}},
+      {"the line is not the last",
+       [&](std::vector<std::string>& l) {
+         l.push_back(volumes);
+         l.push_back(EncodeText("7%%%%%%%%%"));
+       },
+       [](TSettingsFile&) {},
+       {}},
+      {"a last line without the tag",
+       [&](std::vector<std::string>& l) { l.push_back(EncodeText(paddedText("Volumes 3 8", 5))); },
+       [](TSettingsFile&) {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> changed = lines;
+    c.change(changed);
+    const TSettingsRead read = parseSettingsFile(joinLines(changed));
+    TSettingsFile expected = threePlayers();
+    c.expect(expected);
+    EXPECT_EQ(read.Settings, expected);
+    EXPECT_EQ(read.Problems, c.problems);
+    expectSound(read.Settings);
+  }
+}
+
 // Built by hand: an over-long free text, a control character in the name,
 // stray characters in a line, an empty high-score cell, 99 profiles of which
 // two are begun, a negative current profile, and in the first profile a car

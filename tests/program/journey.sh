@@ -139,7 +139,8 @@ options_in() { shot 04_options; brighter "$(mean 04_options 380x240+380+260)" 0.
 waitfor 20 options_in || fail "the options"
 settle 380x240+380+260
 if [[ "$mode" == keys ]]; then
-  key Down Down
+  # Past the music's slider and switch and the effects' slider.
+  key Down Down Down Down
   sleep 0.3
   shot 04_options_focus_sound
   key space

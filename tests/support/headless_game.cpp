@@ -151,17 +151,34 @@ void HeadlessGame::mouseMove(int x, int y) {
   SDL_PushEvent(&event);
 }
 
+namespace {
+
+void pushButton(Uint32 type, int x, int y) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+void HeadlessGame::mouseDown(int x, int y) {
+  mouseMove(x, y);
+  pushButton(SDL_MOUSEBUTTONDOWN, x, y);
+}
+
+void HeadlessGame::mouseUp(int x, int y) {
+  mouseMove(x, y);
+  pushButton(SDL_MOUSEBUTTONUP, x, y);
+}
+
 void HeadlessGame::click(int x, int y) {
   mouseMove(x, y);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-  }
+  pushButton(SDL_MOUSEBUTTONDOWN, x, y);
+  pushButton(SDL_MOUSEBUTTONUP, x, y);
 }
 
 void press(const TOmegaControl& control) {

@@ -75,6 +75,9 @@ class HeadlessGame {
   void tapKey(SDL_Keycode key);
   void typeText(const std::string& text);
   void mouseMove(int x, int y);
+  // The left button pressed and let go where the pointer is put.
+  void mouseDown(int x, int y);
+  void mouseUp(int x, int y);
   void click(int x, int y);
 
  private:
