@@ -77,7 +77,6 @@ lines() { [[ -f "$1" ]] && tr -cd '\n' <"$1" | wc -c || echo 0; }
 # The sliders on the surface: the music's row, the effects' row, and the
 # knob of a level (its middle at 513 + 10.8 x level).
 music_row=118x20+508+366
-effects_row=118x20+508+398
 knob() { echo $((513 + 108 * $1 / 10)); }
 
 # A player with a profile goes from the logo to the main menu.
@@ -110,7 +109,8 @@ shot 02_music_by_keys
 same 02_music_focused 02_music_by_keys "$music_row" && fail "Left did not move the music's slider"
 brighter "$(mean 02_music_by_keys 8x20+$(($(knob 6) - 4))+366)" \
   "$(mean 02_music_by_keys 8x20+$(($(knob 10) - 4))+366)" || fail "the music's knob is not at 6"
-same 02_music_focused 02_music_by_keys "$effects_row" || fail "the keys moved the effects' slider"
+brighter "$(mean 02_music_by_keys 8x20+$(($(knob 10) - 4))+398)" \
+  "$(mean 02_music_by_keys 8x20+$(($(knob 6) - 4))+398)" || fail "the keys moved the effects' slider"
 
 # The pointer: the effects' knob dragged from full to 3.
 xdotool mousemove --window "$window" "$(knob 10)" 408
@@ -148,10 +148,13 @@ settle 380x240+380+260
 xdotool mousemove --window "$window" 790 590
 sleep 0.5
 shot 04_options_again
-# The focus is back on the first switch: the rows are as the keys and the
-# pointer left them, without the highlight.
-same 02_music_by_keys 04_options_again "$effects_row" && fail "the effects' volume was not kept"
-same 03_effects_dragged 04_options_again "$music_row" || fail "the music's volume was not kept"
+# The knobs stand where the keys and the pointer left them. (The panel lets
+# the planets behind it show through, so the rows are not compared pixel for
+# pixel with the earlier shots: a planet passing behind would differ.)
+brighter "$(mean 04_options_again 8x20+$(($(knob 6) - 4))+366)" \
+  "$(mean 04_options_again 8x20+$(($(knob 10) - 4))+366)" || fail "the music's volume was not kept"
+brighter "$(mean 04_options_again 8x20+$(($(knob 3) - 4))+398)" \
+  "$(mean 04_options_again 8x20+$(($(knob 10) - 4))+398)" || fail "the effects' volume was not kept"
 brighter "$(mean 04_options_again 8x20+$(($(knob 3) - 4))+398)" \
   "$(mean 04_options_again 8x20+$(($(knob 10) - 4))+398)" || fail "the effects' knob is not at 3"
 alive "options again"
