@@ -118,11 +118,7 @@ void TForm1::SlideStep() {
 
 void TForm1::DrawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
                          int alpha, int frame) {
-  if (const TOmegaImage* picture = pictures.Find(name)) {
-    TDrawParams params;
-    params.Alpha = alpha;
-    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), params);
-  }
+  drawMenuPicture(pictures, name, x, y, frame, alpha);
 }
 
 void TForm1::BeginMenuFrame(bool stars) {

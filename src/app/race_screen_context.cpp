@@ -2,38 +2,24 @@
 
 #include "cars/race_texts.h"
 #include "platform/font.h"
-#include "platform/image_list.h"
 #include "race/race_frame.h"
 #include "world/race_world.h"
-
-namespace {
-
-void drawPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                 int alpha = 255) {
-  if (const TOmegaImage* picture = pictures.Find(name)) {
-    TDrawParams params;
-    params.Alpha = alpha;
-    picture->Draw(0, static_cast<float>(x), static_cast<float>(y), params);
-  }
-}
-
-}  // namespace
 
 void drawStartLights(const TOmegaImageList& racePictures, int frame) {
   const int F = frame;
   if (F > 0 && F < StartSignalFrame)
-    drawPicture(racePictures, "svetophor", 300, 50);
+    drawMenuPicture(racePictures, "svetophor", 300, 50, 0);
   if (F > 50 && F < StartSignalFrame)
-    drawPicture(racePictures, "redlight", 280, 28);
+    drawMenuPicture(racePictures, "redlight", 280, 28, 0);
   if (F > 150 && F < StartSignalFrame)
-    drawPicture(racePictures, "yellowlight", 345, 28);
+    drawMenuPicture(racePictures, "yellowlight", 345, 28, 0);
   // All four fade out together with the start arrows.
   if (F >= StartSignalFrame && F < LightsOutFrame) {
     const int alpha = (LightsOutFrame - F) * 5 + 5;
-    drawPicture(racePictures, "svetophor", 300, 50, alpha);
-    drawPicture(racePictures, "redlight", 280, 28, alpha);
-    drawPicture(racePictures, "yellowlight", 345, 28, alpha);
-    drawPicture(racePictures, "greenlight", 410, 28, alpha);
+    drawMenuPicture(racePictures, "svetophor", 300, 50, 0, alpha);
+    drawMenuPicture(racePictures, "redlight", 280, 28, 0, alpha);
+    drawMenuPicture(racePictures, "yellowlight", 345, 28, 0, alpha);
+    drawMenuPicture(racePictures, "greenlight", 410, 28, 0, alpha);
   }
 }
 

@@ -27,7 +27,10 @@ std::array<TOmegaButton*, 4> buildBrowseButtons(
 }
 
 void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                     int frame) {
-  if (const TOmegaImage* picture = pictures.Find(name))
-    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), TDrawParams{});
+                     int frame, int alpha) {
+  if (const TOmegaImage* picture = pictures.Find(name)) {
+    TDrawParams params;
+    params.Alpha = alpha;
+    picture->Draw(frame, static_cast<float>(x), static_cast<float>(y), params);
+  }
 }

@@ -174,9 +174,9 @@ struct TMenuContext {
 };
 
 // Draws frame `frame` of one of `pictures` at (x, y), if there is one of
-// that name.
+// that name, at `alpha` (255: opaque).
 void drawMenuPicture(const TOmegaImageList& pictures, const std::string& name, int x, int y,
-                     int frame);
+                     int frame, int alpha = 255);
 
 // The next, previous, back and race buttons of the choose-track and
 // choose-car screens (entries 0 to 3, in that order), sliding in from the
