@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints every performance figure of the game against its budget: starts a
 # virtual display (Xvfb) for the figures measured in a real window, then runs
-# the budgets program of a build made with the tests on.
+# the budgets program of a build made with the tests on, which it builds
+# first (the benchmarks are built on demand, not by ./test).
 # Usage: scripts/budgets.sh [build folder, default build] [figure...]
 #   figures: race race-window race-software fast full menu start-up memory idle replay
 #   peer peer-window peer-race (the game beside another top-down racer,
@@ -12,11 +13,15 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "no build folder ${1:-$root/build}" >&2; exit 2; }
 program="$build/bench/vantorix_budgets"
-if [[ ! -x "$program" ]]; then
-  echo "$program is missing; build with the tests on first:" >&2
-  echo "  scripts/build.sh tests   (or cmake -DVANTORIX_TESTS=ON and build vantorix_budgets)" >&2
+if ! grep -qs "VANTORIX_TESTS:BOOL=ON" "$build/CMakeCache.txt"; then
+  echo "$build is not a build with the tests on; make one first:" >&2
+  echo "  scripts/build.sh tests   (or cmake -DVANTORIX_TESTS=ON)" >&2
   exit 2
 fi
+cmake --build "$build" --target vantorix_budgets --parallel "$(nproc)" >/dev/null || {
+  echo "vantorix_budgets did not build" >&2
+  exit 2
+}
 
 # The peer of the side-by-side figures; a failed install only skips them.
 "$root/scripts/packages.sh" budgets || echo "the peer could not be installed; its figures are skipped" >&2

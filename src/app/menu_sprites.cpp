@@ -1,12 +1,12 @@
 #include "app/menu_sprites.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "platform/font.h"
 #include "platform/gui.h"
 #include "platform/image_list.h"
 #include "platform/random.h"
+#include "race/angles.h"
 
 const char* const CreditLine = "           (c) 2026 the Vantorix team           Vantorix ";
 
@@ -84,11 +84,7 @@ void TLight::Move() {
   ++Counter;
 }
 
-namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
-
-}  // namespace
+namespace {}  // namespace
 
 TMenuPlanet::TMenuPlanet(TOmegaSprite* engine, const TOmegaImageList& pictures, double centreX,
                          double centreY, int kind)
@@ -127,8 +123,8 @@ void TMenuPlanet::Move() {
     Counter = 0;
   }
   ++Counter;
-  X = static_cast<float>(std::cos(OrbitAngle * kDegrees) * RadiusX + 220 - Width / 2.0);
-  Y = static_cast<float>(std::sin(OrbitAngle * kDegrees) * RadiusY + 380 - Height / 2.0);
+  X = static_cast<float>(std::cos(OrbitAngle * RadiansPerDegree) * RadiusX + 220 - Width / 2.0);
+  Y = static_cast<float>(std::sin(OrbitAngle * RadiansPerDegree) * RadiusY + 380 - Height / 2.0);
   OrbitAngle += OrbitSpeed;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kRaceButton = 3;
+constexpr std::size_t kChooseCarRaceButton = 3;
 
 }  // namespace
 
@@ -74,8 +74,8 @@ void TChooseCarScreen::showCar(int dimming) {
   }
   if (car.Available)
     setStatBars();
-  if (buttons_[kRaceButton] != nullptr)
-    buttons_[kRaceButton]->Visible = car.Available;
+  if (buttons_[kChooseCarRaceButton] != nullptr)
+    buttons_[kChooseCarRaceButton]->Visible = car.Available;
 }
 
 void TChooseCarScreen::NextCar() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kRaceButton = 3;
+constexpr std::size_t kChooseTrackRaceButton = 3;
 
 }  // namespace
 
@@ -55,8 +55,8 @@ void TChooseTrackScreen::refresh() {
     trackPicture_->SetImage(
         context_.Menu.Pictures.Find(track.Available ? track.ImageName : "tr_notav"));
   }
-  if (buttons_[kRaceButton] != nullptr)
-    buttons_[kRaceButton]->Visible = track.Available;
+  if (buttons_[kChooseTrackRaceButton] != nullptr)
+    buttons_[kChooseTrackRaceButton]->Visible = track.Available;
   bestRaceHere_ = track.Available && context_.BestRaceKept(context_.CurrentTrack);
 }
 

@@ -1,14 +1,12 @@
 #include "cars/autopilot.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/player.h"
+#include "race/angles.h"
 #include "race/race_state.h"
 
 namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 // A waypoint counts as reached inside this square, as for the opponents.
 constexpr double kReached = 160.0;
@@ -42,7 +40,7 @@ double angleBetween(double a, double b) {
 }
 
 double directionTo(double fromX, double fromY, double toX, double toY) {
-  return std::atan2(toY - fromY, toX - fromX) / kDegrees;
+  return std::atan2(toY - fromY, toX - fromX) / RadiansPerDegree;
 }
 
 }  // namespace
@@ -135,8 +133,8 @@ TCarInput TAutopilot::Step() {
 
   const double distance = std::hypot(t.X - cx, t.Y - cy);
   const double bend = std::abs(angleBetween(directionTo(t.X, t.Y, n.X, n.Y), wanted));
-  const bool farOff =
-      std::abs(error) > kOffHeading && car->Speed > std::cos(std::abs(error) * kDegrees) + 2.0;
+  const bool farOff = std::abs(error) > kOffHeading &&
+                      car->Speed > std::cos(std::abs(error) * RadiansPerDegree) + 2.0;
   const bool bendAhead = bend > kSharpBend && car->Speed > kBendSpeed &&
                          distance < kBendLookAhead + car->Speed * kFramesToBrake;
   const bool brake = farOff || bendAhead;

@@ -1,15 +1,13 @@
 #include "cars/car.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/ground_point.h"
 #include "cars/smoke.h"
+#include "race/angles.h"
 #include "race/race_frame.h"
 
 namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 // The tuning every model shares.
 constexpr double kMaxReverse = -2.0;
@@ -31,11 +29,6 @@ constexpr int kSmokePeriod = 5;
 constexpr double kPlayerSmokeSpeed = 0.1;
 constexpr double kProbeDistance = 20.0;
 constexpr double kContactTurn = 1.5;
-
-// The arrow picture lies along +x from its left end; the markers sit 35 pixels
-// left of the car centre so that an unturned arrow runs through it.
-constexpr int kMarkerLeft = 35;
-constexpr int kMarkerUp = 5;
 
 }  // namespace
 
@@ -68,7 +61,7 @@ TCar::TCar(TRaceState& world, TRaceLayer layer, double centreX, double centreY, 
   const double halfW = Width / 2.0;
   const double halfH = Height / 2.0;
   ExhaustRadius = std::sqrt(halfH * halfH + halfW * halfW) * 2.0 / 3.0;
-  const double theta = std::atan2(static_cast<double>(Height), Width) / kDegrees;
+  const double theta = std::atan2(static_cast<double>(Height), Width) / RadiansPerDegree;
   // Toward the two rear corners (the nose points down the picture), ten
   // degrees nearer the long axis.
   ExhaustAngleA = 360.0 - theta - 10.0;
@@ -83,7 +76,7 @@ TCar::TCar(TRaceState& world, TRaceLayer layer, double centreX, double centreY, 
               {X + 2.0, Y + Height - 2.0},
               {X + Width - 2.0, Y + Height - 2.0},
               {X + Width - 2.0, Y + 2.0}}};
-  const double phi = std::atan2(halfH - 3.0, halfW - 3.0) / kDegrees;
+  const double phi = std::atan2(halfH - 3.0, halfW - 3.0) / RadiansPerDegree;
   CornerAngles = {180.0 - phi, phi - 180.0, -phi, phi};
   SetZ(ZCars);
   ApplyStats();
@@ -91,8 +84,8 @@ TCar::TCar(TRaceState& world, TRaceLayer layer, double centreX, double centreY, 
   PivotX = 0.5f;
   PivotY = 0.5f;
 
-  const double markerX = X + Width / 2 - kMarkerLeft;
-  const double markerY = Y + Height / 2 - kMarkerUp;
+  const double markerX = X + Width / 2 - TArrow::MarkerLeft;
+  const double markerY = Y + Height / 2 - TArrow::MarkerUp;
   HeadingArrow = new TArrow(world, markerX, markerY, 0);
   MotionArrow = new TArrow(world, markerX, markerY, 1);
   InContact.fill(false);
@@ -129,13 +122,13 @@ void TCar::UpdateCorners() {
   const double halfH = Height / 2.0 - 3.0;
   const double radius = std::sqrt(halfW * halfW + halfH * halfH);
   for (std::size_t k = 0; k < Corners.size(); ++k) {
-    const double a = (Angle + CornerAngles[k]) * kDegrees;
+    const double a = (Angle + CornerAngles[k]) * RadiansPerDegree;
     Corners[k] = {cx + radius * std::cos(a), cy + radius * std::sin(a)};
   }
   for (TGroundPoint* probe : GroundProbes) {
     if (probe == nullptr)
       continue;
-    const double a = (Angle + probe->ProbeAngle) * kDegrees;
+    const double a = (Angle + probe->ProbeAngle) * RadiansPerDegree;
     probe->X = static_cast<float>(cx + kProbeDistance * std::cos(a));
     probe->Y = static_cast<float>(cy + kProbeDistance * std::sin(a));
   }
@@ -230,7 +223,7 @@ void TCar::puffSmoke() {
   const double cx = CentreX();
   const double cy = CentreY();
   for (const double exhaust : {ExhaustAngleA, ExhaustAngleB}) {
-    const double a = (exhaust + Angle) * kDegrees;
+    const double a = (exhaust + Angle) * RadiansPerDegree;
     new TDim(World, cx + ExhaustRadius * std::cos(a), cy + ExhaustRadius * std::sin(a));
   }
 }
@@ -313,8 +306,8 @@ TCornerPoint TCar::awayFrom(const TCar& other, const TCar& self) {
 }
 
 double TCar::contactTurn(const TCar& other) const {
-  const double h0 = MotionHeading * kDegrees;
-  const double h1 = other.MotionHeading * kDegrees;
+  const double h0 = MotionHeading * RadiansPerDegree;
+  const double h1 = other.MotionHeading * RadiansPerDegree;
   const double cross = (std::cos(h0) * Speed) * (std::sin(h1) * other.Speed) -
                        (std::sin(h0) * Speed) * (std::cos(h1) * other.Speed);
   if (cross > 0)

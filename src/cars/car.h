@@ -20,6 +20,12 @@ class TGroundPoint;
 class TArrow : public TRaceSprite {
  public:
   TArrow(TRaceState& world, double x, double y, int kind);
+
+  // The arrow picture lies along +x from its left end; a car's markers sit
+  // 35 pixels left of and 5 above the car centre, so that an unturned arrow
+  // runs through it.
+  static constexpr int MarkerLeft = 35;
+  static constexpr int MarkerUp = 5;
 };
 
 // Which race picture each model draws, by catalogue index.

@@ -1,14 +1,12 @@
 #include "cars/dashboard.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/player.h"
+#include "race/angles.h"
 #include "race/race_frame.h"
 
 namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 // The needle sweeps 190 degrees from rest to full speed, forward or reverse.
 constexpr double kNeedleSweep = 190.0;
@@ -88,12 +86,12 @@ void TRadarArrow::Move() {
   // The direction from the checkpoint to the player.
   double direction = 0.0;
   if (dx > 0) {
-    direction = std::atan(dy / dx) / kDegrees;
+    direction = std::atan(dy / dx) / RadiansPerDegree;
   } else if (dx < 0) {
     if (dy > 0) {
-      direction = std::atan(dy / dx) / kDegrees - 180.0;
+      direction = std::atan(dy / dx) / RadiansPerDegree - 180.0;
     } else if (dy < 0) {
-      direction = std::atan(dy / dx) / kDegrees + 180.0;
+      direction = std::atan(dy / dx) / RadiansPerDegree + 180.0;
     } else {
       direction = 180.0;
     }

@@ -1,20 +1,18 @@
 #include "cars/enemy_car.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/player.h"
 #include "cars/race_places.h"
+#include "race/angles.h"
 
 namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 constexpr double kThrustFactor = 1.2;
 constexpr double kTractionOffRaceScreen = 0.5;
 constexpr double kSmokeSpeed = 2.0;
-constexpr double kContactRadius = 200.0;
-constexpr double kSpeedKeptAfterContact = 0.95;
+constexpr double kOpponentContactRadius = 200.0;
+constexpr double kOpponentSpeedKeptAfterContact = 0.95;
 
 // Squares around eye 2 in which another car makes the driver swerve.
 constexpr double kOpponentWatchHalf = 15.0;
@@ -31,10 +29,6 @@ constexpr double kEyeBrakeSpeed = 6.0;
 // first waypoint.
 constexpr double kCreepRadius = 100.0;
 constexpr double kCreepThrust = 0.01;
-
-// The markers' top-left lies 5 pixels above the car centre.
-constexpr int kMarkerUp = 5;
-constexpr int kMarkerLeft = 35;
 
 // Rounds to the nearest whole number, halves to even.
 double nearest(double v) {
@@ -53,7 +47,7 @@ TQuad squareAround(double x, double y, double half) {
 // Which side of the direction of travel another car lies on: positive to the
 // right (clockwise on the screen), negative to the left.
 double sideOf(const TCornerPoint& toOther, double motionHeading) {
-  const double h = motionHeading * kDegrees;
+  const double h = motionHeading * RadiansPerDegree;
   return std::cos(h) * toOther.Y - std::sin(h) * toOther.X;
 }
 
@@ -64,7 +58,8 @@ TEnemyCar::TEnemyCar(TRaceState& world, double centreX, double centreY, int carI
     : TCar(world, TRaceLayer::Ground, centreX, centreY, carIndex, name, heading) {
   world.enterOpponent(*this);
   TargetWaypoint = 1;
-  TargetArrow = new TArrow(world, X + Width / 2 - kMarkerLeft, Y + Height / 2 - kMarkerUp, 2);
+  TargetArrow =
+      new TArrow(world, X + Width / 2 - TArrow::MarkerLeft, Y + Height / 2 - TArrow::MarkerUp, 2);
   Eyes[0] = {0.0, 0.0, Height / 2.0 + 60.0, 70.0, false};
   Eyes[1] = {0.0, 0.0, Height / 2.0 + 60.0, 110.0, false};
   Eyes[2] = {0.0, 0.0, Height / 2.0 + 35.0, 90.0, false};
@@ -109,7 +104,7 @@ void TEnemyCar::Move() {
   } else {
     Traction = kTractionOffRaceScreen;
   }
-  const double heading = MotionHeading * kDegrees;
+  const double heading = MotionHeading * RadiansPerDegree;
   X = static_cast<float>(X + std::cos(heading) * Speed);
   Y = static_cast<float>(Y + std::sin(heading) * Speed);
   applyThrustAndDrag(kThrustFactor);
@@ -157,7 +152,7 @@ void TEnemyCar::decide() {
   bool right = false;
 
   TargetArrow->X = static_cast<float>(X + Width / 2);
-  TargetArrow->Y = static_cast<float>(Y + Height / 2 - kMarkerUp);
+  TargetArrow->Y = static_cast<float>(Y + Height / 2 - TArrow::MarkerUp);
 
   // A target off the path (the track changed under the car) starts it again
   // from waypoint 1.
@@ -181,7 +176,7 @@ void TEnemyCar::decide() {
     double h = static_cast<double>(wholeDegrees(Heading));
     if (h < 0)
       h = Heading + 360.0;
-    const double m = ux * std::sin(h * kDegrees) - std::cos(h * kDegrees) * uy;
+    const double m = ux * std::sin(h * RadiansPerDegree) - std::cos(h * RadiansPerDegree) * uy;
     if (m > kStraightAhead) {
       right = true;
       left = false;
@@ -203,7 +198,7 @@ void TEnemyCar::decide() {
   // The direction to the target; straight above or below, or level on the
   // left, keeps the previous one.
   if (ux != 0.0) {
-    const double slope = std::atan(uy / ux) / kDegrees;
+    const double slope = std::atan(uy / ux) / RadiansPerDegree;
     if (target.X > cx) {
       TargetArrow->Angle = static_cast<float>(slope);
     } else if (target.Y > cy) {
@@ -221,7 +216,7 @@ void TEnemyCar::decide() {
   const auto offBy = [&](double limit) {
     return gap > limit && std::abs(a2 + 360.0 - a1) > limit && std::abs(a2 - 360.0 - a1) > limit;
   };
-  if (offBy(30.0) && Speed > std::cos(gap * kDegrees) * 1.0 + 2.0) {
+  if (offBy(30.0) && Speed > std::cos(gap * RadiansPerDegree) * 1.0 + 2.0) {
     brake = true;
     accelerate = false;
   } else if (offBy(50.0) && Speed > 1.0) {
@@ -287,7 +282,7 @@ void TEnemyCar::rollOut() {
 
 void TEnemyCar::placeMarkers() {
   const float markerX = static_cast<float>(X + Width / 2);
-  const float markerY = static_cast<float>(Y + Height / 2 - kMarkerUp);
+  const float markerY = static_cast<float>(Y + Height / 2 - TArrow::MarkerUp);
   for (TArrow* marker : {HeadingArrow, MotionArrow}) {
     marker->X = markerX;
     marker->Y = markerY;
@@ -298,7 +293,7 @@ void TEnemyCar::placeEyes() {
   const double cx = CentreX();
   const double cy = CentreY();
   for (TEye& eye : Eyes) {
-    const double a = (Angle + eye.AngleOffset) * kDegrees;
+    const double a = (Angle + eye.AngleOffset) * RadiansPerDegree;
     eye.X = cx + eye.Distance * std::cos(a);
     eye.Y = cy + eye.Distance * std::sin(a);
   }
@@ -313,7 +308,7 @@ void TEnemyCar::touchCars() {
     const double dx = CentreX() - other->CentreX();
     const double dy = CentreY() - other->CentreY();
     // A far car keeps the flag it had.
-    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius)
+    if (std::sqrt(dx * dx + dy * dy) >= kOpponentContactRadius)
       continue;
     InContact[i] = QuadsOverlap(Corners, other->Corners);
   }
@@ -335,13 +330,13 @@ void TEnemyCar::bumpInto(const TCar& other) {
   // travel and moves itself.
   TCornerPoint u{0.0, 0.0};
   if (Speed != 0.0) {
-    const double h = MotionHeading * kDegrees;
+    const double h = MotionHeading * RadiansPerDegree;
     u = {std::cos(h), std::sin(h)};
   }
   const double turn = contactTurn(other);
   X = static_cast<float>(X + (std::abs(u.X / 2.0) + 0.5) * (n.X * 2.0));
   Y = static_cast<float>(Y + (std::abs(u.Y / 2.0) + 0.5) * (n.Y * 2.0));
-  Speed *= kSpeedKeptAfterContact;
+  Speed *= kOpponentSpeedKeptAfterContact;
   MotionHeading += turn;
   Heading += turn;
 }

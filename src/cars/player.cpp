@@ -1,16 +1,15 @@
 #include "cars/player.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/enemy_car.h"
 #include "cars/race_places.h"
+#include "race/angles.h"
 
 namespace {
 
-constexpr double kDegrees = std::numbers::pi / 180.0;
-constexpr double kContactRadius = 200.0;
-constexpr double kSpeedKeptAfterContact = 0.99;
+constexpr double kPlayerContactRadius = 200.0;
+constexpr double kPlayerSpeedKeptAfterContact = 0.99;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ void TPlayer::Move() {
 
   takeTractionFromProbes();
   // The car stays in the middle of the screen; the world moves the other way.
-  const double heading = MotionHeading * kDegrees;
+  const double heading = MotionHeading * RadiansPerDegree;
   WorldShiftX = -std::cos(heading) * Speed;
   WorldShiftY = -std::sin(heading) * Speed;
   applyThrustAndDrag(1.0);
@@ -88,7 +87,7 @@ void TPlayer::touchOpponents() {
     const double dx = CentreX() - opponent->CentreX();
     const double dy = CentreY() - opponent->CentreY();
     // A far opponent keeps the flag it had.
-    if (std::sqrt(dx * dx + dy * dy) >= kContactRadius)
+    if (std::sqrt(dx * dx + dy * dy) >= kPlayerContactRadius)
       continue;
     InContact[i] = QuadsOverlap(Corners, opponent->Corners);
   }
@@ -104,13 +103,13 @@ void TPlayer::bumpInto(const TCar& opponent) {
   // driving sideways into the player shoves harder along that axis.
   TCornerPoint u{0.0, 0.0};
   if (opponent.Speed != 0.0) {
-    const double h = opponent.MotionHeading * kDegrees;
+    const double h = opponent.MotionHeading * RadiansPerDegree;
     u = {std::cos(h), std::sin(h)};
   }
   const double turn = contactTurn(opponent);
   PushX -= (std::abs(u.X / 2.0) + 0.5) * (n.X * 2.0);
   PushY -= (std::abs(u.Y / 2.0) + 0.5) * (n.Y * 2.0);
-  Speed *= kSpeedKeptAfterContact;
+  Speed *= kPlayerSpeedKeptAfterContact;
   MotionHeading += turn;
   Heading += turn;
 }

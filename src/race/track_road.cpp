@@ -6,9 +6,9 @@
 #include <numbers>
 #include <utility>
 
-namespace {
+#include "race/angles.h"
 
-constexpr double kDegrees = 180.0 / std::numbers::pi;
+namespace {
 
 // The quarter of the ring a corner's road turns through, as angles seen from
 // the ring centre: from port 0's angle to port 1's.
@@ -119,11 +119,11 @@ double middleLineHeading(const RoadPiece& piece, int entry, double t) {
     const double a = from + (to - from) * t;
     // Along the ring, turning the way the corner turns.
     const double turn = to > from ? 1.0 : -1.0;
-    return std::atan2(turn * std::cos(a), -turn * std::sin(a)) * kDegrees;
+    return std::atan2(turn * std::cos(a), -turn * std::sin(a)) * DegreesPerRadian;
   }
   const auto ports = roadPiecePorts(piece);
   const RoadPort& to = ports[static_cast<std::size_t>(1 - entry)];
-  return std::atan2(static_cast<double>(to.OutY), static_cast<double>(to.OutX)) * kDegrees;
+  return std::atan2(static_cast<double>(to.OutY), static_cast<double>(to.OutX)) * DegreesPerRadian;
 }
 
 double offsetFromMiddle(const RoadPiece& piece, double x, double y) {

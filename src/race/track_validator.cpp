@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <set>
 
+#include "race/angles.h"
 #include "race/geometry.h"
 #include "race/race_tables.h"
 #include "race/track_file.h"
 #include "race/track_road.h"
 
 namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 // "fline" and "checkline", as the race pictures draw them.
 constexpr double kFinishLineLength = 256.0;
@@ -71,7 +69,7 @@ class WaypointPath {
           span > 0 ? std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / span, 0.0, 1.0) : 0;
       const double d = std::hypot(a.X + dx * t - x, a.Y + dy * t - y);
       if (d < best.Distance) {
-        best = {at_[i] + t * std::sqrt(span), d, std::atan2(dy, dx) / kDegrees};
+        best = {at_[i] + t * std::sqrt(span), d, std::atan2(dy, dx) / RadiansPerDegree};
       }
     }
     return best;
@@ -148,7 +146,7 @@ struct TrackFacts {
     if (!isCornerPiece(p.Kind))
       return middleLineHeading(p, 0, 0.5);
     const RoadPoint centre = cornerRingCentre(p);
-    return std::atan2(y - centre.Y, x - centre.X) / kDegrees + 90.0;
+    return std::atan2(y - centre.Y, x - centre.X) / RadiansPerDegree + 90.0;
   }
 };
 

@@ -1,19 +1,18 @@
 #include "world/lines.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/enemy_car.h"
 #include "cars/player.h"
+#include "race/angles.h"
 #include "race/lap_rules.h"
 #include "race/race_frame.h"
 
 namespace {
 
-constexpr double kDegrees = std::numbers::pi / 180.0;
-
 void setCornerAngles(std::array<double, 4>& cornerAngles, int width, int height) {
-  const double phi = width != 0 ? std::atan(static_cast<double>(height) / width) / kDegrees : 90.0;
+  const double phi =
+      width != 0 ? std::atan(static_cast<double>(height) / width) / RadiansPerDegree : 90.0;
   cornerAngles = {180 - phi, phi - 180, -phi, phi};
 }
 

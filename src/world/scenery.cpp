@@ -1,16 +1,14 @@
 #include "world/scenery.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "cars/enemy_car.h"
 #include "cars/player.h"
 #include "platform/picture.h"
+#include "race/angles.h"
 #include "race/race_frame.h"
 
 namespace {
-
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 // The grass scrolls at seven tenths of the track's speed, so the track seems
 // raised above it.
@@ -151,7 +149,7 @@ TRoadRock::TRoadRock(TRaceState& world, float x, float y, int kind)
   // A row of walls starts at its left edge, a column at its top edge.
   X = static_cast<float>(kind == 12 ? x : x - Width / 2.0);
   Y = static_cast<float>(kind == 13 ? y : y - Height / 2.0);
-  const double phi = std::atan((Height / 2.0) / (Width / 2.0)) / kDegrees;
+  const double phi = std::atan((Height / 2.0) / (Width / 2.0)) / RadiansPerDegree;
   CornerAngles = {180 - phi, phi - 180, -phi, phi};
 }
 
@@ -203,8 +201,8 @@ void TRoadRock::respond(TCar& car, bool isPlayer) {
   const double length = std::hypot(px - qx, py - qy);
   const double nx = length > 0 ? (px - qx) / length : 1.0;
   const double ny = length > 0 ? (py - qy) / length : 1.0;
-  const double ux = std::cos(car.MotionHeading * kDegrees);
-  const double uy = std::sin(car.MotionHeading * kDegrees);
+  const double ux = std::cos(car.MotionHeading * RadiansPerDegree);
+  const double uy = std::sin(car.MotionHeading * RadiansPerDegree);
   const double pushX = std::fabs(ux) / 2 + 0.5;
   const double pushY = std::fabs(uy) / 2 + 0.5;
   if (isPlayer) {
