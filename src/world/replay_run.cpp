@@ -40,7 +40,11 @@ std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world) {
       lead_ = record.Value;
     }
   }
-  if (lead_ < -MostClockLag(frame))
+  // Once the player is in, nothing the replay answers for depends on the
+  // clock: the player's time, best lap and place are taken. The race screen
+  // stops the clock when every car is in, and a pause after the finish leaves
+  // it stopped, while the frames up to the results run on.
+  if (!world.PlayerFinished && lead_ < -MostClockLag(frame))
     return refusal("The race clock runs slower than the frames allow.");
   const std::int64_t due = NominalClockTicks(frame) + lead_ - world.ClockTicks;
   if (due < 0)

@@ -12,9 +12,10 @@
 // race rules, when it names a track that is not one of the game's or whose
 // bytes are not the track file here, when the opponents' cars are not the
 // ones its random sequence draws, when it is longer than the caller allows,
-// or when its race clock runs slower than the frames allow (a frame takes
-// at least 1/90 s, so the clock can only fall behind the nominal clock by the
-// ticks a pause or a stall drops). Otherwise the answer is the race as the
+// or when its race clock runs slower than the frames allow before the player
+// finishes (a frame takes at least 1/90 s, so the clock can only fall behind
+// the nominal clock by the ticks a pause or a stall drops; after the finish
+// the clock may stand, as it does once every car is in). Otherwise the answer is the race as the
 // rules make it: the player finished or not, the race time, the best lap.
 // The result the replay claims is not trusted; it is only compared.
 //

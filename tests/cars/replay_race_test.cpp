@@ -143,6 +143,53 @@ TEST_P(EveryTrack, ARecordedRaceReplaysToTheSameWholeTrace) {
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryTrack, ::testing::Range(0, 12),
                          [](const auto& info) { return "Track" + std::to_string(info.param + 1); });
 
+// The clock may stand once the player is in: the race screen stops it when
+// every car is in, and a pause after the finish leaves it stopped while the
+// frames up to the results run on. The player's time is taken by then, so the
+// race's replay is still the race; before the finish a clock that falls
+// behind its frames is refused (below).
+TEST(ReplayRace, AClockThatStandsAfterThePlayersFinishIsStillTheRace) {
+  HeadlessRace race(RaceSetup{2, 0, 1, -1, std::nullopt, 4244u});
+  TForm1& form = race.form();
+  bool pausedAfterFinish = false;
+  int frames = 0;
+  while (form.CurrentScreen != gsRaceOver && frames < race.frameLimit()) {
+    if (form.CurrentScreen == gsRace) {
+      race.pilot();
+      // The clock ticks only while it runs, as the window's timer does.
+      while (form.RaceTimer.Enabled() &&
+             form.Race.ClockTicks < slowMachineTicks(form.Race.RaceFrame))
+        form.RaceTimerTimer();
+      form.RaceScreen().SetFastForward(true);
+      if (form.Race.PlayerFinished && !pausedAfterFinish) {
+        race.game().tapKey(SDLK_p);
+        pausedAfterFinish = true;
+      }
+    } else if (form.CurrentScreen == gsPause) {
+      race.game().tapKey(SDLK_p);
+    }
+    race.game().frame();
+    ++frames;
+  }
+  ASSERT_EQ(form.CurrentScreen, gsRaceOver);
+  ASSERT_TRUE(pausedAfterFinish);
+  const TReplay recorded = form.Race.Recording();
+  ASSERT_TRUE(recorded.Result.Finished);
+  const auto lastClock =
+      std::find_if(recorded.Records.rbegin(), recorded.Records.rend(),
+                   [](const TReplayRecord& r) { return r.Kind == TReplayRecordKind::Clock; });
+  ASSERT_NE(lastClock, recorded.Records.rend());
+  EXPECT_LT(lastClock->Value, -MostClockLag(lastClock->Frame))
+      << "the clock stood through the frames after the pause";
+
+  const Rerun again = rerun(recorded);
+  const auto* verified = std::get_if<TVerifiedRace>(&again.result);
+  ASSERT_NE(verified, nullptr) << refusalOf(again.result);
+  EXPECT_TRUE(verified->AgreesWithRecording);
+  EXPECT_EQ(hundredthsOf(verified->RaceTime), recorded.Result.RaceTime);
+  EXPECT_EQ(hundredthsOf(verified->BestLap), recorded.Result.BestLap);
+}
+
 TEST(ReplayRace, AReplayWithAnInputChangedGivesAnotherRace) {
   const TReplay& recorded = sampleReplay();
   ASSERT_TRUE(recorded.Result.Finished);
@@ -210,8 +257,15 @@ TEST(ReplayRace, ReplaysThatCannotBeRunAreRefusedWithTheirReason) {
              static_cast<std::uint8_t>((r.OpponentCars.back() + 1) % r.UnlockedCars);
        }),
        "The opponents' cars are not the ones the race draws."},
-      {"a clock slower than the frames", with([](TReplay& r) {
-         r.Records.push_back({r.Frames - 1, TReplayRecordKind::Clock, -60});
+      {"a clock slower than the frames before the finish", with([](TReplay& r) {
+         std::erase_if(r.Records, [](const TReplayRecord& record) {
+           return record.Kind == TReplayRecordKind::Clock;
+         });
+         const std::uint32_t early = StartSignalFrame + 90;
+         const auto at =
+             std::find_if(r.Records.begin(), r.Records.end(),
+                          [early](const TReplayRecord& record) { return record.Frame > early; });
+         r.Records.insert(at, {early, TReplayRecordKind::Clock, -60});
        }),
        "The race clock runs slower than the frames allow."},
   };
