@@ -151,7 +151,7 @@ const Figure OddnessFigures[] = {
        return t.figures.frames > 0 ? t.figures.pauses * 60.0 * FramesPerSecond / t.figures.frames
                                    : 0.0;
      },
-     true, 0.5},
+     true, 1.0},
 };
 
 // The name as the report prints it: a name of today's rules as it is, an
