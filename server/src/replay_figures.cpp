@@ -154,16 +154,6 @@ const Figure OddnessFigures[] = {
      true, 1.0},
 };
 
-// The name as the report prints it: a name of today's rules as it is, an
-// older one that breaks them with its bytes escaped, so that it can neither
-// move the terminal's cursor nor turn the line around.
-std::string printableName(const std::string& name) {
-  const Checked<std::string> checked = normalizedName(name);
-  if (const auto* normal = std::get_if<std::string>(&checked); normal != nullptr && *normal == name)
-    return name;
-  return escapeForLog(name);
-}
-
 std::string formatted(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -171,6 +161,13 @@ std::string formatted(const char* format, double value) {
 }
 
 }  // namespace
+
+std::string printableName(const std::string& name) {
+  const Checked<std::string> checked = normalizedName(name);
+  if (const auto* normal = std::get_if<std::string>(&checked); normal != nullptr && *normal == name)
+    return name;
+  return escapeForLog(name);
+}
 
 InputFigures inputFiguresOf(const TReplay& replay) {
   InputFigures figures;

@@ -70,6 +70,11 @@ struct Oddness {
 };
 std::vector<Oddness> oddnessOf(const std::vector<TimeFigures>& times);
 
+// A name as a moderator's terminal shows it: a name of today's rules as it
+// is, an older one that breaks them with its bytes escaped, so that it can
+// neither move the cursor nor turn the line around.
+std::string printableName(const std::string& name);
+
 // The moderators' report of a track's figures, one time a line, the most
 // unusual first (oddnessOf), then by laps and rank.
 std::string figuresReport(std::int32_t track, const std::vector<TimeFigures>& times);
