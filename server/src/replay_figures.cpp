@@ -241,8 +241,11 @@ std::vector<Oddness> oddnessOf(const std::vector<TimeFigures>& times) {
 }
 
 std::string figuresReport(std::int32_t track, const std::vector<TimeFigures>& times) {
-  std::string report = "Track " + std::to_string(track) + ", " + trackName(track) + ": " +
-                       std::to_string(times.size()) + (times.size() == 1 ? " time" : " times") +
+  const std::string number = "Track " + std::to_string(track);
+  const std::string name = trackName(track);
+  std::string report = (name == number ? number : number + " (" + printableName(name) + ")") +
+                       ": " + std::to_string(times.size()) +
+                       (times.size() == 1 ? " time" : " times") +
                        " on its boards with a replay's figures, the most unusual first.\n";
   if (times.empty())
     return report;
@@ -253,12 +256,9 @@ std::string figuresReport(std::int32_t track, const std::vector<TimeFigures>& ti
     return oddness[a].score > oddness[b].score;
   });
   char line[256];
-  std::snprintf(line, sizeof line, "%8s %4s %4s %9s %7s %8s %8s %6s %6s  %-30s %s\n", "id", "laps",
-                "rank", "time", "keys/s", "shortest", "clock at", "pauses", "replay", "stands out",
+  std::snprintf(line, sizeof line, "%8s %4s %4s %9s %7s %8s %9s %6s %6s  %-30s %s\n", "id", "laps",
+                "rank", "time", "keys/s", "press", "at limit", "pauses", "replay", "stands out",
                 "name");
-  report += line;
-  std::snprintf(line, sizeof line, "%8s %4s %4s %9s %7s %8s %8s %6s %6s  %-30s %s\n", "", "", "",
-                "", "", "press", "limit", "", "", "", "");
   report += line;
   for (const std::size_t i : order) {
     const TimeFigures& time = times[i];
@@ -269,7 +269,7 @@ std::string figuresReport(std::int32_t track, const std::vector<TimeFigures>& ti
     const std::string standsOut =
         oddness[i].figure.empty() ? "-"
                                   : formatted("%.1f", oddness[i].score) + " " + oddness[i].figure;
-    std::snprintf(line, sizeof line, "%8lld %4d %4d %9s %7s %8s %8s %6d %6s  %-30s ",
+    std::snprintf(line, sizeof line, "%8lld %4d %4d %9s %7s %8s %9s %6d %6s  %-30s ",
                   static_cast<long long>(time.timeId), time.laps, time.rank,
                   raceTimeText(time.raceTime).c_str(),
                   formatted("%.2f", keyChangesPerSecond(figures)).c_str(), press.c_str(),

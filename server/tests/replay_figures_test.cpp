@@ -160,18 +160,18 @@ TEST(ReplayFigures, TheTimeThatStandsOutIsNamedWithItsFigure) {
         EXPECT_LT(oddness[i].score, oddness[2].score) << times[i].name;
       }
     }
-    // The report puts it first, under its title and two heading lines.
+    // The report puts it first, under its title and heading line.
     const std::vector<std::string> lines = linesOf(figuresReport(1, times));
-    ASSERT_EQ(lines.size(), 3 + times.size());
-    EXPECT_TRUE(lines[3].ends_with(" Odd")) << lines[3];
-    EXPECT_NE(lines[3].find(c.figure), std::string::npos) << lines[3];
+    ASSERT_EQ(lines.size(), 2 + times.size());
+    EXPECT_TRUE(lines[2].ends_with(" Odd")) << lines[2];
+    EXPECT_NE(lines[2].find(c.figure), std::string::npos) << lines[2];
   }
 }
 
 TEST(ReplayFigures, AReportNamesTheTrackAndEscapesNamesOfFormerRules) {
   const std::string report =
       figuresReport(1, {timeWith(7, "Ren\xC3\xA9", {}), timeWith(8, "Evil\xE2\x80\xAEman", {})});
-  EXPECT_NE(report.find("Track 1, "), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("Track 1", 0), 0U) << report;
   EXPECT_NE(report.find("2 times"), std::string::npos) << report;
   EXPECT_NE(report.find(" Ren\xC3\xA9\n"), std::string::npos) << report;
   // A direction override, allowed before today's rules, cannot turn the

@@ -196,16 +196,17 @@ TEST_P(ModerationCommands, TheOddTimeIsListedFirstAndRemovedByItsId) {
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);)
     rows.push_back(line);
-  ASSERT_EQ(rows.size(), 8U) << list.out;
+  ASSERT_EQ(rows.size(), 7U) << list.out;
   EXPECT_NE(rows[0].find("5 times"), std::string::npos) << list.out;
-  // Under the title and the two heading lines, the odd one first, with its
-  // id, its figures and what stands out.
-  EXPECT_TRUE(rows[3].ends_with(" Cid")) << list.out;
-  EXPECT_EQ(rows[3].find(std::to_string(odd) + " "), rows[3].find_first_not_of(' ')) << rows[3];
-  EXPECT_NE(rows[3].find("40.00"), std::string::npos) << rows[3];
-  EXPECT_NE(rows[3].find("1 fr"), std::string::npos) << rows[3];
-  EXPECT_NE(rows[3].find("key changes a second"), std::string::npos) << rows[3];
-  EXPECT_NE(rows[3].find("kept"), std::string::npos) << rows[3];
+  // Under the title and the heading line, the odd one first, with its id,
+  // its figures and what stands out.
+  const std::string& first = rows[2];
+  EXPECT_TRUE(first.ends_with(" Cid")) << list.out;
+  EXPECT_EQ(first.find(std::to_string(odd) + " "), first.find_first_not_of(' ')) << first;
+  EXPECT_NE(first.find("40.00"), std::string::npos) << first;
+  EXPECT_NE(first.find("1 fr"), std::string::npos) << first;
+  EXPECT_NE(first.find("key changes a second"), std::string::npos) << first;
+  EXPECT_NE(first.find("kept"), std::string::npos) << first;
 
   const Run removed = command({"--remove-time", std::to_string(odd)});
   ASSERT_EQ(removed.code, 0) << removed.err;
