@@ -83,6 +83,29 @@ TEST_F(ReplayServing, MalformedAndUnknownAsksAreRefusedWithTheReason) {
             std::string::npos);
 }
 
+TEST_F(ReplayServing, AnUnchangedListingIsAnsweredNotModified) {
+  httplib::Client client("127.0.0.1", server.port());
+  const std::string path = "/tracks/1/replays?laps=3";
+  const auto first = client.Get(path);
+  ASSERT_TRUE(first);
+  const std::string tag = first->get_header_value("ETag");
+  ASSERT_FALSE(tag.empty());
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+  const auto again = client.Get(path, {{"If-None-Match", tag}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
+  EXPECT_TRUE(again->body.empty());
+
+  VerifiedTime faster{"Bob", std::string(64, 'b'), 1, 3, 1, 8000, 2600};
+  faster.replay = "another replay";
+  ASSERT_EQ(server.store().storeVerified(faster, 1'700'000'001), SubmitOutcome::Stored);
+  const auto changed = client.Get(path, {{"If-None-Match", tag}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_NE(changed->get_header_value("ETag"), tag);
+  EXPECT_LT(changed->body.find("\"Bob\""), changed->body.find("\"Ann\""));
+}
+
 // A replay is asked for like any page: the small body cap (not the upload's),
 // the head's limits and the connections per address hold for it.
 TEST_F(ReplayServing, TheLimitsOfEveryRequestHold) {
