@@ -1,7 +1,9 @@
 #include "leaderboard_page.h"
 
+#include <algorithm>
 #include <ctime>
 
+#include "online/score_protocol.h"
 #include "race/race_time.h"
 #include "race/track_catalogue.h"
 #include "world/race_world.h"
@@ -17,6 +19,11 @@ std::string formatTime(std::int64_t secondsSince1970, const char* format) {
   char text[64];
   const std::size_t length = std::strftime(text, sizeof text, format, &parts);
   return std::string(text, length);
+}
+
+// A time's replay id in JSON: null when its replay is not kept.
+std::string replayIdJson(const TrackBoardEntry& entry) {
+  return entry.replayKept ? std::to_string(entry.timeId) : "null";
 }
 
 constexpr std::string_view PageStart = R"(<!DOCTYPE html>
@@ -43,6 +50,8 @@ p.empty { color: #9aa5bd; }
 h2 { margin: 2em 0 0.2em; font-size: 1.3em; color: #ffcc33; font-weight: normal; }
 h3 { margin: 1.2em 0 0.4em; font-size: 1.05em; color: #e8ecf4; }
 td.lap { text-align: right; color: #c8d0e0; }
+p.laps { margin: 0.4em 0.7em; color: #9aa5bd; font-size: 0.9em; }
+p.laps strong { color: #e8ecf4; font-weight: normal; }
 footer { margin-top: 2em; color: #9aa5bd; font-size: 0.9em; }
 a { color: #8cb4ff; }
 </style>
@@ -127,6 +136,15 @@ std::string trackName(std::int32_t track) {
   return "Track " + std::to_string(track);
 }
 
+bool isCatalogueTrack(std::int32_t track) {
+  TTrackTable tracks{};
+  std::int32_t current = 0;
+  std::int32_t last = 0;
+  BuildTrackCatalogue(tracks, current, last);
+  return track >= 1 && track <= TrackSlots &&
+         !tracks[static_cast<std::size_t>(track - 1)].FileName.empty();
+}
+
 std::string raceTimeText(std::int32_t hundredths) {
   return FormatRaceTime(raceTimeOf(static_cast<std::uint32_t>(hundredths)));
 }
@@ -158,14 +176,31 @@ std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries,
     page +=
         "<table class=\"track\">\n<thead><tr><th class=\"score\">#</th><th>Player</th>"
         "<th class=\"score\">Race time</th><th class=\"score\">Best lap</th><th>Sent</th>"
-        "</tr></thead>\n<tbody>\n";
+        "<th>Replay</th></tr></thead>\n<tbody>\n";
     for (const TrackBoardEntry& entry : board.entries) {
       page += "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"name\">" +
               htmlEscape(entry.name) + "</td><td class=\"score\">" + raceTimeText(entry.raceTime) +
               "</td><td class=\"lap\">" + raceTimeText(entry.bestLap) + "</td><td class=\"date\">" +
-              utcTime(entry.submittedAt) + "</td></tr>\n";
+              utcTime(entry.submittedAt) + "</td><td class=\"replay\">";
+      if (entry.replayKept) {
+        page += "<a href=\"" + replayPath(entry.timeId).substr(1) +
+                "\" title=\"The replay this time was verified from\">replay</a>";
+      }
+      page += "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";
+    // The record's laps, the best of them marked.
+    if (!board.entries.empty() && !board.entries.front().lapTimes.empty()) {
+      const std::vector<std::int32_t>& laps = board.entries.front().lapTimes;
+      const std::int32_t best = *std::min_element(laps.begin(), laps.end());
+      page += "<p class=\"laps\">The record's laps:";
+      for (std::size_t lap = 0; lap < laps.size(); ++lap) {
+        const std::string time = raceTimeText(laps[lap]);
+        page += (lap > 0 ? " &#183; " : " ") + std::to_string(lap + 1) + " " +
+                (laps[lap] == best ? "<strong>" + time + "</strong>" : time);
+      }
+      page += "</p>\n";
+    }
   }
   page += PageEnd;
   return page;
@@ -190,9 +225,36 @@ std::string trackBoardsJson(const std::vector<TrackBoard>& boards) {
               ",\"best_lap\":" + jsonString(raceTimeText(entry.bestLap)) +
               ",\"best_lap_hundredths\":" + std::to_string(entry.bestLap) +
               ",\"submitted\":" + jsonString(formatTime(entry.submittedAt, "%Y-%m-%dT%H:%M:%SZ")) +
-              "}";
+              ",\"replay_id\":" + replayIdJson(entry) + "}";
     }
     json += "]}";
+  }
+  json += "]}\n";
+  return json;
+}
+
+std::string replayPath(std::int64_t timeId) {
+  return std::string(ReplaysRoute) + "/" + std::to_string(timeId);
+}
+
+std::string trackReplaysJson(const TrackBoard& board) {
+  std::string json = "{\"track\":" + std::to_string(board.track) +
+                     ",\"name\":" + jsonString(trackName(board.track)) +
+                     ",\"laps\":" + std::to_string(board.laps) + ",\"times\":[";
+  for (std::size_t i = 0; i < board.entries.size(); ++i) {
+    const TrackBoardEntry& entry = board.entries[i];
+    if (i > 0)
+      json += ",";
+    json += "{\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + jsonString(entry.name) +
+            ",\"race_time\":" + jsonString(raceTimeText(entry.raceTime)) +
+            ",\"race_hundredths\":" + std::to_string(entry.raceTime) +
+            ",\"best_lap\":" + jsonString(raceTimeText(entry.bestLap)) +
+            ",\"best_lap_hundredths\":" + std::to_string(entry.bestLap) + ",\"lap_hundredths\":[";
+    for (std::size_t lap = 0; lap < entry.lapTimes.size(); ++lap)
+      json += (lap > 0 ? "," : "") + std::to_string(entry.lapTimes[lap]);
+    json += "],\"submitted\":" + jsonString(formatTime(entry.submittedAt, "%Y-%m-%dT%H:%M:%SZ")) +
+            ",\"replay_id\":" + replayIdJson(entry) + ",\"replay\":" +
+            (entry.replayKept ? jsonString(replayPath(entry.timeId)) : std::string("null")) + "}";
   }
   json += "]}\n";
   return json;

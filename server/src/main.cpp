@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "leaderboard_page.h"
 #include "player_name.h"
+#include "replay_figures.h"
 #include "score_http_server.h"
 #include "server_options.h"
 
@@ -44,6 +47,48 @@ int removePlayer(const std::string& program, const scoreserver::ServerOptions& o
   }
 }
 
+// Moderation: one verified time, by the id the replays' list and the
+// figures give it.
+int removeTime(const std::string& program, const scoreserver::ServerOptions& options) {
+  using namespace scoreserver;
+  try {
+    const std::unique_ptr<ScoreStore> store =
+        openScoreStore(options.database, options.tokenLifetimeSeconds);
+    const std::int64_t id = *options.removeTime;
+    const std::optional<RemovedTime> removed = store->removeTime(id);
+    if (!removed) {
+      std::fprintf(stderr, "%s: there is no verified time %lld in %s\n", program.c_str(),
+                   static_cast<long long>(id), shownDatabase(options.database).c_str());
+      return 1;
+    }
+    std::printf("Removed the time %lld from %s: %s on track %d, %d %s, by \"%s\"%s.\n",
+                static_cast<long long>(id), shownDatabase(options.database).c_str(),
+                raceTimeText(removed->raceTime).c_str(), removed->track, removed->laps,
+                removed->laps == 1 ? "lap" : "laps", printableName(removed->name).c_str(),
+                removed->hadReplay ? ", with its replay" : "");
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.what());
+    return 1;
+  }
+}
+
+// Moderation: a track's times with their replays' figures, the most
+// unusual first.
+int listReplayFigures(const std::string& program, const scoreserver::ServerOptions& options) {
+  using namespace scoreserver;
+  try {
+    const std::unique_ptr<ScoreStore> store =
+        openScoreStore(options.database, options.tokenLifetimeSeconds);
+    const auto track = static_cast<std::int32_t>(*options.listReplayFigures);
+    std::fputs(figuresReport(track, store->timeFigures(track)).c_str(), stdout);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +107,10 @@ int main(int argc, char** argv) {
   }
   if (options.removeName)
     return removePlayer(program, options);
+  if (options.removeTime)
+    return removeTime(program, options);
+  if (options.listReplayFigures)
+    return listReplayFigures(program, options);
 
   // Interrupt and terminate are taken by one waiting thread, which stops the
   // server cleanly; the workers, started later, inherit the blocked mask.
@@ -86,6 +135,8 @@ int main(int argc, char** argv) {
     StoreLimits storeLimits;
     storeLimits.maxLiveTokens = options.maxLiveTokens;
     storeLimits.maxDatabaseBytes = options.maxDatabaseMegabytes * 1024 * 1024;
+    storeLimits.maxReplayBytes = options.maxReplayKilobytes * 1024;
+    storeLimits.replayBudgetBytes = options.replayBudgetMegabytes * 1024 * 1024;
     const std::unique_ptr<ScoreStore> store =
         openScoreStore(options.database, options.tokenLifetimeSeconds, storeLimits);
     ScoreHttpServer server(*store, options.key, limits, options.tokensPerMinute);

@@ -54,14 +54,30 @@ std::string trimmed(std::string text) {
                                                                     : PQerrorMessage(db)));
 }
 
+// How a statement's values and results travel: as text, or (a replay's
+// bytes) as the bytes themselves, which text would have to escape.
+struct Formats {
+  // The last value is bytes.
+  bool lastValueIsBytes = false;
+  bool bytesResult = false;
+};
+
 // One statement, its values sent apart from its text as parameters, never
 // pasted into the SQL.
-Result run(PGconn* db, const char* sql, std::initializer_list<std::string> values = {}) {
+Result run(PGconn* db, const char* sql, std::initializer_list<std::string> values = {},
+           Formats formats = {}) {
   std::vector<const char*> pointers;
-  for (const std::string& value : values)
-    pointers.push_back(value.c_str());
+  std::vector<int> lengths;
+  std::vector<int> binary;
+  for (const std::string& value : values) {
+    pointers.push_back(value.data());
+    lengths.push_back(static_cast<int>(value.size()));
+    binary.push_back(0);
+  }
+  if (formats.lastValueIsBytes && !binary.empty())
+    binary.back() = 1;
   Result result(PQexecParams(db, sql, static_cast<int>(pointers.size()), nullptr, pointers.data(),
-                             nullptr, nullptr, 0));
+                             lengths.data(), binary.data(), formats.bytesResult ? 1 : 0));
   const ExecStatusType status =
       result != nullptr ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -113,14 +129,15 @@ void reopen(PGconn* db) {
 // update): a connection lost since its last use (the database restarted, or
 // dropped it) is only found out by using it, so on a lost one the statement
 // is sent again on the connection opened anew.
-Result runAgainIfLost(PGconn* db, const char* sql, std::initializer_list<std::string> values = {}) {
+Result runAgainIfLost(PGconn* db, const char* sql, std::initializer_list<std::string> values = {},
+                      Formats formats = {}) {
   try {
-    return run(db, sql, values);
+    return run(db, sql, values, formats);
   } catch (const StorageProblem&) {
     if (PQstatus(db) == CONNECTION_OK)
       throw;
     reopen(db);
-    return run(db, sql, values);
+    return run(db, sql, values, formats);
   }
 }
 
@@ -272,6 +289,23 @@ void PostgresScoreStore::createOrUpgrade(PGconn* db) {
   run(db, VerifiedTimesIndex);
   run(db, (std::string("CREATE OR REPLACE VIEW best_verified_times AS") + BestVerifiedTimesSelect)
               .c_str());
+  // The replays of the times on the boards (score_store.h); a database from
+  // before they were kept gains the tables empty.
+  run(db,
+      "CREATE TABLE IF NOT EXISTS replays ("
+      " time_id BIGINT PRIMARY KEY,"
+      " size INTEGER NOT NULL,"
+      " kept INTEGER NOT NULL,"
+      " lap_times TEXT NOT NULL,"
+      " frames INTEGER NOT NULL,"
+      " key_changes INTEGER NOT NULL,"
+      " shortest_press INTEGER NOT NULL,"
+      " clock_at_limit INTEGER NOT NULL,"
+      " pauses INTEGER NOT NULL)");
+  run(db,
+      "CREATE TABLE IF NOT EXISTS replay_files ("
+      " time_id BIGINT PRIMARY KEY,"
+      " bytes BYTEA NOT NULL)");
 
   const std::int64_t version =
       integer(run(db, "SELECT schema_version FROM store_state WHERE id = 1"), 0, 0);
@@ -426,18 +460,70 @@ SubmitOutcome PostgresScoreStore::storeVerified(const VerifiedTime& time, std::i
     PGconn* db = lease.get();
     Transaction transaction(db);
     run(db, ClaimName, {time.name, time.owner, number(now)});
-    const Result owner = run(db, "SELECT public_key FROM name_owners WHERE name = $1", {time.name});
+    // The owner's row stays locked to the end: two times of one name sent to
+    // two servers at once are stored one after the other, so only the better
+    // keeps its replay.
+    const Result owner =
+        run(db, "SELECT public_key FROM name_owners WHERE name = $1 FOR UPDATE", {time.name});
     if (PQntuples(owner.get()) > 0 && text(owner, 0, 0) != time.owner)
       return SubmitOutcome::NameTaken;
-    run(db,
-        "INSERT INTO verified_times (track, laps, name, car, race_time, best_lap, submitted_at)"
-        " VALUES ($1, $2, $3, $4, $5, $6, $7)",
-        {number(time.track), number(time.laps), time.name, number(time.car), number(time.raceTime),
-         number(time.bestLap), number(now)});
+    const std::string track = number(time.track);
+    const std::string laps = number(time.laps);
+    const Result best = run(db, NamesBestTime, {track, laps, time.name});
+    const bool namesBest = PQntuples(best.get()) == 0 || time.raceTime < integer(best, 0, 0);
+    if (namesBest) {
+      run(db, DropNamesReplayFiles, {track, laps, time.name});
+      run(db, DropNamesReplays, {track, laps, time.name});
+    }
+    const Result stored =
+        run(db,
+            "INSERT INTO verified_times (track, laps, name, car, race_time, best_lap, submitted_at)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+            {track, laps, time.name, number(time.car), number(time.raceTime), number(time.bestLap),
+             number(now)});
+    if (namesBest && !time.replay.empty())
+      keepReplay(db, text(stored, 0, 0), time);
     transaction.commit();
     return SubmitOutcome::Stored;
   });
 }
+
+void PostgresScoreStore::keepReplay(PGconn* db, const std::string& timeId,
+                                    const VerifiedTime& time) {
+  const bool kept = keepsReplayBytes(time.replay.size(), limits_);
+  const InputFigures& figures = time.figures;
+  run(db, InsertReplay,
+      {timeId, number(static_cast<std::int64_t>(time.replay.size())), number(kept ? 1 : 0),
+       lapTimesText(time.lapTimes), number(figures.frames), number(figures.keyChanges),
+       number(figures.shortestPress), number(figures.clockAtLimitFrames), number(figures.pauses)});
+  if (!kept)
+    return;
+  run(db, InsertReplayFile, {timeId, time.replay}, {.lastValueIsBytes = true});
+  const std::int64_t toFree = replayBytesToFree(integer(run(db, KeptReplayBytes), 0, 0), limits_);
+  if (toFree == 0)
+    return;
+  run(db, MarkReplaysToDrop, {number(toFree)});
+  run(db, DropMarkedReplayFiles);
+  run(db, UnmarkDroppedReplays);
+}
+
+namespace {
+
+// The entry of a board query's row from column `first` on: name, race
+// time, best lap, submitted, id, kept, laps.
+TrackBoardEntry boardEntryOf(const Result& rows, int row, int first) {
+  TrackBoardEntry entry;
+  entry.name = text(rows, row, first);
+  entry.raceTime = static_cast<std::int32_t>(integer(rows, row, first + 1));
+  entry.bestLap = static_cast<std::int32_t>(integer(rows, row, first + 2));
+  entry.submittedAt = integer(rows, row, first + 3);
+  entry.timeId = integer(rows, row, first + 4);
+  entry.replayKept = integer(rows, row, first + 5) == 1;
+  entry.lapTimes = lapTimesOf(text(rows, row, first + 6));
+  return entry;
+}
+
+}  // namespace
 
 std::vector<TrackBoard> PostgresScoreStore::trackBoards(int limit) {
   const Lease db = borrow();
@@ -445,11 +531,53 @@ std::vector<TrackBoard> PostgresScoreStore::trackBoards(int limit) {
   std::vector<TrackBoard> boards;
   for (int row = 0; row < PQntuples(rows.get()); ++row) {
     addTrackBoardRow(boards, static_cast<std::int32_t>(integer(rows, row, 0)),
-                     static_cast<std::int32_t>(integer(rows, row, 1)),
-                     {0, text(rows, row, 2), static_cast<std::int32_t>(integer(rows, row, 3)),
-                      static_cast<std::int32_t>(integer(rows, row, 4)), integer(rows, row, 5)});
+                     static_cast<std::int32_t>(integer(rows, row, 1)), boardEntryOf(rows, row, 2));
   }
   return boards;
+}
+
+TrackBoard PostgresScoreStore::trackBoard(std::int32_t track, std::int32_t laps, int limit) {
+  const Lease db = borrow();
+  const Result rows =
+      runAgainIfLost(db.get(), TrackBoardQuery, {number(track), number(laps), number(limit)});
+  TrackBoard board{track, laps, {}};
+  for (int row = 0; row < PQntuples(rows.get()); ++row) {
+    board.entries.push_back(boardEntryOf(rows, row, 0));
+    board.entries.back().rank = row + 1;
+  }
+  return board;
+}
+
+std::optional<std::string> PostgresScoreStore::replay(std::int64_t timeId) {
+  const Lease db = borrow();
+  const Result rows =
+      runAgainIfLost(db.get(), ReplayFileQuery, {number(timeId)}, {.bytesResult = true});
+  if (PQntuples(rows.get()) == 0)
+    return std::nullopt;
+  return text(rows, 0, 0);
+}
+
+std::vector<TimeFigures> PostgresScoreStore::timeFigures(std::int32_t track) {
+  const Lease db = borrow();
+  const Result rows = runAgainIfLost(db.get(), TimeFiguresQuery, {number(track)});
+  std::vector<TimeFigures> figures;
+  for (int row = 0; row < PQntuples(rows.get()); ++row) {
+    TimeFigures time;
+    time.timeId = integer(rows, row, 0);
+    time.laps = static_cast<std::int32_t>(integer(rows, row, 1));
+    time.rank = static_cast<int>(integer(rows, row, 2));
+    time.name = text(rows, row, 3);
+    time.raceTime = static_cast<std::int32_t>(integer(rows, row, 4));
+    time.submittedAt = integer(rows, row, 5);
+    time.replayKept = integer(rows, row, 6) == 1;
+    time.figures.frames = static_cast<std::int32_t>(integer(rows, row, 7));
+    time.figures.keyChanges = static_cast<std::int32_t>(integer(rows, row, 8));
+    time.figures.shortestPress = static_cast<std::int32_t>(integer(rows, row, 9));
+    time.figures.clockAtLimitFrames = static_cast<std::int32_t>(integer(rows, row, 10));
+    time.figures.pauses = static_cast<std::int32_t>(integer(rows, row, 11));
+    figures.push_back(std::move(time));
+  }
+  return figures;
 }
 
 std::vector<StoredScore> PostgresScoreStore::allScores() {
@@ -514,8 +642,28 @@ std::int64_t PostgresScoreStore::removeName(const std::string& name) {
   Transaction transaction(db);
   const std::int64_t removed = changedRows(run(db, "DELETE FROM scores WHERE name = $1", {name}));
   run(db, "DELETE FROM best_scores WHERE name = $1", {name});
+  run(db, DropReplayFilesOfName, {name});
+  run(db, DropReplaysOfName, {name});
   run(db, "DELETE FROM verified_times WHERE name = $1", {name});
   run(db, "DELETE FROM name_owners WHERE name = $1", {name});
+  transaction.commit();
+  return removed;
+}
+
+std::optional<RemovedTime> PostgresScoreStore::removeTime(std::int64_t timeId) {
+  const Lease lease = borrow();
+  PGconn* db = lease.get();
+  const std::string id = number(timeId);
+  Transaction transaction(db);
+  const Result time = run(db, TimeToRemove, {id});
+  if (PQntuples(time.get()) == 0)
+    return std::nullopt;
+  RemovedTime removed{text(time, 0, 0), static_cast<std::int32_t>(integer(time, 0, 1)),
+                      static_cast<std::int32_t>(integer(time, 0, 2)),
+                      static_cast<std::int32_t>(integer(time, 0, 3)), false};
+  removed.hadReplay = changedRows(run(db, DropReplayFileOfTime, {id})) > 0;
+  run(db, DropReplayOfTime, {id});
+  run(db, DropTime, {id});
   transaction.commit();
   return removed;
 }

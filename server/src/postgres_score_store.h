@@ -40,10 +40,14 @@ class PostgresScoreStore final : public ScoreStore {
   std::vector<StoredScore> allScores() override;
   SubmitOutcome storeVerified(const VerifiedTime& time, std::int64_t now) override;
   std::vector<TrackBoard> trackBoards(int limit) override;
+  TrackBoard trackBoard(std::int32_t track, std::int32_t laps, int limit) override;
+  std::optional<std::string> replay(std::int64_t timeId) override;
+  std::vector<TimeFigures> timeFigures(std::int32_t track) override;
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;
   StoreHealth health(std::int64_t now) override;
   std::int64_t removeName(const std::string& name) override;
+  std::optional<RemovedTime> removeTime(std::int64_t timeId) override;
 
  private:
   struct Closer {
@@ -67,7 +71,7 @@ class PostgresScoreStore final : public ScoreStore {
 
   // The layout of the database; an older one is brought up to date as the
   // store opens it. The numbers are those of the SQLite file.
-  static constexpr int SchemaVersion = 4;
+  static constexpr int SchemaVersion = 5;
   // One connection for each of the HTTP server's workers: a request never
   // waits for a connection, only for the database.
   static constexpr std::size_t Connections = 4;
@@ -79,6 +83,9 @@ class PostgresScoreStore final : public ScoreStore {
   void createOrUpgrade(PGconn* db);
   void checkWrite(PGconn* db, std::int64_t now);
   void recountLiveTokens(PGconn* db, std::int64_t now);
+  // Keeps the replay and figures of a time that is its name's best, then
+  // drops the lowest-placed replays when the kept ones are over budget.
+  void keepReplay(PGconn* db, const std::string& timeId, const VerifiedTime& time);
   std::int64_t count(const char* sql, std::initializer_list<std::string> values = {});
   template <class Write>
   auto noting(Write write) -> decltype(write());

@@ -8,6 +8,7 @@
 #include "leaderboard_page.h"
 #include "race/replay_file.h"
 #include "race/track_catalogue.h"
+#include "replay_figures.h"
 #include "world/race_world.h"
 #include "world/replay_run.h"
 
@@ -65,7 +66,9 @@ ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
   TReplayRunOptions options;
   options.MostFrames = mostFramesForLaps(replay.Laps);
   const auto deadline = threadProcessorTime() + budget;
-  options.AfterFrame = [&, frames = 0u](const TRaceWorld&) mutable {
+  LapTimer laps;
+  options.AfterFrame = [&, frames = 0u](const TRaceWorld& world) mutable {
+    laps.afterFrame(world);
     // The clock is read every 64 frames: a frame's rules cost far less than
     // reading it each time would.
     if (++frames % 64 != 0)
@@ -95,6 +98,9 @@ ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
   time.car = replay.Car + 1;
   time.raceTime = static_cast<std::int32_t>(hundredthsOf(race.RaceTime));
   time.bestLap = static_cast<std::int32_t>(hundredthsOf(race.BestLap));
+  time.replay = upload.bytes;
+  time.lapTimes = laps.lapTimes();
+  time.figures = inputFiguresOf(replay);
   if (store.storeVerified(time, now) == SubmitOutcome::NameTaken) {
     return refusal(403,
                    "the name belongs to another installation: its key is not the one that "

@@ -73,13 +73,12 @@ bool tagMatches(const std::string& ifNoneMatch, const std::string& tag) {
   return false;
 }
 
-// The board changes with every better score: a browser or a proxy may keep
-// it, but must ask each time whether it is still current, and an unchanged
-// board is answered 304 without its body.
-void answerBoard(const httplib::Request& request, httplib::Response& response,
-                 const std::string& body, const char* type) {
+// An answer with its entity tag: one the client already holds is answered
+// 304 without its body.
+void answerTagged(const httplib::Request& request, httplib::Response& response,
+                  const std::string& body, const char* type, const char* cacheControl) {
   const std::string tag = entityTag(body);
-  response.set_header("Cache-Control", "no-cache");
+  response.set_header("Cache-Control", cacheControl);
   response.set_header("ETag", tag);
   if (tagMatches(request.get_header_value("If-None-Match"), tag)) {
     response.status = 304;
@@ -87,6 +86,40 @@ void answerBoard(const httplib::Request& request, httplib::Response& response,
   }
   response.set_content(body, type);
 }
+
+// The board changes with every better score: a browser or a proxy may keep
+// it, but must ask each time whether it is still current.
+void answerBoard(const httplib::Request& request, httplib::Response& response,
+                 const std::string& body, const char* type) {
+  answerTagged(request, response, body, type, "no-cache");
+}
+
+void answerRefusal(httplib::Response& response, int status, const std::string& reason) {
+  response.status = status;
+  setNoCache(response);
+  response.set_content(std::to_string(status) + " " + reason + "\n", PlainText);
+}
+
+// A number in a request's path or query: decimal digits without a leading
+// zero, from 1 to `most`; none for anything else.
+std::optional<std::int64_t> positiveNumber(std::string_view text, std::int64_t most) {
+  if (text.empty() || text.size() > 18 || text.front() == '0')
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > most)
+    return std::nullopt;
+  return value;
+}
+
+// The laps a replay can hold (one byte) bound the laps a board can have.
+constexpr std::int64_t MostLaps = 255;
+// Verified times' ids are the databases' row ids.
+constexpr std::int64_t MostTimeId = 999'999'999'999'999'999;
 
 // The replay a POST /replays handler accepted, for the answer to take out of
 // the router and hand to the verifier. Set only while that thread routes.
@@ -227,6 +260,46 @@ ScoreHttpServer::ScoreHttpServer(ScoreStore& store, char key, const ServingLimit
   });
   router_.Get("/tracks.json", [this](const httplib::Request& request, httplib::Response& response) {
     answerBoard(request, response, board(BoardKind::TracksJson), "application/json");
+  });
+  // One track's verified times with their replays and laps.
+  router_.Get(R"(/tracks/([^/]*)/replays)", [this](const httplib::Request& request,
+                                                   httplib::Response& response) {
+    for (const auto& [name, value] : request.params) {
+      if (name != "laps")
+        return answerRefusal(response, 400, "the parameter \"" + name + "\" is not understood");
+    }
+    const std::optional<std::int64_t> track = positiveNumber(request.matches[1].str(), 1'000);
+    if (!track)
+      return answerRefusal(response, 400, "the track is a number from 1");
+    if (request.params.count("laps") != 1)
+      return answerRefusal(response, 400, "the board is named by laps=L, given once");
+    const std::optional<std::int64_t> laps =
+        positiveNumber(request.params.find("laps")->second, MostLaps);
+    if (!laps) {
+      return answerRefusal(response, 400, "laps is a number from 1 to " + std::to_string(MostLaps));
+    }
+    if (!isCatalogueTrack(static_cast<std::int32_t>(*track)))
+      return answerRefusal(response, 404, "there is no track " + std::to_string(*track));
+    const TrackBoard board = store_.trackBoard(static_cast<std::int32_t>(*track),
+                                               static_cast<std::int32_t>(*laps), LeaderboardSize);
+    answerBoard(request, response, trackReplaysJson(board), "application/json");
+  });
+  // A kept replay, its bytes exactly as they were verified. They never
+  // change under their id, so caches may keep them; a replay goes when its
+  // time is beaten or removed, hence a day and not for ever.
+  router_.Get(std::string(ReplaysRoute) + "/([^/]*)", [this](const httplib::Request& request,
+                                                             httplib::Response& response) {
+    if (!request.params.empty())
+      return answerRefusal(response, 400, "a replay is fetched without parameters");
+    const std::optional<std::int64_t> id = positiveNumber(request.matches[1].str(), MostTimeId);
+    if (!id)
+      return answerRefusal(response, 400, "a replay's id is a number from 1");
+    const std::optional<std::string> bytes = store_.replay(*id);
+    if (!bytes)
+      return answerRefusal(response, 404, "no replay " + std::to_string(*id) + " is kept");
+    response.set_header("Content-Disposition",
+                        "attachment; filename=\"vantorix-replay-" + std::to_string(*id) + ".vxr\"");
+    answerTagged(request, response, *bytes, "application/octet-stream", "public, max-age=86400");
   });
   router_.Post(std::string(ReplaysRoute), [this](const httplib::Request& request,
                                                  httplib::Response& response) {

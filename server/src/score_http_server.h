@@ -5,6 +5,8 @@
 //   GET /scores.json         the leaderboard as JSON
 //   POST /replays            a replay to run again for a verified time
 //   GET /tracks.json         the verified times of each track as JSON
+//   GET /tracks/N/replays?laps=L  one track's verified times with their replays
+//   GET /replays/ID          a kept replay's bytes, by its time's id
 //   GET /health              whether scores can be stored, and the counts
 #include <httplib.h>
 

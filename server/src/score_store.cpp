@@ -1,6 +1,7 @@
 #include "score_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <random>
 
 #include "postgres_score_store.h"
@@ -130,6 +131,44 @@ void addTrackBoardRow(std::vector<TrackBoard>& boards, std::int32_t track, std::
     boards.push_back({track, laps, {}});
   entry.rank = static_cast<int>(boards.back().entries.size()) + 1;
   boards.back().entries.push_back(std::move(entry));
+}
+
+bool keepsReplayBytes(std::size_t bytes, const StoreLimits& limits) {
+  return bytes > 0 && static_cast<std::int64_t>(bytes) <= limits.maxReplayBytes;
+}
+
+std::string lapTimesText(const std::vector<std::int32_t>& lapTimes) {
+  std::string text;
+  for (const std::int32_t lap : lapTimes) {
+    if (!text.empty())
+      text += ',';
+    text += std::to_string(lap);
+  }
+  return text;
+}
+
+std::vector<std::int32_t> lapTimesOf(std::string_view text) {
+  std::vector<std::int32_t> laps;
+  while (!text.empty()) {
+    std::int32_t lap = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), lap);
+    if (error != std::errc() || lap < 0)
+      return {};
+    laps.push_back(lap);
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (!text.empty()) {
+      if (text.front() != ',' || text.size() == 1)
+        return {};
+      text.remove_prefix(1);
+    }
+  }
+  return laps;
+}
+
+std::int64_t replayBytesToFree(std::int64_t keptBytes, const StoreLimits& limits) {
+  if (limits.replayBudgetBytes <= 0 || keptBytes <= limits.replayBudgetBytes)
+    return 0;
+  return keptBytes - limits.replayBudgetBytes / 10 * 9;
 }
 
 }  // namespace scoreserver

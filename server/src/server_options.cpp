@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "online/score_protocol.h"
+#include "race/replay_file.h"
 
 namespace scoreserver {
 
@@ -46,7 +47,35 @@ constexpr NumberOption NumberOptions[] = {
     {"--replay-seconds", &ServerOptions::replaySeconds, 1, 600, "a number of seconds"},
     {"--replays-per-minute", &ServerOptions::replaysPerMinute, 0, 1'000'000,
      "a number (0 for no limit)"},
+    // No kept replay may be larger than the largest the server takes.
+    {"--max-replay-kb", &ServerOptions::maxReplayKilobytes, 1,
+     static_cast<long long>(MostReplayBytes / 1024), "a number of kilobytes from 1 to 256"},
+    {"--replay-budget-mb", &ServerOptions::replayBudgetMegabytes, 0, 1LL << 30,
+     "a number of megabytes (0 for no limit)"},
 };
+
+// The moderation commands that take a number: a time's id, or a track's.
+struct ModerationOption {
+  const char* name;
+  std::optional<std::int64_t> ServerOptions::*field;
+  long long largest;
+  const char* meaning;
+};
+
+constexpr ModerationOption ModerationOptions[] = {
+    {"--remove-time", &ServerOptions::removeTime, 999'999'999'999'999'999LL,
+     "a verified time's id (a number from 1)"},
+    {"--list-replay-figures", &ServerOptions::listReplayFigures, 1'000,
+     "a track's number (from 1)"},
+};
+
+const ModerationOption* moderationOption(const std::string& name) {
+  for (const ModerationOption& option : ModerationOptions) {
+    if (name == option.name)
+      return &option;
+  }
+  return nullptr;
+}
 
 const NumberOption* numberOption(const std::string& name) {
   for (const NumberOption& option : NumberOptions) {
@@ -82,8 +111,10 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       continue;
     }
     const NumberOption* number = numberOption(name);
-    if (number == nullptr && name != "--address" && name != "--port" && name != "--database" &&
-        name != "--key" && name != "--remove-name" && name != "--game-folder") {
+    const ModerationOption* moderation = moderationOption(name);
+    if (number == nullptr && moderation == nullptr && name != "--address" && name != "--port" &&
+        name != "--database" && name != "--key" && name != "--remove-name" &&
+        name != "--game-folder") {
       return OptionError{"unknown option " + name};
     }
     if (!value) {
@@ -96,6 +127,11 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       if (!parsed || *parsed < number->smallest || *parsed > number->largest)
         return OptionError{name + " needs " + number->meaning};
       options.*(number->field) = *parsed;
+    } else if (moderation != nullptr) {
+      const auto parsed = wholeNumber(*value);
+      if (!parsed || *parsed < 1 || *parsed > moderation->largest)
+        return OptionError{name + " needs " + moderation->meaning};
+      options.*(moderation->field) = *parsed;
     } else if (name == "--address") {
       if (value->empty())
         return OptionError{"--address needs an address"};
@@ -125,6 +161,10 @@ std::variant<ServerOptions, OptionError> parseServerOptions(
       options.key = key;
     }
   }
+  const int commands = (options.removeName ? 1 : 0) + (options.removeTime ? 1 : 0) +
+                       (options.listReplayFigures ? 1 : 0);
+  if (commands > 1)
+    return OptionError{"give one of --remove-name, --remove-time and --list-replay-figures"};
   return options;
 }
 
@@ -185,8 +225,18 @@ std::string serverUsage(const std::string& program) {
          "                        replays one address may send a minute (" +
          std::to_string(defaults.replaysPerMinute) +
          "; 0 for no limit)\n"
+         "  --max-replay-kb N     a verified time's replay is kept up to this size (" +
+         std::to_string(defaults.maxReplayKilobytes) +
+         ")\n"
+         "  --replay-budget-mb N  the kept replays together, at most (" +
+         std::to_string(defaults.replayBudgetMegabytes) +
+         "; 0 for no limit)\n"
+         "\nModeration, each done on the database instead of serving:\n"
          "  --remove-name NAME    remove the player NAME's scores, place on the board and key\n"
-         "                        from the database, and end\n"
+         "  --remove-time ID      remove one verified time, with its replay\n"
+         "  --list-replay-figures TRACK\n"
+         "                        list the track's verified times with their replays' figures,\n"
+         "                        the most unusual first\n"
          "  --help                this text\n";
 }
 

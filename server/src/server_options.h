@@ -32,9 +32,16 @@ struct ServerOptions {
   std::int64_t replayWorkers = 1;
   std::int64_t replaySeconds = 10;
   std::int64_t replaysPerMinute = 6;
-  // Moderation: remove this name's scores, its place on the board and its
-  // key, then end instead of serving.
+  // The replays of the verified times: each kept up to this size, all
+  // together up to the budget (0: no limit).
+  std::int64_t maxReplayKilobytes = 64;
+  std::int64_t replayBudgetMegabytes = 256;
+  // Moderation, each done instead of serving: remove this name's scores,
+  // its place on the board and its key; remove one verified time; list a
+  // track's times with their replays' figures.
   std::optional<std::string> removeName;
+  std::optional<std::int64_t> removeTime;
+  std::optional<std::int64_t> listReplayFigures;
   bool help = false;
 };
 

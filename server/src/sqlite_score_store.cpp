@@ -56,6 +56,12 @@ class Statement {
                             SQLITE_TRANSIENT));
     return *this;
   }
+  // Bytes kept as they are, never read as text.
+  Statement& bindBytes(int index, const std::string& value) {
+    check(sqlite3_bind_blob(statement_.get(), index, value.data(), static_cast<int>(value.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
 
   // Answers whether a row is ready to read.
   bool step() {
@@ -71,6 +77,11 @@ class Statement {
   std::int64_t integer(int column) { return sqlite3_column_int64(statement_.get(), column); }
   std::string text(int column) {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+    const int size = sqlite3_column_bytes(statement_.get(), column);
+    return data != nullptr ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+  }
+  std::string bytes(int column) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_.get(), column));
     const int size = sqlite3_column_bytes(statement_.get(), column);
     return data != nullptr ? std::string(data, static_cast<std::size_t>(size)) : std::string();
   }
@@ -263,6 +274,23 @@ void SqliteScoreStore::createOrUpgrade() {
   execute(
       (std::string("CREATE VIEW IF NOT EXISTS best_verified_times AS") + BestVerifiedTimesSelect)
           .c_str());
+  // The replays of the times on the boards (score_store.h); a file from
+  // before they were kept gains the tables empty.
+  execute(
+      "CREATE TABLE IF NOT EXISTS replays ("
+      " time_id INTEGER PRIMARY KEY,"
+      " size INTEGER NOT NULL,"
+      " kept INTEGER NOT NULL,"
+      " lap_times TEXT NOT NULL,"
+      " frames INTEGER NOT NULL,"
+      " key_changes INTEGER NOT NULL,"
+      " shortest_press INTEGER NOT NULL,"
+      " clock_at_limit INTEGER NOT NULL,"
+      " pauses INTEGER NOT NULL)");
+  execute(
+      "CREATE TABLE IF NOT EXISTS replay_files ("
+      " time_id INTEGER PRIMARY KEY,"
+      " bytes BLOB NOT NULL)");
 
   std::int64_t fileVersion = 0;
   {
@@ -423,6 +451,13 @@ SubmitOutcome SqliteScoreStore::storeVerified(const VerifiedTime& time, std::int
     owner.bind(1, time.name);
     if (owner.step() && owner.text(0) != time.owner)
       return SubmitOutcome::NameTaken;
+    Statement best(db_.get(), NamesBestTime);
+    best.bind(1, time.track).bind(2, time.laps).bind(3, time.name);
+    const bool namesBest = !best.step() || time.raceTime < best.integer(0);
+    if (namesBest) {
+      for (const char* drop : {DropNamesReplayFiles, DropNamesReplays})
+        Statement(db_.get(), drop).bind(1, time.track).bind(2, time.laps).bind(3, time.name).step();
+    }
     Statement(db_.get(),
               "INSERT INTO verified_times"
               " (track, laps, name, car, race_time, best_lap, submitted_at)"
@@ -435,10 +470,57 @@ SubmitOutcome SqliteScoreStore::storeVerified(const VerifiedTime& time, std::int
         .bind(6, time.bestLap)
         .bind(7, now)
         .step();
+    if (namesBest && !time.replay.empty())
+      keepReplay(sqlite3_last_insert_rowid(db_.get()), time);
     transaction.commit();
     return SubmitOutcome::Stored;
   });
 }
+
+void SqliteScoreStore::keepReplay(std::int64_t timeId, const VerifiedTime& time) {
+  const bool kept = keepsReplayBytes(time.replay.size(), limits_);
+  const InputFigures& figures = time.figures;
+  Statement(db_.get(), InsertReplay)
+      .bind(1, timeId)
+      .bind(2, static_cast<std::int64_t>(time.replay.size()))
+      .bind(3, kept ? 1 : 0)
+      .bind(4, lapTimesText(time.lapTimes))
+      .bind(5, figures.frames)
+      .bind(6, figures.keyChanges)
+      .bind(7, figures.shortestPress)
+      .bind(8, figures.clockAtLimitFrames)
+      .bind(9, figures.pauses)
+      .step();
+  if (!kept)
+    return;
+  Statement(db_.get(), InsertReplayFile).bind(1, timeId).bindBytes(2, time.replay).step();
+  Statement total(db_.get(), KeptReplayBytes);
+  total.step();
+  const std::int64_t toFree = replayBytesToFree(total.integer(0), limits_);
+  if (toFree == 0)
+    return;
+  Statement(db_.get(), MarkReplaysToDrop).bind(1, toFree).step();
+  execute(DropMarkedReplayFiles);
+  execute(UnmarkDroppedReplays);
+}
+
+namespace {
+
+// The entry of a board query's row from column `first` on: name, race
+// time, best lap, submitted, id, kept, laps.
+TrackBoardEntry boardEntryOf(Statement& row, int first) {
+  TrackBoardEntry entry;
+  entry.name = row.text(first);
+  entry.raceTime = static_cast<std::int32_t>(row.integer(first + 1));
+  entry.bestLap = static_cast<std::int32_t>(row.integer(first + 2));
+  entry.submittedAt = row.integer(first + 3);
+  entry.timeId = row.integer(first + 4);
+  entry.replayKept = row.integer(first + 5) == 1;
+  entry.lapTimes = lapTimesOf(row.text(first + 6));
+  return entry;
+}
+
+}  // namespace
 
 std::vector<TrackBoard> SqliteScoreStore::trackBoards(int limit) {
   const std::lock_guard lock(readerMutex_);
@@ -447,11 +529,54 @@ std::vector<TrackBoard> SqliteScoreStore::trackBoards(int limit) {
   std::vector<TrackBoard> boards;
   while (query.step()) {
     addTrackBoardRow(boards, static_cast<std::int32_t>(query.integer(0)),
-                     static_cast<std::int32_t>(query.integer(1)),
-                     {0, query.text(2), static_cast<std::int32_t>(query.integer(3)),
-                      static_cast<std::int32_t>(query.integer(4)), query.integer(5)});
+                     static_cast<std::int32_t>(query.integer(1)), boardEntryOf(query, 2));
   }
   return boards;
+}
+
+TrackBoard SqliteScoreStore::trackBoard(std::int32_t track, std::int32_t laps, int limit) {
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), TrackBoardQuery);
+  query.bind(1, track).bind(2, laps).bind(3, limit);
+  TrackBoard board{track, laps, {}};
+  while (query.step()) {
+    board.entries.push_back(boardEntryOf(query, 0));
+    board.entries.back().rank = static_cast<int>(board.entries.size());
+  }
+  return board;
+}
+
+std::optional<std::string> SqliteScoreStore::replay(std::int64_t timeId) {
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), ReplayFileQuery);
+  query.bind(1, timeId);
+  if (!query.step())
+    return std::nullopt;
+  return query.bytes(0);
+}
+
+std::vector<TimeFigures> SqliteScoreStore::timeFigures(std::int32_t track) {
+  const std::lock_guard lock(readerMutex_);
+  Statement query(reader_.get(), TimeFiguresQuery);
+  query.bind(1, track);
+  std::vector<TimeFigures> rows;
+  while (query.step()) {
+    TimeFigures row;
+    row.timeId = query.integer(0);
+    row.laps = static_cast<std::int32_t>(query.integer(1));
+    row.rank = static_cast<int>(query.integer(2));
+    row.name = query.text(3);
+    row.raceTime = static_cast<std::int32_t>(query.integer(4));
+    row.submittedAt = query.integer(5);
+    row.replayKept = query.integer(6) == 1;
+    row.figures.frames = static_cast<std::int32_t>(query.integer(7));
+    row.figures.keyChanges = static_cast<std::int32_t>(query.integer(8));
+    row.figures.shortestPress = static_cast<std::int32_t>(query.integer(9));
+    row.figures.clockAtLimitFrames = static_cast<std::int32_t>(query.integer(10));
+    row.figures.pauses = static_cast<std::int32_t>(query.integer(11));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 std::int64_t SqliteScoreStore::scoreCount() {
@@ -474,8 +599,28 @@ std::int64_t SqliteScoreStore::removeName(const std::string& name) {
   Statement(db_.get(), "DELETE FROM scores WHERE name = ?1").bind(1, name).step();
   const std::int64_t removed = sqlite3_changes(db_.get());
   Statement(db_.get(), "DELETE FROM best_scores WHERE name = ?1").bind(1, name).step();
+  Statement(db_.get(), DropReplayFilesOfName).bind(1, name).step();
+  Statement(db_.get(), DropReplaysOfName).bind(1, name).step();
   Statement(db_.get(), "DELETE FROM verified_times WHERE name = ?1").bind(1, name).step();
   Statement(db_.get(), "DELETE FROM name_owners WHERE name = ?1").bind(1, name).step();
+  transaction.commit();
+  return removed;
+}
+
+std::optional<RemovedTime> SqliteScoreStore::removeTime(std::int64_t timeId) {
+  const std::lock_guard lock(mutex_);
+  Transaction transaction(db_.get());
+  Statement time(db_.get(), TimeToRemove);
+  time.bind(1, timeId);
+  if (!time.step())
+    return std::nullopt;
+  RemovedTime removed{time.text(0), static_cast<std::int32_t>(time.integer(1)),
+                      static_cast<std::int32_t>(time.integer(2)),
+                      static_cast<std::int32_t>(time.integer(3)), false};
+  Statement(db_.get(), DropReplayFileOfTime).bind(1, timeId).step();
+  removed.hadReplay = sqlite3_changes(db_.get()) > 0;
+  Statement(db_.get(), DropReplayOfTime).bind(1, timeId).step();
+  Statement(db_.get(), DropTime).bind(1, timeId).step();
   transaction.commit();
   return removed;
 }

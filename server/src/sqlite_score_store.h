@@ -33,10 +33,14 @@ class SqliteScoreStore final : public ScoreStore {
   std::vector<StoredScore> allScores() override;
   SubmitOutcome storeVerified(const VerifiedTime& time, std::int64_t now) override;
   std::vector<TrackBoard> trackBoards(int limit) override;
+  TrackBoard trackBoard(std::int32_t track, std::int32_t laps, int limit) override;
+  std::optional<std::string> replay(std::int64_t timeId) override;
+  std::vector<TimeFigures> timeFigures(std::int32_t track) override;
   std::int64_t scoreCount() override;
   std::int64_t tokenCount() override;
   StoreHealth health(std::int64_t now) override;
   std::int64_t removeName(const std::string& name) override;
+  std::optional<RemovedTime> removeTime(std::int64_t timeId) override;
 
  private:
   struct Closer {
@@ -45,13 +49,16 @@ class SqliteScoreStore final : public ScoreStore {
 
   // The layout of the file; a file with an older one is brought up to date
   // as it is opened.
-  static constexpr int SchemaVersion = 4;
+  static constexpr int SchemaVersion = 5;
 
   static std::unique_ptr<sqlite3, Closer> open(const std::filesystem::path& file, int flags);
   void createOrUpgrade();
   void checkWrite(std::int64_t now);
   std::optional<std::string> issueTokenLocked(std::int64_t now);
   SubmitOutcome submitLocked(const Submission& submission, std::int64_t now);
+  // Keeps the replay and figures of a time that is its name's best, then
+  // drops the lowest-placed replays when the kept ones are over budget.
+  void keepReplay(std::int64_t timeId, const VerifiedTime& time);
   // Runs a write, remembering whether it met a storage problem.
   template <class Write>
   auto noting(Write write) -> decltype(write());

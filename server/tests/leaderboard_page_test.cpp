@@ -73,5 +73,46 @@ TEST(LeaderboardPage, Json) {
       "{\"rank\":2,\"name\":\"Bob\",\"score\":40,\"submitted\":\"1970-01-01T00:00:00Z\"}]}\n");
 }
 
+TrackBoard boardWithReplays() {
+  TrackBoard board{1, 3, {}};
+  TrackBoardEntry record{1, "Ann <3", 6234, 2011, 1'700'000'000, 17, true, {2123, 2011, 2100}};
+  TrackBoardEntry second{2, "Bob", 6500, 2100, 0, 4, false, {}};
+  board.entries = {record, second};
+  return board;
+}
+
+TEST(LeaderboardPage, TrackTimesLinkTheirReplaysAndTheRecordShowsItsLaps) {
+  const std::string page = leaderboardHtml({}, {boardWithReplays()});
+  const std::size_t ann = page.find("<td class=\"name\">Ann &lt;3</td>");
+  const std::size_t bob = page.find("<td class=\"name\">Bob</td>");
+  ASSERT_NE(ann, std::string::npos) << page;
+  ASSERT_NE(bob, std::string::npos) << page;
+  const std::size_t link = page.find("<a href=\"replays/17\"");
+  EXPECT_GT(link, ann);
+  EXPECT_LT(link, bob);
+  // Bob's replay is not kept: his row links nothing.
+  EXPECT_EQ(page.find("replays/4"), std::string::npos);
+  EXPECT_NE(page.find("<p class=\"laps\">The record's laps: 1 0:21:23 &#183; 2 "
+                      "<strong>0:20:11</strong> &#183; 3 0:21:00</p>"),
+            std::string::npos)
+      << page;
+}
+
+TEST(LeaderboardPage, OneTracksTimesWithTheirReplaysAsJson) {
+  EXPECT_EQ(trackReplaysJson(boardWithReplays()),
+            "{\"track\":1,\"name\":" + jsonString(trackName(1)) +
+                ",\"laps\":3,\"times\":["
+                "{\"rank\":1,\"name\":\"Ann \\u003c3\",\"race_time\":\"1:02:34\","
+                "\"race_hundredths\":6234,\"best_lap\":\"0:20:11\",\"best_lap_hundredths\":2011,"
+                "\"lap_hundredths\":[2123,2011,2100],\"submitted\":\"2023-11-14T22:13:20Z\","
+                "\"replay_id\":17,\"replay\":\"/replays/17\"},"
+                "{\"rank\":2,\"name\":\"Bob\",\"race_time\":\"1:05:00\","
+                "\"race_hundredths\":6500,\"best_lap\":\"0:21:00\",\"best_lap_hundredths\":2100,"
+                "\"lap_hundredths\":[],\"submitted\":\"1970-01-01T00:00:00Z\","
+                "\"replay_id\":null,\"replay\":null}]}\n");
+  EXPECT_EQ(trackReplaysJson({4, 5, {}}),
+            "{\"track\":4,\"name\":" + jsonString(trackName(4)) + ",\"laps\":5,\"times\":[]}\n");
+}
+
 }  // namespace
 }  // namespace scoreserver

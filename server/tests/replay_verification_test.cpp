@@ -1,7 +1,8 @@
 // POST /replays: the server runs the player's race again with the game's own
 // race code and stores the times of its own run, never the ones claimed;
-// the per-track boards show them. Refusals store nothing, and a flood of
-// replays is turned away at once while the server keeps answering.
+// the per-track boards show them, and their replays are served as they were
+// sent. Refusals store nothing, and a flood of replays is turned away at
+// once while the server keeps answering.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -16,6 +17,7 @@
 #include "leaderboard_page.h"
 #include "online/installation_key.h"
 #include "online/replay_submission.h"
+#include "race/race_frame.h"
 #include "race/replay_file.h"
 #include "test_databases.h"
 #include "test_support.h"
@@ -35,20 +37,25 @@ const TReplayRunner& runner() {
   return shared;
 }
 
-// One lap of the first track, the autopilot at the keys, recorded once as
-// the replay tool records it.
+// One lap of the first track, the autopilot at the keys from `lateFrames`
+// after the start signal on, as the replay tool records it.
+TReplay recordedStartingLate(std::uint32_t lateFrames) {
+  std::optional<TAutopilot> pilot;
+  return runner().record(
+      0, 0, 777,
+      [&pilot, lateFrames](TRaceWorld& world) {
+        if (world.RaceFrame < StartSignalFrame + lateFrames)
+          return world.InputLeft();
+        if (!pilot)
+          pilot.emplace(world);
+        return pilot->Step();
+      },
+      MostReplayFrames, 1);
+}
+
+// The race above with the autopilot at the keys all along, recorded once.
 const TReplay& recorded() {
-  static const TReplay replay = [] {
-    std::optional<TAutopilot> pilot;
-    return runner().record(
-        0, 0, 777,
-        [&pilot](TRaceWorld& world) {
-          if (!pilot)
-            pilot.emplace(world);
-          return pilot->Step();
-        },
-        MostReplayFrames, 1);
-  }();
+  static const TReplay replay = recordedStartingLate(0);
   return replay;
 }
 
@@ -116,6 +123,17 @@ Answer get(int port, const std::string& target) {
   client.set_read_timeout(10, 0);
   const auto answer = client.Get(target);
   return answer ? Answer{answer->status, answer->body, ""} : Answer{};
+}
+
+// The number after `key` in a JSON text; -1 when it is not there.
+std::int64_t numberAfter(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\":");
+  if (at == std::string::npos)
+    return -1;
+  const std::size_t start = at + key.size() + 3;
+  if (start >= json.size() || json[start] < '0' || json[start] > '9')
+    return -1;
+  return std::stoll(json.substr(start));
 }
 
 class ReplayVerification : public ::testing::TestWithParam<Engine> {
@@ -242,6 +260,84 @@ TEST_P(ReplayVerification, ANameBelongsToTheKeyThatFirstClaimedIt) {
   const std::vector<TrackBoard> boards = server.store().trackBoards(10);
   ASSERT_EQ(boards.size(), 1u);
   ASSERT_EQ(boards[0].entries.size(), 2u);
+}
+
+TEST_P(ReplayVerification, AVerifiedRaceIsListedAndItsReplayServedAsItWasSent) {
+  const std::string bytes = bytesOf(recorded());
+  ASSERT_EQ(send("Ann", bytes, ann).status, 200);
+
+  const Answer list = get(server.port(), "/tracks/1/replays?laps=1");
+  ASSERT_EQ(list.status, 200) << list.body;
+  const std::string bestLap = std::to_string(recorded().Result.BestLap);
+  EXPECT_EQ(list.body.find("{\"track\":1,\"name\":"), 0U) << list.body;
+  EXPECT_NE(list.body.find("\"laps\":1,\"times\":[{\"rank\":1,\"name\":\"Ann\",\"race_time\":"),
+            std::string::npos)
+      << list.body;
+  EXPECT_EQ(numberAfter(list.body, "race_hundredths"), recorded().Result.RaceTime) << list.body;
+  // One lap: the lap is the best lap.
+  EXPECT_NE(list.body.find("\"best_lap_hundredths\":" + bestLap + ",\"lap_hundredths\":[" +
+                           bestLap + "]"),
+            std::string::npos)
+      << list.body;
+  const std::int64_t id = numberAfter(list.body, "replay_id");
+  ASSERT_GT(id, 0) << list.body;
+  EXPECT_NE(list.body.find("\"replay\":\"/replays/" + std::to_string(id) + "\""),
+            std::string::npos);
+  EXPECT_TRUE(get(server.port(), "/tracks/1/replays?laps=3").body.find("\"times\":[]") !=
+              std::string::npos);
+
+  // The bytes as they were sent, kept by caches and checked by tag.
+  httplib::Client client("127.0.0.1", server.port());
+  const std::string path = "/replays/" + std::to_string(id);
+  const auto replay = client.Get(path);
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(replay->status, 200);
+  EXPECT_EQ(replay->body, bytes);
+  EXPECT_EQ(replay->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_NE(replay->get_header_value("Cache-Control").find("max-age"), std::string::npos);
+  const std::string tag = replay->get_header_value("ETag");
+  ASSERT_FALSE(tag.empty());
+  const auto unchanged = client.Get(path, {{"If-None-Match", tag}});
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged->status, 304);
+  EXPECT_TRUE(unchanged->body.empty());
+  const auto other = client.Get(path, {{"If-None-Match", "\"0000000000000000\""}});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200);
+  EXPECT_EQ(other->body, bytes);
+
+  // The board page links the time to it, and the JSON of the boards names it.
+  EXPECT_NE(get(server.port(), "/").body.find("<a href=\"replays/" + std::to_string(id) + "\""),
+            std::string::npos);
+  EXPECT_EQ(numberAfter(get(server.port(), "/tracks.json").body, "replay_id"), id);
+}
+
+TEST_P(ReplayVerification, ABetterRaceReplacesTheReplayOfTheRaceItBeat) {
+  // The same race with the autopilot starting late: another time, whichever
+  // way the traffic makes it.
+  const TReplay late = recordedStartingLate(200);
+  ASSERT_TRUE(late.Result.Finished);
+  ASSERT_NE(late.Result.RaceTime, recorded().Result.RaceTime);
+  const bool lateIsSlower = late.Result.RaceTime > recorded().Result.RaceTime;
+  const TReplay& slowerRace = lateIsSlower ? late : recorded();
+  const TReplay& fasterRace = lateIsSlower ? recorded() : late;
+
+  ASSERT_EQ(send("Ann", bytesOf(slowerRace), ann).status, 200);
+  const std::int64_t slower =
+      numberAfter(get(server.port(), "/tracks/1/replays?laps=1").body, "replay_id");
+  ASSERT_GT(slower, 0);
+  const std::string better = bytesOf(fasterRace);
+  ASSERT_EQ(send("Ann", better, ann).status, 200);
+  // Sent again, the slower race is stored as a time, not as the replay.
+  ASSERT_EQ(send("Ann", bytesOf(slowerRace), ann).status, 200);
+
+  const Answer list = get(server.port(), "/tracks/1/replays?laps=1");
+  EXPECT_EQ(numberAfter(list.body, "race_hundredths"), fasterRace.Result.RaceTime) << list.body;
+  const std::int64_t faster = numberAfter(list.body, "replay_id");
+  ASSERT_GT(faster, slower) << list.body;
+  EXPECT_EQ(get(server.port(), "/replays/" + std::to_string(faster)).body, better);
+  EXPECT_EQ(get(server.port(), "/replays/" + std::to_string(slower)).status, 404);
+  EXPECT_EQ(server.store().timeFigures(1).size(), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, ReplayVerification,

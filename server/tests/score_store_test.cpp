@@ -182,6 +182,201 @@ TEST_P(ScoreStoreTest, AVerifiedTimeClaimsItsNameAndIsRemovedWithIt) {
             SubmitOutcome::Stored);
 }
 
+VerifiedTime withReplay(VerifiedTime time, std::string bytes,
+                        std::vector<std::int32_t> lapTimes = {}, InputFigures figures = {}) {
+  time.replay = std::move(bytes);
+  time.lapTimes = std::move(lapTimes);
+  time.figures = figures;
+  return time;
+}
+
+// Replay bytes of any value, the zero byte and bytes that are not UTF-8
+// among them, so that nothing treats them as text.
+std::string replayBytes(std::size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(seed) * 31 + i * 7);
+  bytes[0] = '\0';
+  return bytes;
+}
+
+const TrackBoardEntry* entryOf(const TrackBoard& board, const std::string& name) {
+  for (const TrackBoardEntry& entry : board.entries) {
+    if (entry.name == name)
+      return &entry;
+  }
+  return nullptr;
+}
+
+TEST_P(ScoreStoreTest, ANamesBestKeepsItsReplayUntilABetterTimeReplacesIt) {
+  const std::string first = replayBytes(700, 'a');
+  const InputFigures figures{5400, 321, 4, 12, 2};
+  ASSERT_EQ(store.storeVerified(withReplay(verifiedOf("Ann", "ka", 1, 3, 9000, 2900), first,
+                                           {3100, 2900, 3000}, figures),
+                                Start),
+            SubmitOutcome::Stored);
+  ASSERT_EQ(
+      store.storeVerified(
+          withReplay(verifiedOf("Bob", "kb", 1, 3, 9900, 3200), replayBytes(300, 'b')), Start + 1),
+      SubmitOutcome::Stored);
+  const TrackBoard board = store.trackBoard(1, 3, 10);
+  ASSERT_EQ(board.entries.size(), 2U);
+  const TrackBoardEntry ann = board.entries[0];
+  EXPECT_EQ(std::make_tuple(ann.rank, ann.name, ann.raceTime, ann.replayKept),
+            std::make_tuple(1, std::string("Ann"), 9000, true));
+  EXPECT_EQ(ann.lapTimes, (std::vector<std::int32_t>{3100, 2900, 3000}));
+  EXPECT_EQ(store.replay(ann.timeId), first);
+  const std::vector<TimeFigures> stored = store.timeFigures(1);
+  ASSERT_EQ(stored.size(), 2U);
+  EXPECT_EQ(stored[0].timeId, ann.timeId);
+  EXPECT_EQ(stored[0].figures, figures);
+
+  // Slower, and as fast: the best and its replay stay, the new time keeps
+  // no replay.
+  for (const std::int32_t raceTime : {9500, 9000}) {
+    ASSERT_EQ(store.storeVerified(
+                  withReplay(verifiedOf("Ann", "ka", 1, 3, raceTime, 2800), replayBytes(500, 'c')),
+                  Start + 2),
+              SubmitOutcome::Stored);
+  }
+  EXPECT_EQ(store.trackBoard(1, 3, 10).entries[0].timeId, ann.timeId);
+  EXPECT_EQ(store.replay(ann.timeId), first);
+  EXPECT_EQ(store.timeFigures(1).size(), 2U);
+
+  // Faster: the new replay is kept, the beaten one and its figures go.
+  const std::string better = replayBytes(650, 'd');
+  ASSERT_EQ(store.storeVerified(
+                withReplay(verifiedOf("Ann", "ka", 1, 3, 8700, 2800), better, {2900, 2900, 2900}),
+                Start + 3),
+            SubmitOutcome::Stored);
+  const TrackBoard after = store.trackBoard(1, 3, 10);
+  const TrackBoardEntry* annNow = entryOf(after, "Ann");
+  ASSERT_NE(annNow, nullptr);
+  EXPECT_NE(annNow->timeId, ann.timeId);
+  EXPECT_EQ(store.replay(annNow->timeId), better);
+  EXPECT_FALSE(store.replay(ann.timeId));
+  ASSERT_EQ(store.timeFigures(1).size(), 2U);
+  EXPECT_EQ(store.timeFigures(1)[0].timeId, annNow->timeId);
+  // Another name's replay and another board are not touched.
+  EXPECT_EQ(store.replay(entryOf(after, "Bob")->timeId), replayBytes(300, 'b'));
+  EXPECT_TRUE(store.trackBoard(1, 5, 10).entries.empty());
+  EXPECT_TRUE(store.trackBoard(2, 3, 10).entries.empty());
+}
+
+TEST_P(ScoreStoreTest, ReplaysPastTheBudgetGoFromTheLowestPlacedTimes) {
+  StoreLimits limits;
+  limits.maxReplayBytes = 1000;
+  limits.replayBudgetBytes = 3000;
+  TestDatabase budgeted(GetParam());
+  const auto opened = openScoreStore(budgeted.location(), Lifetime, limits);
+  ScoreStore& store = *opened;
+  const auto send = [&](const std::string& name, std::int32_t track, std::int32_t raceTime,
+                        std::size_t bytes) {
+    ASSERT_EQ(store.storeVerified(withReplay(verifiedOf(name, "k" + name, track, 3, raceTime, 100),
+                                             replayBytes(bytes, name[0]), {raceTime}),
+                                  Start),
+              SubmitOutcome::Stored);
+  };
+  // 3000 bytes: the budget, not past it.
+  send("A", 1, 1000, 600);
+  send("B", 1, 2000, 600);
+  send("C", 1, 3000, 600);
+  send("D", 1, 4000, 600);
+  send("Z", 2, 9000, 600);  // the only time, so the record, of its board
+  const auto kept = [&](std::int32_t track, const std::string& name) {
+    const TrackBoardEntry* entry = entryOf(store.trackBoard(track, 3, 10), name);
+    return entry != nullptr && entry->replayKept && store.replay(entry->timeId).has_value();
+  };
+  for (const char* name : {"A", "B", "C", "D"})
+    EXPECT_TRUE(kept(1, name)) << name;
+  // 3600 bytes: down to 2700, the two lowest-placed go, the records stay.
+  send("E", 1, 2500, 600);
+  EXPECT_TRUE(kept(1, "A"));
+  EXPECT_TRUE(kept(1, "B"));
+  EXPECT_TRUE(kept(1, "E"));
+  EXPECT_FALSE(kept(1, "C"));
+  EXPECT_FALSE(kept(1, "D"));
+  EXPECT_TRUE(kept(2, "Z"));
+  // A time whose replay went keeps its place, laps and figures.
+  const TrackBoard afterBudget = store.trackBoard(1, 3, 10);
+  const TrackBoardEntry* dropped = entryOf(afterBudget, "D");
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(dropped->rank, 5);
+  EXPECT_EQ(dropped->lapTimes, std::vector<std::int32_t>{4000});
+  EXPECT_EQ(store.timeFigures(1).size(), 5U);
+
+  // Over the cap of one replay: the time and its figures, not its bytes.
+  send("F", 1, 500, 1001);
+  const TrackBoard afterLarge = store.trackBoard(1, 3, 10);
+  const TrackBoardEntry* large = entryOf(afterLarge, "F");
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->rank, 1);
+  EXPECT_FALSE(large->replayKept);
+  EXPECT_FALSE(store.replay(large->timeId));
+  EXPECT_EQ(large->lapTimes, std::vector<std::int32_t>{500});
+  EXPECT_EQ(store.timeFigures(1).size(), 6U);
+  EXPECT_TRUE(kept(1, "E"));
+}
+
+TEST_P(ScoreStoreTest, RemovingATimeTakesItsReplayAndTheNamesNextBestShows) {
+  ASSERT_EQ(
+      store.storeVerified(
+          withReplay(verifiedOf("Ann", "ka", 1, 3, 9000, 2900), replayBytes(100, 'a')), Start),
+      SubmitOutcome::Stored);
+  ASSERT_EQ(
+      store.storeVerified(
+          withReplay(verifiedOf("Ann", "ka", 1, 3, 8000, 2600), replayBytes(100, 'b')), Start + 1),
+      SubmitOutcome::Stored);
+  ASSERT_EQ(
+      store.storeVerified(
+          withReplay(verifiedOf("Bob", "kb", 1, 3, 8500, 2700), replayBytes(100, 'c')), Start + 2),
+      SubmitOutcome::Stored);
+  const std::int64_t best = entryOf(store.trackBoard(1, 3, 10), "Ann")->timeId;
+  const std::int64_t bob = entryOf(store.trackBoard(1, 3, 10), "Bob")->timeId;
+
+  const std::optional<RemovedTime> removed = store.removeTime(best);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(std::make_tuple(removed->name, removed->track, removed->laps, removed->raceTime,
+                            removed->hadReplay),
+            std::make_tuple(std::string("Ann"), 1, 3, 8000, true));
+  EXPECT_FALSE(store.replay(best));
+  EXPECT_FALSE(store.removeTime(best));
+  EXPECT_FALSE(store.removeTime(bob + 1000));
+  // Ann's slower time is back on the board, without the replay it lost.
+  const TrackBoard board = store.trackBoard(1, 3, 10);
+  ASSERT_EQ(board.entries.size(), 2U);
+  EXPECT_EQ(board.entries[0].name, "Bob");
+  EXPECT_EQ(std::make_tuple(board.entries[1].name, board.entries[1].raceTime,
+                            board.entries[1].replayKept),
+            std::make_tuple(std::string("Ann"), 9000, false));
+  // A removed name takes its replays with it.
+  store.removeName("Bob");
+  EXPECT_FALSE(store.replay(bob));
+  EXPECT_TRUE(store.timeFigures(1).empty());
+}
+
+TEST_P(ScoreStoreTest, ADatabaseFromBeforeTheReplaysGainsTheirTables) {
+  TestDatabase former(GetParam());
+  openScoreStore(former.location(), Lifetime)
+      ->storeVerified(verifiedOf("Ann", "ka", 1, 3, 9000, 2900), Start);
+  former.execute(GetParam() == Engine::Sqlite
+                     ? "DROP TABLE replays; DROP TABLE replay_files; PRAGMA user_version = 4"
+                     : "DROP TABLE replays; DROP TABLE replay_files;"
+                       " UPDATE store_state SET schema_version = 4");
+  const auto upgraded = openScoreStore(former.location(), Lifetime);
+  const TrackBoard board = upgraded->trackBoard(1, 3, 10);
+  ASSERT_EQ(board.entries.size(), 1U);
+  EXPECT_FALSE(board.entries[0].replayKept);
+  EXPECT_EQ(upgraded->trackBoards(10).size(), 1U);
+  const std::string bytes = replayBytes(200, 'x');
+  ASSERT_EQ(upgraded->storeVerified(withReplay(verifiedOf("Ann", "ka", 1, 3, 8000, 2600), bytes),
+                                    Start + 1),
+            SubmitOutcome::Stored);
+  const TrackBoardEntry best = upgraded->trackBoard(1, 3, 10).entries[0];
+  EXPECT_EQ(best.raceTime, 8000);
+  EXPECT_EQ(upgraded->replay(best.timeId), bytes);
+}
+
 TEST_P(ScoreStoreTest, ScoresOutliveTheStore) {
   std::string unusedToken;
   {

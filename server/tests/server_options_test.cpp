@@ -100,12 +100,41 @@ TEST(ServerOptions, MistakesAreExplained) {
                                                     {"--replay-workers", "0"},
                                                     {"--replay-queue", "0"},
                                                     {"--replays-per-minute", "-2"},
-                                                    {"--max-live-tokens", "many"}};
+                                                    {"--max-live-tokens", "many"},
+                                                    {"--max-replay-kb", "0"},
+                                                    {"--max-replay-kb", "257"},
+                                                    {"--replay-budget-mb", "-1"},
+                                                    {"--remove-time"},
+                                                    {"--remove-time", "0"},
+                                                    {"--remove-time", "12x"},
+                                                    {"--list-replay-figures", "0"},
+                                                    {"--list-replay-figures", "1001"},
+                                                    {"--remove-time=3", "--remove-name", "Ann"}};
   for (const auto& arguments : cases) {
     const auto parsed = parseServerOptions(arguments);
     ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << arguments.front();
     EXPECT_FALSE(std::get<OptionError>(parsed).message.empty());
   }
+}
+
+TEST(ServerOptions, TheReplaysKeptAndTheModerationCommands) {
+  const ServerOptions defaults = std::get<ServerOptions>(parseServerOptions({}));
+  EXPECT_EQ(defaults.maxReplayKilobytes, 64);
+  EXPECT_EQ(defaults.replayBudgetMegabytes, 256);
+  EXPECT_FALSE(defaults.removeTime);
+  EXPECT_FALSE(defaults.listReplayFigures);
+
+  const auto parsed = parseServerOptions(
+      {"--max-replay-kb=256", "--replay-budget-mb", "0", "--remove-time", "123456789012"});
+  ASSERT_TRUE(std::holds_alternative<ServerOptions>(parsed))
+      << std::get<OptionError>(parsed).message;
+  const ServerOptions& options = std::get<ServerOptions>(parsed);
+  EXPECT_EQ(options.maxReplayKilobytes, 256);
+  EXPECT_EQ(options.replayBudgetMegabytes, 0);
+  EXPECT_EQ(options.removeTime, 123456789012);
+  EXPECT_EQ(
+      std::get<ServerOptions>(parseServerOptions({"--list-replay-figures=4"})).listReplayFigures,
+      4);
 }
 
 }  // namespace
