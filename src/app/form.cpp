@@ -125,12 +125,17 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   LoopTimers = {&RaceTimer};
   // Over a race, the message panel wants a gamepad's A as Enter.
   LoopDriving = [this] { return CurrentScreen == gsRace && !MessagePanel.Up(); };
+  // While driving, each pad stands for the keys of its own player.
+  Application.Pads().drivingKey = [this](std::size_t pad, platform::Gamepads::Part part) {
+    return pad < PlayerControls.size() ? PlayerControls[pad].PadDrivingKey(part) : std::uint16_t{0};
+  };
 }
 
 // The members go in reverse order of declaration: sprites, fonts and pictures
 // release their textures before the screen releases its renderer.
 TForm1::~TForm1() {
   Application.Messages().SetPanel({});
+  Application.Pads().drivingKey = nullptr;
   if (Form1 == this)
     Form1 = nullptr;
 }
@@ -219,6 +224,7 @@ void TForm1::FormCreate() {
   LoadSettingsFile();
   ReplaySettings = loadReplaySettings(PlayerPath(ReplaySettingsName));
   LoadBestTimesFile();
+  LoadControlsFile();
   ApplyCurrentProfile();
   ApplyVolumes();
   Sound3D.Initialize(gameFolder_, options_.Headless);
