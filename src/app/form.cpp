@@ -6,6 +6,7 @@
 #include "app/screen_change_player.h"
 #include "app/screen_choose_car.h"
 #include "app/screen_choose_track.h"
+#include "app/screen_controls.h"
 #include "app/screen_delete_player.h"
 #include "app/screen_enter_name.h"
 #include "app/screen_exit_game.h"
@@ -61,6 +62,9 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       [this] { ApplyVolumes(); },
       [this] { OmegaScreen1.ToggleFullScreen(); },
       [this] { SaveSettingsFile(); }});
+  screens_[gsControls] = std::make_unique<TControlsScreen>(
+      TControlsContext{menuContext(), menuFonts(), PlayerControls, Application.Pads(),
+                       [this] { SaveControlsFile(); }});
   screens_[gsChooseTrack] = std::make_unique<TChooseTrackScreen>(TChooseTrackContext{
       menuContext(), menuFonts(), Tracks, CurrentTrack, LastTrack,
       [this](std::int32_t track) {

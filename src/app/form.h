@@ -119,6 +119,8 @@ class TForm1 : public TForm,
   TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
                               const std::string& picture, int left, int top,
                               std::function<void()> handler) override;
+  TOmegaButton* AddPageButton(const TOmegaImageList& pictures, const std::string& picture, int left,
+                              int top, std::function<void()> handler) override;
   // An element slides toward `target` by `step` each active frame (these
   // slides move left or up).
   void AddSlide(int& coordinate, int target, int step) override;
