@@ -48,7 +48,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       std::make_unique<TLogoScreen>(menuContext(), [this] { return ProfileCount == 0; });
   screens_[gsMainMenu] =
       std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
-  screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
+  screens_[gsHelp] =
+      std::make_unique<THelpScreen>(THelpContext{menuContext(), menuFonts(), Controls});
   screens_[gsOptions] = std::make_unique<TOptionsScreen>(TOptionsContext{
       menuContext(),
       {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, MusicVolume, EffectsVolume, ExtraInfo},

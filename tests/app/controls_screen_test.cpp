@@ -11,6 +11,7 @@
 
 #include "app/controls_file.h"
 #include "app/screen_controls.h"
+#include "app/screen_help.h"
 #include "app/screen_options.h"
 #include "cars/player.h"
 #include "platform/files.h"
@@ -333,6 +334,33 @@ TEST(ControlsInARace, OnlyTheFirstPlayersPadDrivesAndItFollowsItsBindings) {
                 }),
             0.5)
       << "the pad follows the accelerator to its new key";
+}
+
+// ---------------------------------------------------------------------------
+// The help pages name the first player's own keys where they are not the
+// game's.
+
+TEST(ControlsInTheHelp, APageNamesThePlayersOwnKeysWhereTheyDiffer) {
+  HeadlessGame game;
+  TForm1& form = game.openScreen(gsHelp);
+  THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
+  for (int page = 1; page <= 3; ++page) {
+    EXPECT_TRUE(help.OwnKeys().empty()) << "the game's keys, as the page shows them: " << page;
+    help.NextPage();
+  }
+  form.LeaveScreen(gsHelp);
+  form.Controls.BindKey(TControlAction::Accelerate, 'W');
+  form.Controls.BindKey(TControlAction::SteerRight, 'D');
+  form.Controls.BindKey(TControlAction::Ghost, 'H');
+  form.PlayerControls[1].BindKey(TControlAction::Brake, 'Q');
+  form.EnterScreen(gsHelp);
+  game.frames(40);
+  const std::vector<THelpScreen::TOwnKeys> first{{80, "W"}, {122, "Left arrow, D"}};
+  EXPECT_EQ(help.OwnKeys(), first) << "the second player's keys are not the help's";
+  help.NextPage();
+  EXPECT_TRUE(help.OwnKeys().empty());
+  help.NextPage();
+  EXPECT_EQ(help.OwnKeys(), (std::vector<THelpScreen::TOwnKeys>{{153, "H"}}));
 }
 
 }  // namespace controls_screen_test

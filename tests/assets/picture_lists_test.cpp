@@ -79,7 +79,8 @@ const std::map<std::string, int>& menuFrames() {
           "loading",    "scr_help",    "scr_help2",     "scr_help3",     "scr_ExitTheGame",
           "scr_opt",    "scr_choose",  "scr_choosecar", "scr_entername", "scr_change",
           "scr_delete", "Edit",        "e_name",        "chooseline",    "bar",
-          "tr_notav",   "scr_message", "focus_toggle",  "focus_edit",    "scr_controls"}) {
+          "tr_notav",   "scr_message", "focus_toggle",  "focus_edit",    "scr_controls",
+          "help_keycap"}) {
       f[name] = 1;
     }
     f["mousecursor"] = 8;
