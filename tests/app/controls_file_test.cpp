@@ -214,4 +214,21 @@ TEST(ControlsFileInGame, ADamagedFileIsKeptTheDefaultsStandInAndThePlayerIsToldO
   EXPECT_EQ(controlsTextOf(copy), damaged);
 }
 
+TEST(ControlsFileInGame, AFileThatCannotBeReadIsNamedAndNeverWrittenOver) {
+  HeadlessGame game;
+  const fs::path file = game.folder() / ControlsFileName;
+  fs::create_directory(file);
+  game.start();
+  const auto& shown = game.application().Messages().Shown();
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_NE(shown[0].find("\"" + file.string() + "\""), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("will not be saved"), std::string::npos) << shown[0];
+  EXPECT_EQ(game.form().PlayerControls, defaultPlayerControls());
+  game.form().PlayerControls[0].BindKey(TControlAction::Brake, 'S');
+  game.finish();
+  EXPECT_EQ(shown.size(), 1U) << "no write was tried: " << shown.back();
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_TRUE(fs::is_empty(file));
+}
+
 }  // namespace controls_file_test
