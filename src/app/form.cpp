@@ -6,6 +6,7 @@
 #include "app/screen_change_player.h"
 #include "app/screen_choose_car.h"
 #include "app/screen_choose_track.h"
+#include "app/screen_controls.h"
 #include "app/screen_delete_player.h"
 #include "app/screen_enter_name.h"
 #include "app/screen_exit_game.h"
@@ -47,7 +48,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       std::make_unique<TLogoScreen>(menuContext(), [this] { return ProfileCount == 0; });
   screens_[gsMainMenu] =
       std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
-  screens_[gsHelp] = std::make_unique<THelpScreen>(menuContext());
+  screens_[gsHelp] =
+      std::make_unique<THelpScreen>(THelpContext{menuContext(), menuFonts(), Controls});
   screens_[gsOptions] = std::make_unique<TOptionsScreen>(TOptionsContext{
       menuContext(),
       {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, MusicVolume, EffectsVolume, ExtraInfo},
@@ -61,6 +63,9 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       [this] { ApplyVolumes(); },
       [this] { OmegaScreen1.ToggleFullScreen(); },
       [this] { SaveSettingsFile(); }});
+  screens_[gsControls] = std::make_unique<TControlsScreen>(
+      TControlsContext{menuContext(), menuFonts(), PlayerControls, Application.Pads(),
+                       [this] { SaveControlsFile(); }});
   screens_[gsChooseTrack] = std::make_unique<TChooseTrackScreen>(TChooseTrackContext{
       menuContext(), menuFonts(), Tracks, CurrentTrack, LastTrack,
       [this](std::int32_t track) {
@@ -125,12 +130,17 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   LoopTimers = {&RaceTimer};
   // Over a race, the message panel wants a gamepad's A as Enter.
   LoopDriving = [this] { return CurrentScreen == gsRace && !MessagePanel.Up(); };
+  // While driving, each pad stands for the keys of its own player.
+  Application.Pads().drivingKey = [this](std::size_t pad, platform::Gamepads::Part part) {
+    return pad < PlayerControls.size() ? PlayerControls[pad].PadDrivingKey(part) : std::uint16_t{0};
+  };
 }
 
 // The members go in reverse order of declaration: sprites, fonts and pictures
 // release their textures before the screen releases its renderer.
 TForm1::~TForm1() {
   Application.Messages().SetPanel({});
+  Application.Pads().drivingKey = nullptr;
   if (Form1 == this)
     Form1 = nullptr;
 }
@@ -219,6 +229,7 @@ void TForm1::FormCreate() {
   LoadSettingsFile();
   ReplaySettings = loadReplaySettings(PlayerPath(ReplaySettingsName));
   LoadBestTimesFile();
+  LoadControlsFile();
   ApplyCurrentProfile();
   ApplyVolumes();
   Sound3D.Initialize(gameFolder_, options_.Headless);

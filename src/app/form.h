@@ -119,6 +119,8 @@ class TForm1 : public TForm,
   TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
                               const std::string& picture, int left, int top,
                               std::function<void()> handler) override;
+  TOmegaButton* AddPageButton(const TOmegaImageList& pictures, const std::string& picture, int left,
+                              int top, std::function<void()> handler) override;
   // An element slides toward `target` by `step` each active frame (these
   // slides move left or up).
   void AddSlide(int& coordinate, int target, int step) override;
@@ -242,8 +244,10 @@ class TForm1 : public TForm,
   std::int32_t EffectsVolume = FullVolume;
   TKeyTable KeysDown{};
   TKeyTable KeysReleased{};
-  // The keys that drive the car and work the race screen.
-  TControls Controls;
+  // Every player's keys and pad buttons ("Controls.cfg"); the race has one
+  // human player, whose bindings drive the car and work the race screen.
+  TPlayerControls PlayerControls = defaultPlayerControls();
+  TControls& Controls = PlayerControls[0];
   // Keys pressed since the current screen came (ClearKeysReleased starts it
   // afresh), and how long each arrow has been held on it.
   TKeyTable KeysPressedHere{};
@@ -298,6 +302,7 @@ class TForm1 : public TForm,
   // start-up is never written over in the run.
   void SaveSettingsFile();
   void SaveBestTimesFile();
+  void SaveControlsFile();
   // Writes each file whose values changed since it was read or last written.
   void SaveChangedFiles();
   void LoadSettingsFile();
@@ -307,6 +312,7 @@ class TForm1 : public TForm,
   // damaged there; LoadSettingsFile reads it properly and says what is wrong.
   bool SettingsAskFullScreen() const;
   void LoadBestTimesFile();
+  void LoadControlsFile();
   // Gives the sound the volumes of MusicVolume and EffectsVolume.
   void ApplyVolumes();
   // Makes the profile in slot CurrentProfile the live one.
@@ -407,6 +413,7 @@ class TForm1 : public TForm,
   std::filesystem::path playerFolder_;
   TSaveFileState settingsFile_;
   TSaveFileState bestTimesFile_;
+  TSaveFileState controlsFile_;
 };
 
 // The one main form of the running game; tests build their own, and it is

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/controls_file.h"
 #include "app/form.h"
 #include "platform/files.h"
 #include "platform/game_folders.h"
@@ -116,11 +117,18 @@ void TForm1::SaveBestTimesFile() {
                 bestTimesFile_, Application);
 }
 
+void TForm1::SaveControlsFile() {
+  writeSaveFile(PlayerPath(ControlsFileName), controlsFileText(PlayerControls), controlsFile_,
+                Application);
+}
+
 void TForm1::SaveChangedFiles() {
   if (settingsFileText(SettingsNow()) != settingsFile_.LastText)
     SaveSettingsFile();
   if (bestTimesFileText(bestTimesOf(Tracks)) != bestTimesFile_.LastText)
     SaveBestTimesFile();
+  if (controlsFileText(PlayerControls) != controlsFile_.LastText)
+    SaveControlsFile();
 }
 
 void TForm1::NoteLoadedSaveFiles() {
@@ -175,4 +183,21 @@ void TForm1::LoadBestTimesFile() {
     read.Problems.insert(read.Problems.begin(), oversizeProblem());
   storeBestTimes(read.BestTimes, Tracks);
   reportDamage(file, BestTimesFileName, read.Problems, bestTimesFile_, Application);
+}
+
+// The controls file keeps the text it was read as: a damaged one is written
+// mended at the end of the run (as the others are by the exit question), and
+// a player who never changes a binding gets no file at all.
+void TForm1::LoadControlsFile() {
+  const auto file = PlayerPath(ControlsFileName);
+  const auto loaded = readSaveFile(file, controlsFile_, Application);
+  controlsFile_.LastText = controlsFileText(PlayerControls);
+  if (!loaded)
+    return;
+  TControlsRead read = parseControlsFile(loaded->Text);
+  if (loaded->Oversized)
+    read.Problems.insert(read.Problems.begin(), oversizeProblem());
+  PlayerControls = read.Players;
+  controlsFile_.LastText = loaded->Text;
+  reportDamage(file, ControlsFileName, read.Problems, controlsFile_, Application);
 }

@@ -18,6 +18,7 @@ bool NamesScreen(TGameScreen id) {
     case gsDeletePlayer:
     case gsPause:
     case gsWatchReplay:
+    case gsControls:
       return true;
   }
   return false;

@@ -20,6 +20,7 @@ enum TGameScreen : std::uint8_t {
   gsDeletePlayer = 22,
   gsPause = 23,
   gsWatchReplay = 24,
+  gsControls = 25,
 };
 
 // True for the ids above.

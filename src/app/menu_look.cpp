@@ -79,14 +79,21 @@ TOmegaGUIList* TForm1::BuildGuiPage() {
 TOmegaButton* TForm1::AddMenuButton(int entry, const TOmegaImageList& pictures,
                                     const std::string& picture, int left, int top,
                                     std::function<void()> handler) {
-  TOmegaButton* button = GuiPage->AddButton();
+  TOmegaButton* button = AddPageButton(pictures, picture, left, top, std::move(handler));
   button->Name = std::to_string(entry);
+  MenuButtons.at(static_cast<std::size_t>(entry)) = button;
+  return button;
+}
+
+TOmegaButton* TForm1::AddPageButton(const TOmegaImageList& pictures, const std::string& picture,
+                                    int left, int top, std::function<void()> handler) {
+  TOmegaButton* button = GuiPage->AddButton();
+  button->Name = picture;
   button->Caption.clear();
   button->SetPicture(pictures.Find(picture), 0, 1);
   button->Left = left;
   button->Top = top;
   button->OnClick = std::move(handler);
-  MenuButtons.at(static_cast<std::size_t>(entry)) = button;
   return button;
 }
 

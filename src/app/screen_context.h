@@ -100,6 +100,10 @@ class TMenuKit {
   virtual TOmegaButton* AddMenuButton(int entry, const TOmegaImageList& pictures,
                                       const std::string& picture, int left, int top,
                                       std::function<void()> handler) = 0;
+  // A picture button at (left, top) that is no entry of the page: one of the
+  // many alike that a screen keeps itself (the cells of a table).
+  virtual TOmegaButton* AddPageButton(const TOmegaImageList& pictures, const std::string& picture,
+                                      int left, int top, std::function<void()> handler) = 0;
   // A slider at (left, top), `width` by `height`, from 0 to `maximum` and at
   // `value`; `changed` hears every change of its level after that.
   virtual TOmegaSlider* AddSlider(int left, int top, int width, int height, int maximum, int value,

@@ -1,6 +1,7 @@
 #include "app/screen_help.h"
 
 #include "app/menu_sprites.h"
+#include "platform/font.h"
 #include "platform/gui.h"
 #include "platform/image_list.h"
 #include "platform/keys.h"
@@ -9,11 +10,76 @@ namespace {
 
 constexpr const char* kPages[3] = {"scr_help", "scr_help2", "scr_help3"};
 
+// The rows of the pages that name a race's keys: the page, where the row's
+// keys lie on the panel, and the actions they work.
+struct THelpKeyRow {
+  int Page;
+  int Top;
+  std::vector<TControlAction> Actions;
+};
+
+const std::vector<THelpKeyRow>& helpKeyRows() {
+  static const std::vector<THelpKeyRow> rows{
+      {1, 80, {TControlAction::Accelerate}},
+      {1, 101, {TControlAction::Brake}},
+      {1, 122, {TControlAction::SteerLeft, TControlAction::SteerRight}},
+      {1, 143, {TControlAction::Handbrake, TControlAction::SecondHandbrake}},
+      {1, 164, {TControlAction::Pause}},
+      {1, 185, {TControlAction::Leave}},
+      {3, 153, {TControlAction::Ghost}},
+  };
+  return rows;
+}
+
+// The keycap lies over the keyboard's column of a row, and its text is as
+// wide as it may be.
+constexpr int KeycapLeft = 26;
+constexpr int KeycapWidth = 106;
+constexpr int KeycapHeight = 19;
+
 }  // namespace
+
+std::vector<THelpScreen::TOwnKeys> THelpScreen::OwnKeys() const {
+  const TControls game;
+  std::vector<TOwnKeys> own;
+  for (const THelpKeyRow& row : helpKeyRows()) {
+    if (row.Page != page_)
+      continue;
+    bool changed = false;
+    std::string text;
+    for (const TControlAction action : row.Actions) {
+      changed = changed || help_.Keys.Keys(action) != game.Keys(action);
+      for (const std::uint16_t key : help_.Keys.Keys(action))
+        text += (text.empty() ? "" : ", ") + keyName(key);
+    }
+    if (changed)
+      own.push_back({row.Top, text.empty() ? "none" : text});
+  }
+  return own;
+}
+
+void THelpScreen::drawOwnKeys() {
+  if (panel_ == nullptr)
+    return;
+  TOmegaFont& font = help_.Fonts.Text;
+  font.SetColor(255, 226, 122, 255);
+  const int left = static_cast<int>(panel_->X) + KeycapLeft;
+  for (const TOwnKeys& row : OwnKeys()) {
+    const int top = static_cast<int>(panel_->Y) + row.Top - 1;
+    drawMenuPicture(context_.Pictures, "help_keycap", left, top, 0);
+    // Names too many for the key keep their beginning.
+    std::string text = row.Text;
+    for (std::size_t keep = text.size(); keep > 1 && font.TextWidth(text) > KeycapWidth - 6;)
+      text = row.Text.substr(0, --keep) + "...";
+    font.TextOut(text, left + (KeycapWidth - font.TextWidth(text)) / 2,
+                 top + (KeycapHeight - font.TextHeight()) / 2);
+  }
+}
 
 void THelpScreen::Enter() {
   TMenuKit& menu = context_.Menu;
   context_.Keys.ClearKeysReleased();
+  help_.Fonts.Text.SetFont("Arial", 8, true);
   page_ = 1;
   frames_ = 0;
   menu.BuildGuiPage();
@@ -79,6 +145,7 @@ void THelpScreen::Frame() {
     menu.SlideStep();
   menu.BeginMenuFrame();
   context_.Sprites.Draw();
+  drawOwnKeys();
   menu.DrawGuiPage();
   context_.Sprites.Move();
   menu.DrawMenuLightsAgain();
@@ -88,6 +155,7 @@ void THelpScreen::Frame() {
 
 void THelpScreen::Leave() {
   context_.Menu.FreeGuiPage();
+  context_.Menu.SetMenuFonts();
   if (panel_ != nullptr)
     panel_->Dead();
   panel_ = nullptr;

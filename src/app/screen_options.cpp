@@ -30,6 +30,9 @@ void TOptionsScreen::Enter() {
   TOmegaButton* apply =
       kit.AddMenuButton(Apply, menu.Pictures, "b_apply", 860, 475, [this] { ApplyOptions(); });
   kit.AddSlide(apply->Left, 460, 15);
+  TOmegaButton* controls = kit.AddMenuButton(Controls, menu.Pictures, "b_controls", 998, 299,
+                                             [this] { OpenControls(); });
+  kit.AddSlide(controls->Left, 598, 15);
   const std::function<void()> handlers[3] = {
       [this] {
         bool& choice = context_.Settings.FullScreenChoice;
@@ -97,23 +100,27 @@ void TOptionsScreen::Enter() {
   std::string& extra = settings.ExtraInfo;
   while (!extra.empty() && extra.back() == '%')
     extra.pop_back();
-  edit_->Text = extra;
+  edit_->Text = returning_ ? typedText_ : extra;
   edit_->CaretPos = static_cast<int>(edit_->Text.size());
   kit.AddSlide(edit_->Left, 584, 15);
   // Top to bottom, each slider before the switch of its row, then Apply and
-  // Cancel in their row.
-  kit.SetMenuFocus(
-      {toggles_[0], sliders_[0], toggles_[1], sliders_[1], toggles_[2], edit_, apply, cancel},
-      toggles_[0]);
+  // Cancel in their row. The focus opens on the first switch, or, back from
+  // the controls, on the button that went there.
+  kit.SetMenuFocus({controls, toggles_[0], sliders_[0], toggles_[1], sliders_[1], toggles_[2],
+                    edit_, apply, cancel},
+                   returning_ ? controls : toggles_[0]);
 
-  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 770, 250, 500, "scr_opt", "scrOptions",
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 770, 218, 500, "scr_opt", "scrOptions",
                            255, true);
   kit.AddSlide(panel_->X, 370, 15);
-  savedSoundOn_ = settings.SoundOn;
-  savedMusicOn_ = settings.MusicOn;
-  savedMusicVolume_ = settings.MusicVolume;
-  savedEffectsVolume_ = settings.EffectsVolume;
-  savedExtraInfo_ = settings.ExtraInfo;
+  if (!returning_) {
+    savedSoundOn_ = settings.SoundOn;
+    savedMusicOn_ = settings.MusicOn;
+    savedMusicVolume_ = settings.MusicVolume;
+    savedEffectsVolume_ = settings.EffectsVolume;
+    savedExtraInfo_ = settings.ExtraInfo;
+  }
+  returning_ = false;
   menu.Sounds.PlaySoundAlways("up");
 }
 
@@ -155,6 +162,13 @@ void TOptionsScreen::ApplyOptions() {
   context_.Menu.Sounds.PlaySound("check1");
   context_.Menu.Flow.EnterScreen(gsMainMenu);
   settings.FullScreenOn = settings.FullScreenChoice;
+}
+
+void TOptionsScreen::OpenControls() {
+  typedText_ = edit_ != nullptr ? edit_->Text : std::string();
+  returning_ = true;
+  context_.Menu.Sounds.PlaySound("check1");
+  context_.Menu.Flow.SwitchScreen(gsOptions, gsControls);
 }
 
 void TOptionsScreen::CancelOptions(bool withClick) {

@@ -1,7 +1,8 @@
 #pragma once
-// The options: full screen (applied only by Apply), music and sound switched
-// on and off and their volumes (all heard at once), and a short free text.
-// Cancel and Escape bring back every value the screen found on entry.
+// The options: the way to the controls, full screen (applied only by Apply),
+// music and sound switched on and off and their volumes (all heard at once),
+// and a short free text. Cancel and Escape bring back every value the screen
+// found on entry; a trip to the controls and back is no new entry.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,11 +55,14 @@ class TOptionsScreen final : public TScreen {
   static constexpr int Music = 2;
   static constexpr int Sound = 3;
   static constexpr int Cancel = 4;
+  static constexpr int Controls = 5;
 
   // Apply: the text and the screen mode are taken, and the main menu comes.
   void ApplyOptions();
   // Cancel (`withClick`) and Escape: every value as the screen found it.
   void CancelOptions(bool withClick);
+  // The controls, with the options as they stand kept for the way back.
+  void OpenControls();
   const TMenuScreen* Panel() const { return panel_; }
   // The music's and the effects' slider, on the page from Enter to Leave.
   TOmegaSlider* MusicSlider() const { return sliders_[0]; }
@@ -76,6 +80,10 @@ class TOptionsScreen final : public TScreen {
   TOmegaSlider* sliders_[2] = {};
   // The panel, alive from Enter to Leave (the sprite engine owns it).
   TMenuScreen* panel_ = nullptr;
+  // Coming back from the controls: the values as the screen found them stay,
+  // and so does the text typed so far.
+  bool returning_ = false;
+  std::string typedText_;
   // The values as the screen found them.
   bool savedSoundOn_ = true;
   bool savedMusicOn_ = true;

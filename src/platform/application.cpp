@@ -88,12 +88,18 @@ void TApplication::Dispatch(TForm& form, const SDL_Event& event) {
       const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
       if (key == vk::Delete && gui != nullptr)
         gui->DeleteKey();
+      // The one key's own code first: a screen that waits for a key takes
+      // the first it hears, and the left Ctrl is more than any Ctrl.
+      if (const std::uint16_t sided = platform::sidedKeyOf(event.key.keysym.sym); sided != 0)
+        Guarded([&] { form.FormKeyDown(sided); });
       if (key != 0)
         Guarded([&] { form.FormKeyDown(key); });
       break;
     }
     case SDL_KEYUP: {
       const std::uint16_t key = platform::virtualKeyOf(event.key.keysym.sym);
+      if (const std::uint16_t sided = platform::sidedKeyOf(event.key.keysym.sym); sided != 0)
+        Guarded([&] { form.FormKeyUp(sided); });
       if (key != 0)
         Guarded([&] { form.FormKeyUp(key); });
       break;

@@ -1,5 +1,7 @@
 #include "platform/gamepad.h"
 
+#include <iterator>
+
 #include "platform/keys.h"
 
 namespace platform {
@@ -57,14 +59,19 @@ bool Gamepads::holds(std::uint16_t key) const {
 
 std::vector<KeyChange> Gamepads::handle(const SDL_Event& event, PadContext context) {
   std::vector<KeyChange> changes;
+  const auto sourceOf = [&](SDL_JoystickID instance) {
+    const auto found = pads_.try_emplace(instance).first;
+    return Source{found->second, static_cast<std::size_t>(std::distance(pads_.begin(), found)),
+                  context};
+  };
   switch (event.type) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      button(pads_[event.cbutton.which], event.cbutton.button,
-             event.type == SDL_CONTROLLERBUTTONDOWN, context, changes);
+      button(sourceOf(event.cbutton.which), event.cbutton.button,
+             event.type == SDL_CONTROLLERBUTTONDOWN, changes);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      axis(pads_[event.caxis.which], event.caxis.axis, event.caxis.value, context, changes);
+      axis(sourceOf(event.caxis.which), event.caxis.axis, event.caxis.value, changes);
       break;
     default:
       break;
@@ -72,29 +79,63 @@ std::vector<KeyChange> Gamepads::handle(const SDL_Event& event, PadContext conte
   return changes;
 }
 
-void Gamepads::press(Pad& pad, Part source, std::uint16_t key, std::vector<KeyChange>& changes) {
-  if (key == 0 || pad.held[source] != 0) {
+void Gamepads::captureNextPress() {
+  capturing_ = true;
+  captured_.reset();
+}
+
+void Gamepads::stopCapture() {
+  capturing_ = false;
+  captured_.reset();
+}
+
+std::optional<Gamepads::CapturedPress> Gamepads::takeCaptured() {
+  std::optional<CapturedPress> press = captured_;
+  captured_.reset();
+  return press;
+}
+
+std::uint16_t Gamepads::keyOf(const Source& source, Part part) const {
+  if (source.context == PadContext::Driving && drivingKey) {
+    return drivingKey(source.rank, part);
+  }
+  return bindings.key(part, source.context);
+}
+
+void Gamepads::press(const Source& source, Part part, std::vector<KeyChange>& changes) {
+  Pad& pad = source.pad;
+  if (pad.held[part] != 0) {
+    return;
+  }
+  if (capturing_) {
+    capturing_ = false;
+    captured_ = CapturedPress{source.rank, part, false};
+    pad.held[part] = CapturedHold;
+    return;
+  }
+  const std::uint16_t key = keyOf(source, part);
+  if (key == 0) {
     return;
   }
   const bool alreadyDown = holds(key);
-  pad.held[source] = key;
+  pad.held[part] = key;
   if (!alreadyDown) {
     changes.push_back({key, true});
   }
 }
 
-void Gamepads::release(Pad& pad, Part source, std::vector<KeyChange>& changes) {
-  const std::uint16_t key = pad.held[source];
+void Gamepads::release(Pad& pad, Part part, std::vector<KeyChange>& changes) {
+  const std::uint16_t key = pad.held[part];
   if (key == 0) {
     return;
   }
-  pad.held[source] = 0;
-  if (!holds(key)) {
+  pad.held[part] = 0;
+  if (key != CapturedHold && !holds(key)) {
     changes.push_back({key, false});
   }
 }
 
-void Gamepads::button(Pad& pad, Uint8 button, bool down, PadContext context,
+void Gamepads::button(const Source& source, Uint8 button, bool down,
                       std::vector<KeyChange>& changes) {
   Part part = PartCount;
   switch (button) {
@@ -125,36 +166,44 @@ void Gamepads::button(Pad& pad, Uint8 button, bool down, PadContext context,
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
       part = RightShoulder;
       break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      part = LeftShoulder;
+      break;
     case SDL_CONTROLLER_BUTTON_START:
       part = StartButton;
       break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      if (down && capturing_) {
+        capturing_ = false;
+        captured_ = CapturedPress{source.rank, PartCount, true};
+      }
+      return;
     default:
       return;
   }
   if (down) {
-    press(pad, part, bindings.key(part, context), changes);
+    press(source, part, changes);
   } else {
-    release(pad, part, changes);
+    release(source.pad, part, changes);
   }
 }
 
-void Gamepads::axis(Pad& pad, Uint8 axis, int value, PadContext context,
-                    std::vector<KeyChange>& changes) {
+void Gamepads::axis(const Source& source, Uint8 axis, int value, std::vector<KeyChange>& changes) {
   switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
-      stickAxis(pad, StickLeft, StickRight, value, context, changes);
+      stickAxis(source, StickLeft, StickRight, value, changes);
       break;
     case SDL_CONTROLLER_AXIS_LEFTY:  // up is negative
-      stickAxis(pad, StickUp, StickDown, value, context, changes);
+      stickAxis(source, StickUp, StickDown, value, changes);
       break;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
-      const Part source = axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? RightTrigger : LeftTrigger;
+      const Part part = axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? RightTrigger : LeftTrigger;
       if (value < TriggerRelease) {
-        release(pad, source, changes);
+        release(source.pad, part, changes);
       }
       if (value >= TriggerPress) {
-        press(pad, source, bindings.key(source, context), changes);
+        press(source, part, changes);
       }
       break;
     }
@@ -163,21 +212,21 @@ void Gamepads::axis(Pad& pad, Uint8 axis, int value, PadContext context,
   }
 }
 
-void Gamepads::stickAxis(Pad& pad, Part lower, Part upper, int value, PadContext context,
+void Gamepads::stickAxis(const Source& source, Part lower, Part upper, int value,
                          std::vector<KeyChange>& changes) {
   // Releases first, so a stick flung from one side to the other lets go of the
   // old arrow before it presses the new one, as fingers on the keys would.
   if (value > -StickDeadZone) {
-    release(pad, lower, changes);
+    release(source.pad, lower, changes);
   }
   if (value < StickDeadZone) {
-    release(pad, upper, changes);
+    release(source.pad, upper, changes);
   }
   if (value <= -StickPress) {
-    press(pad, lower, bindings.key(lower, context), changes);
+    press(source, lower, changes);
   }
   if (value >= StickPress) {
-    press(pad, upper, bindings.key(upper, context), changes);
+    press(source, upper, changes);
   }
 }
 

@@ -14,14 +14,20 @@
 //   X, right shoulder        Space (handbrake)
 //   Start                    P (pause)
 //   B                        Escape
+//   left shoulder            nothing, free for a player to bind
 //
-// These are the default bindings (Gamepads::Bindings); they are data.
+// These are the default bindings (Gamepads::Bindings); they are data. While a
+// race is driven each pad may stand for its own player's keys instead
+// (drivingKey): the pads belong to the players in the order they were plugged
+// in.
 #include <SDL.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/sdl_handles.h"
@@ -59,6 +65,7 @@ class Gamepads {
     ButtonY,
     RightShoulder,
     StartButton,
+    LeftShoulder,
     PartCount
   };
 
@@ -73,6 +80,16 @@ class Gamepads {
     }
   };
   static Bindings defaultBindings();
+
+  // A press kept instead of pressing a key (captureNextPress): the pad's place
+  // in the order the pads were plugged in, from 0, and its part; or the Back
+  // button, which stands for no key and so can be the way out of the wait.
+  struct CapturedPress {
+    std::size_t pad = 0;
+    Part part = PartCount;
+    bool back = false;
+    bool operator==(const CapturedPress&) const = default;
+  };
 
   // A stick presses its arrow past half of its travel and lets it go only once
   // it is back inside the dead zone: a stick resting near one threshold cannot
@@ -106,25 +123,48 @@ class Gamepads {
   // Whether some controller holds `key` down.
   bool holds(std::uint16_t key) const;
 
+  // The next press of any part or of the Back button, on any controller, is
+  // kept for takeCaptured instead of pressing a key, so a player choosing a
+  // button cannot work the menu with it meanwhile. Its release lets go of
+  // nothing.
+  void captureNextPress();
+  void stopCapture();
+  bool capturing() const { return capturing_; }
+  std::optional<CapturedPress> takeCaptured();
+
  private:
   struct Pad {
     GameControllerPtr controller;  // null for one opened elsewhere, known by its events
     std::array<std::uint16_t, PartCount> held{};  // the key each part holds, 0 for none
   };
+  // What a part holds once its press was captured: no key at all.
+  static constexpr std::uint16_t CapturedHold = 0xFFFF;
 
-  void press(Pad& pad, Part source, std::uint16_t key, std::vector<KeyChange>& changes);
-  void release(Pad& pad, Part source, std::vector<KeyChange>& changes);
-  void button(Pad& pad, Uint8 button, bool down, PadContext context,
-              std::vector<KeyChange>& changes);
-  void axis(Pad& pad, Uint8 axis, int value, PadContext context, std::vector<KeyChange>& changes);
-  void stickAxis(Pad& pad, Part lower, Part upper, int value, PadContext context,
+  // The pad an event came from and where it stands in the order of the pads.
+  struct Source {
+    Pad& pad;
+    std::size_t rank;
+    PadContext context;
+  };
+
+  std::uint16_t keyOf(const Source& source, Part part) const;
+  void press(const Source& source, Part part, std::vector<KeyChange>& changes);
+  void release(Pad& pad, Part part, std::vector<KeyChange>& changes);
+  void button(const Source& source, Uint8 button, bool down, std::vector<KeyChange>& changes);
+  void axis(const Source& source, Uint8 axis, int value, std::vector<KeyChange>& changes);
+  void stickAxis(const Source& source, Part lower, Part upper, int value,
                  std::vector<KeyChange>& changes);
 
   std::map<SDL_JoystickID, Pad> pads_;
+  bool capturing_ = false;
+  std::optional<CapturedPress> captured_;
 
  public:
   // The keys the parts stand for; a change counts from the next press.
   Bindings bindings = defaultBindings();
+  // While driving, the key that a part of the pad at `pad` in the order of
+  // the pads stands for (0: none). Unset, every pad takes bindings.driving.
+  std::function<std::uint16_t(std::size_t pad, Part part)> drivingKey;
 };
 
 }  // namespace platform

@@ -111,4 +111,23 @@ std::uint16_t virtualKeyOf(SDL_Keycode key) {
   }
 }
 
+std::uint16_t sidedKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+      return vk::LeftShift;
+    case SDLK_RSHIFT:
+      return vk::RightShift;
+    case SDLK_LCTRL:
+      return vk::LeftControl;
+    case SDLK_RCTRL:
+      return vk::RightControl;
+    case SDLK_LALT:
+      return vk::LeftMenu;
+    case SDLK_RALT:
+      return vk::RightMenu;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace platform

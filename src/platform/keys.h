@@ -35,6 +35,14 @@ inline constexpr std::uint16_t KeyZ = 90;
 inline constexpr std::uint16_t Numpad0 = 96;
 inline constexpr std::uint16_t F1 = 112;
 inline constexpr std::uint16_t F12 = 123;
+// The two keys of Shift, Ctrl and Alt each have a code of their own as well
+// (platform::sidedKeyOf), so two players can share a keyboard's modifiers.
+inline constexpr std::uint16_t LeftShift = 160;
+inline constexpr std::uint16_t RightShift = 161;
+inline constexpr std::uint16_t LeftControl = 162;
+inline constexpr std::uint16_t RightControl = 163;
+inline constexpr std::uint16_t LeftMenu = 164;
+inline constexpr std::uint16_t RightMenu = 165;
 }  // namespace vk
 
 // The game's key tables, indexed by virtual-key code: which keys are held,

@@ -23,7 +23,7 @@ std::string spriteNames(TForm1& form) {
 constexpr TGameScreen kAllScreens[] = {gsExitRace,    gsEnterName,    gsLogo,     gsMainMenu,
                                        gsHelp,        gsOptions,      gsExitGame, gsRace,
                                        gsChooseTrack, gsChooseCar,    gsRaceOver, gsChangePlayer,
-                                       gsNewPlayer,   gsDeletePlayer, gsPause};
+                                       gsNewPlayer,   gsDeletePlayer, gsPause,    gsControls};
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST(ScreenMachine, IdsThatNameNoScreenDoNothing) {
     form.FrameScreen(screen);
     form.LeaveScreen(screen);
   }
-  EXPECT_EQ(named, 16);
+  EXPECT_EQ(named, 17);
   EXPECT_EQ(form.CurrentScreen, gsLogo);
   EXPECT_EQ(form.ScreenObject<TLogoScreen>(gsLogo).Frames(), 40);
   EXPECT_TRUE(form.KeysReleased[27]);
@@ -95,7 +95,8 @@ TEST(ScreenMachine, AScreenObjectFreesWhatItBuiltAsItGoes) {
   };
   const Case cases[] = {{gsHelp, 1},         {gsOptions, 1},      {gsExitGame, 1},
                         {gsEnterName, 1},    {gsChangePlayer, 2}, {gsNewPlayer, 1},
-                        {gsDeletePlayer, 1}, {gsChooseTrack, 2},  {gsChooseCar, 6}};
+                        {gsDeletePlayer, 1}, {gsChooseTrack, 2},  {gsChooseCar, 6},
+                        {gsControls, 1}};
   for (const Case& c : cases) {
     HeadlessGame game;
     game.start();

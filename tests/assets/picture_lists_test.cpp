@@ -79,17 +79,21 @@ const std::map<std::string, int>& menuFrames() {
           "loading",    "scr_help",    "scr_help2",     "scr_help3",     "scr_ExitTheGame",
           "scr_opt",    "scr_choose",  "scr_choosecar", "scr_entername", "scr_change",
           "scr_delete", "Edit",        "e_name",        "chooseline",    "bar",
-          "tr_notav",   "scr_message", "focus_toggle",  "focus_edit"}) {
+          "tr_notav",   "scr_message", "focus_toggle",  "focus_edit",    "scr_controls",
+          "help_keycap"}) {
       f[name] = 1;
     }
     f["mousecursor"] = 8;
     for (int i = 1; i <= 6; ++i)
       f["p" + std::to_string(i)] = 8;
-    for (const char* name :
-         {"b_stgame", "b_opt", "b_help", "b_visit", "b_exit", "b_presshere", "b_back", "b_next",
-          "b_prev", "b_yes", "b_no", "b_apply", "b_cancel", "bc_next", "bc_prev", "bc_race"}) {
+    for (const char* name : {"b_stgame", "b_opt", "b_help", "b_visit", "b_exit", "b_presshere",
+                             "b_back", "b_next", "b_prev", "b_yes", "b_no", "b_apply", "b_cancel",
+                             "bc_next", "bc_prev", "bc_race", "b_controls", "b_defaults"}) {
       f[name] = 2;
     }
+    // The controls' cells: at rest, focused, and the two again in conflict.
+    f["cell_key"] = 4;
+    f["cell_pad"] = 4;
     for (const char* name : {"b_ok", "b_up", "b_down", "b_add", "b_delete", "b_select", "b_back2"})
       f[name] = 3;
     f["b_on"] = 2;
@@ -172,7 +176,12 @@ TEST(PictureLists, PanelsAndButtonsRestOnTheScreen) {
       {&menuList(), "logo", 200, 180},
       {&menuList(), "scr_help", 370, 280},
       {&menuList(), "scr_ExitTheGame", 368, 265},
-      {&menuList(), "scr_opt", 370, 250},
+      {&menuList(), "scr_opt", 370, 218},
+      {&menuList(), "b_controls", 598, 299},
+      {&menuList(), "scr_controls", 170, 62},
+      {&menuList(), "cell_key", 366, 422},
+      {&menuList(), "cell_pad", 506, 422},
+      {&menuList(), "b_defaults", 350, 516},
       {&menuList(), "scr_choose", 360, 280},
       {&menuList(), "scr_choosecar", 360, 280},
       {&menuList(), "scr_entername", 370, 275},
@@ -224,6 +233,9 @@ TEST(PictureLists, ButtonsInARowDoNotOverlap) {
       {{{"b_apply", 460}, {"b_cancel", 600}}},
       {{{"b_back2", 407}, {"bc_prev", 518}, {"bc_next", 597}, {"bc_race", 649}}},
       {{{"b_back2", 420}, {"b_add", 500}, {"b_delete", 580}, {"b_select", 660}}},
+      {{{"cell_key", 366}, {"cell_pad", 506}}},
+      {{{"bc_prev", 370}, {"bc_next", 524}}},
+      {{{"b_defaults", 350}, {"b_back", 480}}},
   };
   for (const Row& row : rows) {
     for (std::size_t i = 0; i + 1 < row.buttons.size(); ++i) {

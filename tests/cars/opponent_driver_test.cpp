@@ -12,7 +12,7 @@ using car_testing::CarWorld;
 
 namespace {
 
-constexpr double kDegrees = std::numbers::pi / 180.0;
+constexpr double kOpponentDegrees = std::numbers::pi / 180.0;
 
 // An opponent of model 0 ("Speeder": Steering 1.7, Acceleration 0.045)
 // centred on (400, 300), racing on the road, its heading marker as the last
@@ -28,8 +28,8 @@ TEnemyCar& racingOpponent(CarWorld& world, double heading, double speed) {
 }
 
 std::pair<double, double> towards(double degrees, double distance = 500) {
-  return {400 + distance * std::cos(degrees * kDegrees),
-          300 + distance * std::sin(degrees * kDegrees)};
+  return {400 + distance * std::cos(degrees * kOpponentDegrees),
+          300 + distance * std::sin(degrees * kOpponentDegrees)};
 }
 
 }  // namespace
@@ -288,8 +288,8 @@ TEST(OpponentDriver, MarkersAndEyesFollowTheCar) {
   EXPECT_FLOAT_EQ(car.MotionArrow->Angle, static_cast<float>(car.MotionHeading));
   // Heading 90 (down the screen): eye 2 lies 65 below the centre, eye 0 20
   // degrees to the car's left, which is the screen's right.
-  const double a = car.Angle * kDegrees;
-  EXPECT_NEAR(car.Eyes[2].X, car.CentreX() + 65 * std::cos(a + 90 * kDegrees), 1e-9);
+  const double a = car.Angle * kOpponentDegrees;
+  EXPECT_NEAR(car.Eyes[2].X, car.CentreX() + 65 * std::cos(a + 90 * kOpponentDegrees), 1e-9);
   EXPECT_NEAR(car.Eyes[2].Y, car.CentreY() + 65, 1e-3);
   EXPECT_GT(car.Eyes[0].X, car.CentreX());
   EXPECT_LT(car.Eyes[1].X, car.CentreX());

@@ -8,7 +8,7 @@ using car_testing::CarWorld;
 
 namespace {
 
-TPlayer& drivingPlayer(CarWorld& world, int carIndex = 0) {
+TPlayer& keyDrivenPlayer(CarWorld& world, int carIndex = 0) {
   TPlayer& player = world.addPlayer(carIndex, 0);
   player.ControlsEnabled = true;
   for (TGroundPoint* probe : player.GroundProbes)
@@ -47,7 +47,7 @@ TEST(PlayerControl, ConstructionGivesTheRaceStartValues) {
 
 TEST(PlayerControl, UpWinsOverDownAndRightOverLeft) {
   CarWorld world;
-  TPlayer& player = drivingPlayer(world);
+  TPlayer& player = keyDrivenPlayer(world);
   player.Speed = 2;
   for (const TCarAction action :
        {TCarAction::Accelerate, TCarAction::Brake, TCarAction::SteerLeft, TCarAction::SteerRight})
@@ -59,7 +59,7 @@ TEST(PlayerControl, UpWinsOverDownAndRightOverLeft) {
 
 TEST(PlayerControl, ReleasingUpWhileDownIsHeldBrakesFromTheNextFrame) {
   CarWorld world;
-  TPlayer& player = drivingPlayer(world);
+  TPlayer& player = keyDrivenPlayer(world);
   player.Speed = 3;
   world.press(TCarAction::Accelerate);
   world.press(TCarAction::Brake);
@@ -83,7 +83,7 @@ TEST(PlayerControl, OnlyThePedalReleasesClearTheThrust) {
                         {TCarAction::Handbrake, 0.04}, {TCarAction::SecondHandbrake, 0.04}};
   for (const Case& c : cases) {
     CarWorld world;
-    TPlayer& player = drivingPlayer(world);
+    TPlayer& player = keyDrivenPlayer(world);
     player.Thrust = 0.04;
     // Pressed and released between two frames: it still counts as released.
     world.press(c.action);
@@ -100,7 +100,7 @@ TEST(PlayerControl, OnlyThePedalReleasesClearTheThrust) {
 
 TEST(PlayerControl, SmokeComesEveryFifthFrameWithUpHeldAboveOneTenth) {
   CarWorld world;
-  TPlayer& player = drivingPlayer(world);
+  TPlayer& player = keyDrivenPlayer(world);
   world.press(TCarAction::Accelerate);
   player.Speed = 0.05;
   world.drive(player);
@@ -126,7 +126,7 @@ TEST(PlayerControl, SmokeComesEveryFifthFrameWithUpHeldAboveOneTenth) {
 
 TEST(PlayerControl, SmokePuffsSitAtTheTwoSmokePoints) {
   CarWorld world;
-  TPlayer& player = drivingPlayer(world);
+  TPlayer& player = keyDrivenPlayer(world);
   player.Speed = 1;
   world.press(TCarAction::Accelerate);
   world.drive(player);
@@ -186,7 +186,7 @@ TEST(PlayerControl, AfterTheFinishTheCarRollsOut) {
 
 TEST(PlayerControl, TheWorldShiftIsMinusTheVelocityBeforeTheStep) {
   CarWorld world;
-  TPlayer& player = drivingPlayer(world);
+  TPlayer& player = keyDrivenPlayer(world);
   player.Heading = 90;
   player.MotionHeading = 90;
   player.Speed = 4;

@@ -17,7 +17,9 @@
 #include "fuzz/fuzz_entry.h"
 #include "race/replay_file.h"
 
-namespace {
+// Named, as the track file's fuzzer has rules of the same names and the test
+// program may build both in one batch.
+namespace replay_file_fuzz {
 
 using Violations = std::vector<std::string>;
 using Bytes = std::span<const std::uint8_t>;
@@ -55,9 +57,10 @@ Violations violationsOf(Bytes bytes) {
   return broken;
 }
 
-}  // namespace
+}  // namespace replay_file_fuzz
 
 VANTORIX_FUZZ_ENTRY(replayFileFuzzEntry)(const std::uint8_t* data, std::size_t size) {
+  using namespace replay_file_fuzz;
   return fuzz_testing::stopOnBrokenRule(violationsOf(Bytes(data, size)));
 }
 
@@ -70,6 +73,7 @@ TEST(ReplayFileFuzzer, TheSeedCorpusKeepsTheRules) {
   fuzz_testing::expectCorpusKeepsTheRules(
       std::string(VANTORIX_SOURCE_DIR) + "/tests/fuzz/corpus/replay_file", 6,
       [](const std::string& bytes) {
+        using namespace replay_file_fuzz;
         return violationsOf(
             Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
       });

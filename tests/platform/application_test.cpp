@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "platform/keys.h"
 #include "platform/timers.h"
 
 namespace {
@@ -65,4 +68,36 @@ TEST(Application, TimerTicksRunOnTheLoopAndAFailingTickStopsTheBurst) {
   application.RunTimers(form, 0.1001);
   EXPECT_EQ(ticks, 6);
   EXPECT_EQ(application.Messages().Shown().size(), 1u);
+}
+
+namespace {
+
+// Each key the form hears, and whether it went down.
+struct KeyLog : TForm {
+  void FormKeyDown(std::uint16_t key) override { log.emplace_back(key, true); }
+  void FormKeyUp(std::uint16_t key) override { log.emplace_back(key, false); }
+  std::vector<std::pair<std::uint16_t, bool>> log;
+};
+
+}  // namespace
+
+TEST(Application, ALeftOrRightModifierGoesDownAndUpAsItselfAndAsTheSharedKey) {
+  TApplication application(true);
+  KeyLog form;
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = SDLK_LCTRL;
+    SDL_PushEvent(&event);
+  }
+  SDL_Event other{};
+  other.type = SDL_KEYDOWN;
+  other.key.keysym.sym = SDLK_w;
+  SDL_PushEvent(&other);
+  application.ProcessMessages(form);
+  const std::vector<std::pair<std::uint16_t, bool>> expected{
+      {vk::LeftControl, true}, {vk::Control, true}, {vk::LeftControl, false},
+      {vk::Control, false},    {'W', true},
+  };
+  EXPECT_EQ(form.log, expected) << "the one key's own code first, then the shared one";
 }

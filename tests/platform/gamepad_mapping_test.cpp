@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -13,6 +15,9 @@
 namespace platform {
 void PrintTo(const KeyChange& change, std::ostream* out) {
   *out << (change.down ? "down " : "up ") << change.key;
+}
+void PrintTo(const Gamepads::CapturedPress& press, std::ostream* out) {
+  *out << "pad " << press.pad << " part " << press.part << (press.back ? " (Back)" : "");
 }
 }  // namespace platform
 
@@ -220,4 +225,92 @@ TEST_F(GamepadMapping, RebindingAPartChangesTheKeyOfItsNextPress) {
   EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, false, PadContext::Menus), kNothing);
   EXPECT_EQ(Gamepads::defaultBindings().menus[Gamepads::ButtonB], vk::Escape)
       << "the defaults stay the game's keys";
+}
+
+// While a race is driven each pad may stand for its own player's keys: the
+// pad plugged in first for the first player, the next for the second. The
+// menus keep the keys every pad shares.
+TEST_F(GamepadMapping, WhileDrivingEachPadTakesTheKeysOfItsPlace) {
+  pads.drivingKey = [](std::size_t pad, Gamepads::Part part) -> std::uint16_t {
+    if (part != Gamepads::ButtonA)
+      return 0;
+    return pad == 0 ? vk::Up : 'W';
+  };
+  // Both pads plugged in, in their order, before either is pressed.
+  button(SDL_CONTROLLER_BUTTON_GUIDE, false, PadContext::Menus, kPad);
+  button(SDL_CONTROLLER_BUTTON_GUIDE, false, PadContext::Menus, kOtherPad);
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true, PadContext::Driving, kOtherPad), down('W'))
+      << "the later pad is the second, whichever speaks first";
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true, PadContext::Driving, kPad), down(vk::Up));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, false, PadContext::Driving, kOtherPad), up('W'));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, false, PadContext::Driving, kPad), up(vk::Up));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true, PadContext::Driving), kNothing)
+      << "a part its player left unbound";
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true, PadContext::Menus, kOtherPad), down(vk::Return));
+}
+
+TEST_F(GamepadMapping, TheLeftShoulderIsAPartOfItsOwn) {
+  pads.bindings.driving[Gamepads::LeftShoulder] = vk::Control;
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true, PadContext::Driving),
+            down(vk::Control));
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false, PadContext::Driving),
+            up(vk::Control));
+}
+
+// A player choosing a button: the press is kept, not turned into a key, and
+// the part it came from lets go of nothing.
+TEST_F(GamepadMapping, ACapturedPressNamesItsPadAndPartAndPressesNoKey) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<KeyChange>(GamepadMapping&)> press;
+    std::function<std::vector<KeyChange>(GamepadMapping&)> release;
+    Gamepads::CapturedPress expected;
+  };
+  const Case cases[] = {
+      {"B on the first pad",
+       [](GamepadMapping& t) { return t.button(SDL_CONTROLLER_BUTTON_B, true); },
+       [](GamepadMapping& t) { return t.button(SDL_CONTROLLER_BUTTON_B, false); },
+       {0, Gamepads::ButtonB, false}},
+      {"the left trigger of the second pad",
+       [](GamepadMapping& t) {
+         auto changes = t.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 20000, kOtherPad);
+         // Pressed further: still the one press, and still no key.
+         auto more = t.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, kOtherPad);
+         changes.insert(changes.end(), more.begin(), more.end());
+         return changes;
+       },
+       [](GamepadMapping& t) { return t.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0, kOtherPad); },
+       {1, Gamepads::LeftTrigger, false}},
+      {"the stick pushed left",
+       [](GamepadMapping& t) { return t.axis(SDL_CONTROLLER_AXIS_LEFTX, -32768); },
+       [](GamepadMapping& t) { return t.axis(SDL_CONTROLLER_AXIS_LEFTX, 0); },
+       {0, Gamepads::StickLeft, false}},
+      {"Back, the way out",
+       [](GamepadMapping& t) { return t.button(SDL_CONTROLLER_BUTTON_BACK, true); },
+       [](GamepadMapping& t) { return t.button(SDL_CONTROLLER_BUTTON_BACK, false); },
+       {0, Gamepads::PartCount, true}},
+  };
+  // Both pads known, in their order, before the cases start.
+  button(SDL_CONTROLLER_BUTTON_GUIDE, false, PadContext::Menus, kPad);
+  button(SDL_CONTROLLER_BUTTON_GUIDE, false, PadContext::Menus, kOtherPad);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pads.captureNextPress();
+    EXPECT_TRUE(pads.capturing());
+    EXPECT_EQ(c.press(*this), kNothing);
+    EXPECT_FALSE(pads.capturing()) << "one press only";
+    EXPECT_EQ(pads.takeCaptured(), c.expected);
+    EXPECT_EQ(pads.takeCaptured(), std::nullopt) << "taken once";
+    EXPECT_EQ(c.release(*this), kNothing);
+  }
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true), down(vk::Escape)) << "the next press is a key";
+}
+
+TEST_F(GamepadMapping, AStoppedCaptureKeepsNothingAndThePadWorksTheMenuAgain) {
+  pads.captureNextPress();
+  pads.stopCapture();
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true), down(vk::Return));
+  EXPECT_EQ(pads.takeCaptured(), std::nullopt);
+  EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_BACK, true), kNothing)
+      << "Back stands for no key outside a capture";
 }

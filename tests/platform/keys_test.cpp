@@ -36,3 +36,20 @@ TEST(Keys, NamedLetterKeysAreTheCodesOfTheirKeys) {
     EXPECT_EQ(platform::virtualKeyOf(key), code) << SDL_GetKeyName(key);
   }
 }
+
+TEST(Keys, EachShiftCtrlAndAltAlsoHasACodeOfItsOwn) {
+  const std::pair<SDL_Keycode, std::uint16_t> cases[] = {
+      {SDLK_LSHIFT, vk::LeftShift},
+      {SDLK_RSHIFT, vk::RightShift},
+      {SDLK_LCTRL, vk::LeftControl},
+      {SDLK_RCTRL, vk::RightControl},
+      {SDLK_LALT, vk::LeftMenu},
+      {SDLK_RALT, vk::RightMenu},
+      {SDLK_a, 0},
+      {SDLK_SPACE, 0},
+      {SDLK_CAPSLOCK, 0},
+  };
+  for (auto [key, code] : cases) {
+    EXPECT_EQ(platform::sidedKeyOf(key), code) << SDL_GetKeyName(key);
+  }
+}

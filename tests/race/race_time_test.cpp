@@ -6,7 +6,7 @@
 
 namespace {
 
-TRaceTime T(int minutes, int seconds, int hundredths) {
+TRaceTime RaceTimeOf(int minutes, int seconds, int hundredths) {
   return {hundredths, seconds, minutes};
 }
 
@@ -32,21 +32,22 @@ TEST_P(IsNotFasterCases, ComparesMinutesThenSecondsThenHundredths) {
   EXPECT_EQ(text(b), text(c.b));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IsNotFasterCases,
-                         testing::Values(CompareCase{T(0, 41, 15), T(0, 41, 15), true},
-                                         CompareCase{T(1, 0, 0), T(0, 59, 99), true},
-                                         CompareCase{T(0, 59, 99), T(1, 0, 0), false},
-                                         // A larger unit decides before the smaller ones.
-                                         CompareCase{T(2, 0, 0), T(1, 59, 99), true},
-                                         CompareCase{T(1, 59, 99), T(2, 0, 0), false},
-                                         CompareCase{T(0, 41, 14), T(0, 41, 15), false},
-                                         CompareCase{T(0, 41, 16), T(0, 41, 15), true},
-                                         CompareCase{T(0, 30, 99), T(0, 31, 0), false},
-                                         // Against no time, any real time is faster.
-                                         CompareCase{T(0, 41, 15), NoTime, false},
-                                         CompareCase{T(999, 59, 99), NoTime, false},
-                                         CompareCase{NoTime, NoTime, true},
-                                         CompareCase{NoTime, T(5, 0, 0), true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsNotFasterCases,
+    testing::Values(CompareCase{RaceTimeOf(0, 41, 15), RaceTimeOf(0, 41, 15), true},
+                    CompareCase{RaceTimeOf(1, 0, 0), RaceTimeOf(0, 59, 99), true},
+                    CompareCase{RaceTimeOf(0, 59, 99), RaceTimeOf(1, 0, 0), false},
+                    // A larger unit decides before the smaller ones.
+                    CompareCase{RaceTimeOf(2, 0, 0), RaceTimeOf(1, 59, 99), true},
+                    CompareCase{RaceTimeOf(1, 59, 99), RaceTimeOf(2, 0, 0), false},
+                    CompareCase{RaceTimeOf(0, 41, 14), RaceTimeOf(0, 41, 15), false},
+                    CompareCase{RaceTimeOf(0, 41, 16), RaceTimeOf(0, 41, 15), true},
+                    CompareCase{RaceTimeOf(0, 30, 99), RaceTimeOf(0, 31, 0), false},
+                    // Against no time, any real time is faster.
+                    CompareCase{RaceTimeOf(0, 41, 15), NoTime, false},
+                    CompareCase{RaceTimeOf(999, 59, 99), NoTime, false},
+                    CompareCase{NoTime, NoTime, true},
+                    CompareCase{NoTime, RaceTimeOf(5, 0, 0), true}));
 
 struct AdvanceCase {
   TRaceTime before;
@@ -63,12 +64,15 @@ TEST_P(AdvanceHundredthCases, CarriesIntoSecondsAndMinutes) {
   EXPECT_EQ(t.Hundredths, GetParam().after.Hundredths);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdvanceHundredthCases,
-    testing::Values(AdvanceCase{T(0, 0, 0), T(0, 0, 1)}, AdvanceCase{T(0, 0, 98), T(0, 0, 99)},
-                    AdvanceCase{T(0, 0, 99), T(0, 1, 0)}, AdvanceCase{T(0, 58, 99), T(0, 59, 0)},
-                    AdvanceCase{T(0, 59, 99), T(1, 0, 0)}, AdvanceCase{T(12, 59, 99), T(13, 0, 0)},
-                    AdvanceCase{T(999, 59, 99), T(1000, 0, 0)}));
+INSTANTIATE_TEST_SUITE_P(Cases, AdvanceHundredthCases,
+                         testing::Values(AdvanceCase{RaceTimeOf(0, 0, 0), RaceTimeOf(0, 0, 1)},
+                                         AdvanceCase{RaceTimeOf(0, 0, 98), RaceTimeOf(0, 0, 99)},
+                                         AdvanceCase{RaceTimeOf(0, 0, 99), RaceTimeOf(0, 1, 0)},
+                                         AdvanceCase{RaceTimeOf(0, 58, 99), RaceTimeOf(0, 59, 0)},
+                                         AdvanceCase{RaceTimeOf(0, 59, 99), RaceTimeOf(1, 0, 0)},
+                                         AdvanceCase{RaceTimeOf(12, 59, 99), RaceTimeOf(13, 0, 0)},
+                                         AdvanceCase{RaceTimeOf(999, 59, 99),
+                                                     RaceTimeOf(1000, 0, 0)}));
 
 TEST(AdvanceHundredth, SixThousandTicksAreOneMinute) {
   TRaceTime t{};
@@ -81,18 +85,18 @@ TEST(AdvanceHundredth, SixThousandTicksAreOneMinute) {
 }
 
 TEST(FormatRaceTime, PadsSecondsAndHundredthsButNotMinutes) {
-  EXPECT_EQ(text(T(1, 5, 7)), "1:05:07");
-  EXPECT_EQ(text(T(12, 0, 9)), "12:00:09");
-  EXPECT_EQ(text(T(0, 0, 0)), "0:00:00");
-  EXPECT_EQ(text(T(0, 59, 99)), "0:59:99");
-  EXPECT_EQ(text(T(123, 10, 10)), "123:10:10");
+  EXPECT_EQ(text(RaceTimeOf(1, 5, 7)), "1:05:07");
+  EXPECT_EQ(text(RaceTimeOf(12, 0, 9)), "12:00:09");
+  EXPECT_EQ(text(RaceTimeOf(0, 0, 0)), "0:00:00");
+  EXPECT_EQ(text(RaceTimeOf(0, 59, 99)), "0:59:99");
+  EXPECT_EQ(text(RaceTimeOf(123, 10, 10)), "123:10:10");
   EXPECT_EQ(text(NoTime), "1000:00:00");
 }
 
 TEST(FormatRaceTime, OutOfRangeFieldsAreWrittenWhole) {
   // Times read from a damaged save file reach the screens unchanged.
-  EXPECT_EQ(text(T(2147483647, 100, 100)), "2147483647:100:100");
-  EXPECT_EQ(text(T(-1, -5, -7)), "-1:-5:-7");
+  EXPECT_EQ(text(RaceTimeOf(2147483647, 100, 100)), "2147483647:100:100");
+  EXPECT_EQ(text(RaceTimeOf(-1, -5, -7)), "-1:-5:-7");
 }
 
 }  // namespace
