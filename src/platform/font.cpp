@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/color_channel.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -65,10 +66,6 @@ namespace {
 constexpr std::size_t kTextCacheSize = 96;
 const SDL_Color kWhite{255, 255, 255, 255};
 
-Uint8 channel(int value) {
-  return static_cast<Uint8>(std::clamp(value, 0, 255));
-}
-
 }  // namespace
 
 void TOmegaFont::SetFont(std::string_view family, int size, bool bold, bool italic) {
@@ -121,8 +118,9 @@ void TOmegaFont::TextOut(std::string_view text, int x, int y) {
   const CachedText* entry = render(text);
   if (entry == nullptr)
     return;
-  SDL_SetTextureColorMod(entry->texture.get(), channel(red_), channel(green_), channel(blue_));
-  SDL_SetTextureAlphaMod(entry->texture.get(), channel(alpha_));
+  SDL_SetTextureColorMod(entry->texture.get(), platform::colorChannel(red_),
+                         platform::colorChannel(green_), platform::colorChannel(blue_));
+  SDL_SetTextureAlphaMod(entry->texture.get(), platform::colorChannel(alpha_));
   const SDL_Rect target{x, y, entry->w, entry->h};
   SDL_RenderCopy(screen_->Renderer(), entry->texture.get(), nullptr, &target);
 }
@@ -199,8 +197,9 @@ void TOmegaBitmapFont::TextOut(std::string_view text, int x, int y) const {
     const Glyph& glyph =
         glyphs_[static_cast<unsigned char>(c) - static_cast<unsigned char>(first_)];
     if (glyph.texture) {
-      SDL_SetTextureColorMod(glyph.texture.get(), channel(red_), channel(green_), channel(blue_));
-      SDL_SetTextureAlphaMod(glyph.texture.get(), channel(alpha_));
+      SDL_SetTextureColorMod(glyph.texture.get(), platform::colorChannel(red_),
+                             platform::colorChannel(green_), platform::colorChannel(blue_));
+      SDL_SetTextureAlphaMod(glyph.texture.get(), platform::colorChannel(alpha_));
       const SDL_Rect target{pen, y, glyph.w, glyph.h};
       SDL_RenderCopy(screen_->Renderer(), glyph.texture.get(), nullptr, &target);
     }

@@ -9,14 +9,11 @@
 #include <thread>
 
 #include "platform/ascii_text.h"
+#include "platform/color_channel.h"
 #include "platform/picture_list.h"
 #include "platform/screen.h"
 
 namespace {
-
-Uint8 channel(int value) {
-  return static_cast<Uint8>(std::clamp(value, 0, 255));
-}
 
 std::vector<bool> opaqueFramesOf(SDL_Surface& picture, const platform::FrameGrid& grid) {
   const SDL_PixelFormat& format = *picture.format;
@@ -100,8 +97,9 @@ void TOmegaImage::Draw(int pattern, float x, float y, const TDrawParams& params)
                          drawW, drawH};
   const SDL_FPoint centre{pivotX * params.ScaleX, pivotY * params.ScaleY};
   SDL_Texture* texture = texture_.get();
-  SDL_SetTextureColorMod(texture, channel(params.Red), channel(params.Green), channel(params.Blue));
-  SDL_SetTextureAlphaMod(texture, channel(params.Alpha));
+  SDL_SetTextureColorMod(texture, platform::colorChannel(params.Red),
+                         platform::colorChannel(params.Green), platform::colorChannel(params.Blue));
+  SDL_SetTextureAlphaMod(texture, platform::colorChannel(params.Alpha));
   // An opaque frame drawn whole, straight and at full strength replaces
   // what lies under it, exactly as blending it would: copied without the
   // blend it costs a fraction, on the software renderer above all, and the

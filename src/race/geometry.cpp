@@ -4,9 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "race/angles.h"
+
 namespace {
 
-constexpr double DegreesPerRadian = 57.295779513082320877;
 constexpr double InsideAngleSum = 355.0;
 
 struct Direction {
