@@ -169,15 +169,17 @@ std::string printableName(const std::string& name) {
   return escapeForLog(name);
 }
 
-InputFigures inputFiguresOf(const TReplay& replay) {
+InputFigures inputFiguresOf(const TReplay& replay, std::optional<std::uint32_t> playerFinish) {
   InputFigures figures;
   figures.frames = static_cast<std::int32_t>(replay.Frames);
+  const std::uint32_t clockEnd = std::min(replay.Frames, playerFinish.value_or(replay.Frames));
   KeyWatch keys;
   ClockWatch clock;
   std::uint16_t input = 0;
   for (const TReplayRecord& record : replay.Records) {
     if (record.Kind == TReplayRecordKind::Clock) {
-      clock.take(record.Value, record.Frame);
+      if (record.Frame < clockEnd)
+        clock.take(record.Value, record.Frame);
       continue;
     }
     // What the frame before this one left of the last input: its releases
@@ -187,7 +189,7 @@ InputFigures inputFiguresOf(const TReplay& replay) {
     keys.take(bits, left, record.Frame);
     input = bits;
   }
-  clock.countLimitFrames(replay.Frames);
+  clock.countLimitFrames(clockEnd);
   figures.keyChanges = keys.changes;
   figures.shortestPress = keys.shortest;
   figures.clockAtLimitFrames = clock.atLimitFrames;

@@ -33,7 +33,12 @@ class TRaceWorld;
 
 namespace scoreserver {
 
-InputFigures inputFiguresOf(const TReplay& replay);
+// The clock's figures count up to the player's finish when it is given:
+// after it the clock may stand (the race screen stops it once every car is
+// in, a pause after the finish leaves it stopped), which is neither a pause
+// nor a clock held at its limit.
+InputFigures inputFiguresOf(const TReplay& replay,
+                            std::optional<std::uint32_t> playerFinish = std::nullopt);
 
 // Key changes a second over the replay's frames.
 double keyChangesPerSecond(const InputFigures& figures);

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "leaderboard_page.h"
@@ -67,8 +68,11 @@ ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
   options.MostFrames = mostFramesForLaps(replay.Laps);
   const auto deadline = threadProcessorTime() + budget;
   LapTimer laps;
+  std::optional<std::uint32_t> playerFinish;
   options.AfterFrame = [&, frames = 0u](const TRaceWorld& world) mutable {
     laps.afterFrame(world);
+    if (!playerFinish && world.PlayerFinished)
+      playerFinish = world.RaceFrame;
     // The clock is read every 64 frames: a frame's rules cost far less than
     // reading it each time would.
     if (++frames % 64 != 0)
@@ -100,7 +104,7 @@ ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
   time.bestLap = static_cast<std::int32_t>(hundredthsOf(race.BestLap));
   time.replay = upload.bytes;
   time.lapTimes = laps.lapTimes();
-  time.figures = inputFiguresOf(replay);
+  time.figures = inputFiguresOf(replay, playerFinish);
   if (store.storeVerified(time, now) == SubmitOutcome::NameTaken) {
     return refusal(403,
                    "the name belongs to another installation: its key is not the one that "

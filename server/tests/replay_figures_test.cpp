@@ -99,6 +99,27 @@ TEST(ReplayFigures, AreCountedFromTheRecords) {
   }
 }
 
+// After the player's finish the clock may stand, as the race screen stops it
+// once every car is in: its lead then falls frame by frame, which counted
+// would look like a pause a frame and a clock far past its limit.
+TEST(ReplayFigures, TheClockCountsOnlyUntilThePlayersFinish) {
+  TReplay replay;
+  replay.Frames = 1500;
+  const std::uint32_t finish = 1350;
+  replay.Records.push_back(clockAt(600, 1));
+  std::int32_t lead = 1;
+  for (std::uint32_t frame = finish; frame < replay.Frames; ++frame) {
+    const auto standing =
+        static_cast<std::int32_t>(1 - (NominalClockTicks(frame) - NominalClockTicks(finish)));
+    if (standing != lead)
+      replay.Records.push_back(clockAt(frame, lead = standing));
+  }
+  EXPECT_EQ(inputFiguresOf(replay, finish), (InputFigures{1500, 0, InputFigures::NoPress, 0, 0}));
+  const InputFigures unbounded = inputFiguresOf(replay);
+  EXPECT_GT(unbounded.pauses, 100) << "without the finish, each tick the clock stood is a pause";
+  EXPECT_GT(unbounded.clockAtLimitFrames, 0);
+}
+
 TEST(ReplayFigures, AreGivenASecondAndAsAShareOfTheRace) {
   const InputFigures figures{1800, 60, 3, 775, 2};
   EXPECT_DOUBLE_EQ(keyChangesPerSecond(figures), 3.0);
