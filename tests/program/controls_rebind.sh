@@ -13,6 +13,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 rm -rf "$shots" && mkdir -p "$shots"
 folder=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/game_window.sh"
 begin_game_session "$folder"
 fail() { echo "FAILED at $1"; exit 1; }
 
@@ -22,57 +23,13 @@ rm -f "$folder/Config.cfg" "$folder/Configdat.cfg" "$folder/Controls.cfg"
 cp "$fixtures/config_three_players.cfg" "$folder/Config.cfg"
 
 start_xvfb || fail "Xvfb did not start"
-mkdir -p "$folder/.bin"
-printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
-chmod +x "$folder/.bin/xdg-open"
-export PATH="$folder/.bin:$PATH"
+stub_xdg_open "$folder"
 
 cd "$folder"
 SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
 game=$!
 
-window=
-for _ in $(seq 1 600); do
-  window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$X
-top=$Y
-
-shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
-mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
-# How much redder than blue a rectangle is, on average (-1 to 1).
-redness() { convert "$shots/$1.png" +repage -crop "$2" -format '%[fx:mean.r-mean.b]' info:; }
-brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-same() {
-  [[ "$(convert "$shots/$1.png" +repage -crop "$3" -format '%#' info:)" == \
-    "$(convert "$shots/$2.png" +repage -crop "$3" -format '%#' info:)" ]]
-}
-key() { xdotool key --window "$window" "$@"; }
-waitfor() {
-  local limit=$1
-  shift
-  for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-settle() {
-  local region=$1 before= now until=$((SECONDS + 5))
-  while ((SECONDS < until)); do
-    shot settling
-    now=$(convert "$shots/settling.png" +repage -crop "$region" -format '%#' info:)
-    [[ "$now" == "$before" ]] && return 0
-    before=$now
-    sleep 0.25
-  done
-  return 0
-}
-alive() {
-  kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
-  ! grep -q '^Vantorix: ' "$shots/game.log" || fail "$1: $(grep '^Vantorix: ' "$shots/game.log" | head -n1)"
-}
+find_game_window
 
 # The controls screen on the surface: the accelerator's key cell (the first
 # row), the left steering's (the third), and the box of lines under the table.

@@ -18,6 +18,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 rm -rf "$shots" && mkdir -p "$shots"
 folder=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/game_window.sh"
 begin_game_session "$folder"
 fail() { echo "FAILED at $1"; exit 1; }
 
@@ -27,10 +28,7 @@ rm -f "$folder/Config.cfg" "$folder/Configdat.cfg"
 
 start_xvfb || fail "Xvfb did not start"
 # The game opens its web page in a browser when it ends; not in a test.
-mkdir -p "$folder/.bin"
-printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
-chmod +x "$folder/.bin/xdg-open"
-export PATH="$folder/.bin:$PATH"
+stub_xdg_open "$folder"
 
 cd "$folder"
 [[ "$mode" == keys ]] && xdotool mousemove 1023 767
@@ -38,53 +36,12 @@ SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
 game=$!
 
 # A busy machine can take a while to start the program.
-window=
-for _ in $(seq 1 600); do
-  window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$X
-top=$Y
+find_game_window
 
-shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
-# Mean brightness of a rectangle of a screenshot, 0 to 1. A screenshot keeps
-# the window's place on the display as its page offset, which -crop would
-# count from: +repage drops it, so the rectangle is the window's own.
-mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
-# The share of red in a rectangle: a lit button is orange, the others blue.
-redness() { convert "$shots/$1.png" +repage -crop "$2" -format '%[fx:mean.r - mean.b]' info:; }
-brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 click() {
   xdotool mousemove --window "$window" "$1" "$2"
   sleep 0.2
   xdotool click 1
-}
-key() { xdotool key --window "$window" "$@"; }
-# Waits up to $1 seconds for a condition command to succeed.
-waitfor() {
-  local limit=$1
-  shift
-  for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-# Waits until a rectangle of the window shows the same in two shots a
-# quarter of a second apart. A panel takes no keys while it slides in, and a
-# busy machine (the suite runs in parallel) draws the slide slower than a
-# fixed pause allows: a key sent too soon was lost. At most 5 s, and never a
-# failure of its own: the steps after it check what they need.
-settle() {
-  local region=$1 before= now until=$((SECONDS + 5))
-  while ((SECONDS < until)); do
-    shot settling
-    now=$(convert "$shots/settling.png" +repage -crop "$region" -format '%#' info:)
-    [[ "$now" == "$before" ]] && return 0
-    before=$now
-    sleep 0.25
-  done
-  return 0
 }
 # The highlight a key moved, as the next frames show it: up to 5 s for the
 # red of the lit button $2 to stand above that of $3 in shot $1.
@@ -93,12 +50,6 @@ lit() {
   lit_now() { shot "$name" && brighter "$(redness "$name" "$on")" "$(redness "$name" "$off")"; }
   waitfor 5 lit_now
 }
-alive() {
-  kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
-  # Every message box the game shows is also written to its error stream.
-  ! grep -q '^Vantorix: ' "$shots/game.log" || fail "$1: $(grep '^Vantorix: ' "$shots/game.log" | head -n1)"
-}
-lines() { [[ -f "$1" ]] && tr -cd '\n' <"$1" | wc -c || echo 0; }
 
 # The logo fades in and cannot be skipped.
 logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }

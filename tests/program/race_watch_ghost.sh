@@ -18,6 +18,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 rm -rf "$shots" && mkdir -p "$shots"
 folder=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/game_window.sh"
 begin_game_session "$folder"
 server=
 end_all() {
@@ -33,10 +34,8 @@ fail() { echo "FAILED at $1"; exit 1; }
 cp -r "$(dirname "$program")"/. "$folder"/
 rm -f "$folder/Config.cfg" "$folder/Configdat.cfg" "$folder/Online.cfg"
 rm -rf "$folder/Replays"
-mkdir -p "$folder/.bin" "$folder/.server"
-printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
-chmod +x "$folder/.bin/xdg-open"
-export PATH="$folder/.bin:$PATH"
+mkdir -p "$folder/.server"
+stub_xdg_open "$folder"
 
 # The score server, verifying replays with this game folder's tracks.
 "$server_program" --address 127.0.0.1 --port 0 --database "$folder/.server/scores.db" \
@@ -55,34 +54,10 @@ start_xvfb || fail "Xvfb did not start"
 cd "$folder"
 xdotool mousemove 1023 767
 
-window=
 start_game() {
   env "$@" SDL_AUDIODRIVER=dummy ./vantorix >>"$shots/game.log" 2>&1 &
   game=$!
-  window=
-  for _ in $(seq 1 600); do
-    window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  left=$X
-  top=$Y
-}
-shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
-mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
-brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-key() { xdotool key --window "$window" "$@"; }
-waitfor() {
-  local limit=$1
-  shift
-  for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-alive() {
-  kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
-  ! grep -q '^Vantorix: ' "$shots/game.log" || fail "$1: $(grep '^Vantorix: ' "$shots/game.log" | head -n1)"
+  find_game_window
 }
 menu_up() { shot "$1"; brighter "$(mean "$1" 200x260+575+270)" 0.12; }
 track_in() { shot "$1"; brighter "$(mean "$1" 150x120+400+360)" 0.08; }

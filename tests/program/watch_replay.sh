@@ -15,48 +15,23 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 rm -rf "$shots" && mkdir -p "$shots"
 folder=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/game_window.sh"
 begin_game_session "$folder"
 fail() { echo "FAILED at $1"; exit 1; }
 
 cp -r "$(dirname "$program")"/. "$folder"/
 rm -f "$folder/Config.cfg" "$folder/Configdat.cfg"
-mkdir -p "$folder/Replays" "$folder/.bin"
+mkdir -p "$folder/Replays"
 (cd "$folder" && "$tool" record --track 1 --car 1 --laps 2 --seed 7 --autopilot "Replays/track1-best.vxr") \
   >"$shots/record.txt" || fail "recording the best race"
-printf '#!/bin/sh\nexit 0\n' >"$folder/.bin/xdg-open"
-chmod +x "$folder/.bin/xdg-open"
-export PATH="$folder/.bin:$PATH"
+stub_xdg_open "$folder"
 start_xvfb || fail "Xvfb did not start"
 
 cd "$folder"
 xdotool mousemove 1023 767
 SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
 game=$!
-window=
-for _ in $(seq 1 600); do
-  window=$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n1)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "the window never opened$(why_no_window)"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$X
-top=$Y
-
-shot() { import -window root -crop "800x600+${left}+${top}" "$shots/$1.png"; }
-mean() { convert "$shots/$1.png" +repage -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
-brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-key() { xdotool key --window "$window" "$@"; }
-waitfor() {
-  local limit=$1
-  shift
-  for _ in $(seq 1 $((limit * 5))); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-alive() {
-  kill -0 "$game" 2>/dev/null || fail "the game ended early ($1)"
-  ! grep -q '^Vantorix: ' "$shots/game.log" || fail "$1: $(grep '^Vantorix: ' "$shots/game.log" | head -n1)"
-}
+find_game_window
 
 logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
 waitfor 30 logo_in || fail "the logo"
