@@ -206,6 +206,20 @@ std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries,
   return page;
 }
 
+namespace {
+
+// A board entry's rank, name and times, the fields every answer about it
+// starts with.
+std::string entryTimesJson(const TrackBoardEntry& entry) {
+  return "\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + jsonString(entry.name) +
+         ",\"race_time\":" + jsonString(raceTimeText(entry.raceTime)) +
+         ",\"race_hundredths\":" + std::to_string(entry.raceTime) +
+         ",\"best_lap\":" + jsonString(raceTimeText(entry.bestLap)) +
+         ",\"best_lap_hundredths\":" + std::to_string(entry.bestLap);
+}
+
+}  // namespace
+
 std::string trackBoardsJson(const std::vector<TrackBoard>& boards) {
   std::string json = "{\"tracks\":[";
   for (std::size_t b = 0; b < boards.size(); ++b) {
@@ -219,11 +233,7 @@ std::string trackBoardsJson(const std::vector<TrackBoard>& boards) {
       const TrackBoardEntry& entry = board.entries[i];
       if (i > 0)
         json += ",";
-      json += "{\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + jsonString(entry.name) +
-              ",\"race_time\":" + jsonString(raceTimeText(entry.raceTime)) +
-              ",\"race_hundredths\":" + std::to_string(entry.raceTime) +
-              ",\"best_lap\":" + jsonString(raceTimeText(entry.bestLap)) +
-              ",\"best_lap_hundredths\":" + std::to_string(entry.bestLap) +
+      json += "{" + entryTimesJson(entry) +
               ",\"submitted\":" + jsonString(formatTime(entry.submittedAt, "%Y-%m-%dT%H:%M:%SZ")) +
               ",\"replay_id\":" + replayIdJson(entry) + "}";
     }
@@ -245,11 +255,7 @@ std::string trackReplaysJson(const TrackBoard& board) {
     const TrackBoardEntry& entry = board.entries[i];
     if (i > 0)
       json += ",";
-    json += "{\"rank\":" + std::to_string(entry.rank) + ",\"name\":" + jsonString(entry.name) +
-            ",\"race_time\":" + jsonString(raceTimeText(entry.raceTime)) +
-            ",\"race_hundredths\":" + std::to_string(entry.raceTime) +
-            ",\"best_lap\":" + jsonString(raceTimeText(entry.bestLap)) +
-            ",\"best_lap_hundredths\":" + std::to_string(entry.bestLap) + ",\"lap_hundredths\":[";
+    json += "{" + entryTimesJson(entry) + ",\"lap_hundredths\":[";
     for (std::size_t lap = 0; lap < entry.lapTimes.size(); ++lap)
       json += (lap > 0 ? "," : "") + std::to_string(entry.lapTimes[lap]);
     json += "],\"submitted\":" + jsonString(formatTime(entry.submittedAt, "%Y-%m-%dT%H:%M:%SZ")) +
