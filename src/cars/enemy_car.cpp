@@ -56,12 +56,12 @@ TOpponentStyle opponentStyleOf(TDifficulty difficulty) {
   switch (difficulty) {
     case TDifficulty::Easy:
       // Less power than Normal's, braking sooner for the bends, and the
-      // steering late by a fraction of a second: the car wanders off its
+      // steering three frames late: the car wanders off its
       // line and loses time in every bend.
-      style.ThrustFactor = 1.0;
+      style.ThrustFactor = 0.95;
       style.BendSpeed = 1.6;
       style.SharpBendSpeed = 0.8;
-      style.ReactionFrames = 6;
+      style.ReactionFrames = 3;
       break;
     case TDifficulty::Hard:
       // More power, braking later, and turning for the next waypoint
