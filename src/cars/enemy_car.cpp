@@ -56,8 +56,8 @@ TOpponentStyle opponentStyleOf(TDifficulty difficulty) {
   switch (difficulty) {
     case TDifficulty::Easy:
       // Less power than Normal's, braking sooner for the bends, and the
-      // steering three frames late: the car wanders off its
-      // line and loses time in every bend.
+      // steering three frames late: the car wanders off its line and loses
+      // time in every bend. A longer lag gets it stuck in the hairpins.
       style.ThrustFactor = 0.95;
       style.BendSpeed = 1.6;
       style.SharpBendSpeed = 0.8;
