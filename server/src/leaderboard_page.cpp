@@ -167,7 +167,8 @@ std::string leaderboardHtml(const std::vector<LeaderboardEntry>& entries,
   }
   page +=
       "<h2>Track times</h2>\n<p class=\"lead\">Verified: the server ran each race again "
-      "from its replay.</p>\n";
+      "from its replay. Every time here was raced against the opponents on Normal; races on "
+      "Easy or Hard are not listed.</p>\n";
   if (tracks.empty())
     page += "<p class=\"empty\">No verified times yet. Beat your best on a track!</p>\n";
   for (const TrackBoard& board : tracks) {

@@ -91,6 +91,17 @@ ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
   if (const auto* refused = std::get_if<TReplayRefusal>(&run))
     return refusal(400, "the replay cannot be verified: " + refused->Reason);
   const TVerifiedRace& race = std::get<TVerifiedRace>(run);
+  // The race was run at its own difficulty, so the answer can say what it
+  // found; but a board compares times against the same opponents, and the
+  // boards are Normal's.
+  if (replay.Difficulty != TDifficulty::Normal) {
+    const std::string found =
+        race.Finished ? "the server's run of it finished in " + FormatRaceTime(race.RaceTime)
+                      : "the player did not finish it";
+    return refusal(422, "the race was raced on " + std::string(difficultyName(replay.Difficulty)) +
+                            " (" + found +
+                            "): the boards hold times raced on Normal only, nothing was stored");
+  }
   if (!race.Finished)
     return refusal(422, "the player did not finish the race in the replay, nothing was stored");
 

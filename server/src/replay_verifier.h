@@ -60,11 +60,12 @@ struct VerifierLimits {
 // may hold.
 std::uint32_t mostFramesForLaps(int laps);
 
-// Runs the upload again and stores its times when the player finished. The
-// refusals: 400 not a replay (or one of other rules or a track not the
-// game's), 422 the player did not finish or the re-run ran past its budget,
-// 403 the name belongs to another key. Throws StorageProblem when the store
-// cannot take the time.
+// Runs the upload again, at the difficulty it was raced at, and stores its
+// times when the player finished on Normal. The refusals: 400 not a replay
+// (or one of other rules or a track not the game's), 422 a race on Easy or
+// Hard (the boards hold Normal's times alone), the player did not finish or
+// the re-run ran past its budget, 403 the name belongs to another key. Throws StorageProblem when
+// the store cannot take the time.
 ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
                            const ReplayUpload& upload, std::int64_t now,
                            std::chrono::milliseconds budget,

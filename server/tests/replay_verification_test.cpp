@@ -247,6 +247,38 @@ TEST_P(ReplayVerification, RefusedReplaysSayWhyAndStoreNothing) {
   EXPECT_TRUE(server.store().trackBoards(10).empty());
 }
 
+// A race on Easy or Hard is run again at its own difficulty, and the
+// refusal says what that run found; the boards hold times raced on Normal
+// alone, so nothing is stored, and the page says so.
+TEST_P(ReplayVerification, ARaceOnEasyOrHardIsRunAtItsDifficultyAndRefused) {
+  for (const TDifficulty difficulty : {TDifficulty::Easy, TDifficulty::Hard}) {
+    SCOPED_TRACE(std::string(difficultyName(difficulty)));
+    std::optional<TAutopilot> pilot;
+    const TReplay race = runner().record(
+        0, 0, 777,
+        [&pilot](TRaceWorld& world) {
+          if (!pilot)
+            pilot.emplace(world);
+          return pilot->Step();
+        },
+        MostReplayFrames, 1, difficulty);
+    ASSERT_TRUE(race.Result.Finished);
+    const Answer answer = send("Ann", bytesOf(race), ann);
+    EXPECT_EQ(answer.status, 422) << answer.body;
+    EXPECT_EQ(answer.body, "the race was raced on " + std::string(difficultyName(difficulty)) +
+                               " (the server's run of it finished in " +
+                               FormatRaceTime(raceTimeOf(race.Result.RaceTime)) +
+                               "): the boards hold times raced on Normal only, nothing was "
+                               "stored\n");
+  }
+  EXPECT_TRUE(server.store().trackBoards(10).empty());
+  const Answer page = get(server.port(), "/");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("Every time here was raced against the opponents on Normal"),
+            std::string::npos)
+      << page.body;
+}
+
 TEST_P(ReplayVerification, ANameBelongsToTheKeyThatFirstClaimedIt) {
   const Installation bob;
   ASSERT_EQ(send("Ann", bytesOf(recorded()), ann).status, 200);

@@ -50,19 +50,23 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
   screens_[gsHelp] =
       std::make_unique<THelpScreen>(THelpContext{menuContext(), menuFonts(), Controls});
-  screens_[gsOptions] = std::make_unique<TOptionsScreen>(TOptionsContext{
-      menuContext(),
-      {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, MusicVolume, EffectsVolume, ExtraInfo},
-      [this](bool on) {
-        if (on) {
-          Sound3D.PlayModule("menumusic");
-        } else {
-          Sound3D.StopModule("menumusic");
-        }
-      },
-      [this] { ApplyVolumes(); },
-      [this] { OmegaScreen1.ToggleFullScreen(); },
-      [this] { SaveSettingsFile(); }});
+  screens_[gsOptions] = std::make_unique<TOptionsScreen>(
+      TOptionsContext{menuContext(),
+                      {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, MusicVolume, EffectsVolume,
+                       ExtraInfo, Difficulty},
+                      [this](bool on) {
+                        if (on) {
+                          Sound3D.PlayModule("menumusic");
+                        } else {
+                          Sound3D.StopModule("menumusic");
+                        }
+                      },
+                      [this] { ApplyVolumes(); },
+                      [this] { OmegaScreen1.ToggleFullScreen(); },
+                      [this] {
+                        StoreDifficulty();
+                        SaveSettingsFile();
+                      }});
   screens_[gsControls] = std::make_unique<TControlsScreen>(
       TControlsContext{menuContext(), menuFonts(), PlayerControls, Application.Pads(),
                        [this] { SaveControlsFile(); }});

@@ -255,7 +255,7 @@ class TForm1 : public TForm,
   bool RaceImagesPending = true;
   TCursor* GameCursor = nullptr;
   TRunningString* RunningString = nullptr;
-  std::array<TOmegaButton*, 6> MenuButtons{};
+  std::array<TOmegaButton*, 7> MenuButtons{};
   TOmegaGUIList* GuiPage = nullptr;
   TOmegaEdit* NameEdit = nullptr;
   bool EditActive = false;
@@ -276,6 +276,9 @@ class TForm1 : public TForm,
   std::array<std::int32_t, 9> TargetIncrements{};
   std::int32_t UnlockedTracks = 3;
   std::int32_t UnlockedCars = 2;
+  // How hard the opponents drive in the current player's races: a copy of
+  // the current profile's, which the options change.
+  TDifficulty Difficulty = TDifficulty::Normal;
   std::int32_t ProfileCount = 0;
   std::int32_t CurrentProfile = 0;
   TProfileTable Profiles{};
@@ -317,6 +320,8 @@ class TForm1 : public TForm,
   void ApplyVolumes();
   // Makes the profile in slot CurrentProfile the live one.
   void ApplyCurrentProfile();
+  // Copies the live difficulty into the current profile.
+  void StoreDifficulty();
   // Rebuilds the greeting line from the current profile.
   void RefreshRunningString();
   // The greeting line as the menus' decorations make it: the player's name,

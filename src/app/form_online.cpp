@@ -1,7 +1,10 @@
 // The form's links to the world outside: the game's web page, the score after
 // a race (copied from the settings and the player for the sender, which takes
 // it from there: online/score_sending.h) and the best races sent to be
-// verified.
+// verified, those raced on Normal alone: the boards hold no other times.
+#include <span>
+#include <variant>
+
 #include "app/form.h"
 #include "online/installation_key.h"
 #include "online/online_settings.h"
@@ -37,6 +40,12 @@ void TForm1::SendBestReplay(const std::filesystem::path& file) {
     return;
   const platform::FileRead read = platform::readFileAtMost(file, MostReplayBytes);
   if (read.outcome != platform::ReadOutcome::Read)
+    return;
+  // The server refuses a time raced on Easy or Hard: it is not sent.
+  const TReplayRead race = readReplay(
+      std::span(reinterpret_cast<const std::uint8_t*>(read.text.data()), read.text.size()));
+  if (const auto* replay = std::get_if<TReplay>(&race);
+      replay != nullptr && replay->Difficulty != TDifficulty::Normal)
     return;
   const std::string& name = Profiles[static_cast<std::size_t>(CurrentProfile)].Name;
   ReplayUploads.Send(replayUploadUrl(settings.Server, name, read.text, *key), read.text);

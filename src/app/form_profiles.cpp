@@ -31,7 +31,13 @@ void TForm1::ApplyCurrentProfile() {
     CurrentProfile = 0;
   const TPlayerProfile& profile = Profiles[static_cast<std::size_t>(CurrentProfile)];
   PlayerName = profile.Name;
+  Difficulty = profile.Difficulty;
   SetLiveProgress(progressOf(profile));
+}
+
+void TForm1::StoreDifficulty() {
+  if (ProfileCount > 0 && CurrentProfile >= 0 && CurrentProfile < MaxProfiles)
+    Profiles[static_cast<std::size_t>(CurrentProfile)].Difficulty = Difficulty;
 }
 
 void TForm1::RefreshRunningString() {

@@ -21,6 +21,7 @@ TRaceSetup TForm1::ChosenRace() {
   start.Track = CurrentTrack;
   start.Car = CurrentCar;
   start.UnlockedCars = UnlockedCars;
+  start.Difficulty = Difficulty;
   return raceSetupOf(GameFolder(), Tracks, start);
 }
 

@@ -37,8 +37,8 @@ class TRaceKeys {
 // The game around a race: what the form owns and a race needs.
 class TRaceHost {
  public:
-  // The race the player chose on the menus (track, car, the cars unlocked),
-  // as the one way of starting a race sets it up.
+  // The race the player chose on the menus (track, car, the cars unlocked,
+  // the player's difficulty), as the one way of starting a race sets it up.
   virtual TRaceSetup ChosenRace() = 0;
   // The race a replay recorded, its track among the game's files.
   virtual TRaceSetup ReplaySetup(const TReplay& replay) = 0;

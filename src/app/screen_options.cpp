@@ -21,6 +21,13 @@ void TOptionsScreen::showToggle(int entry, bool on) {
     toggle->SetTogglePicture(context_.Menu.Pictures.Find(on ? "b_on" : "b_off"), 1);
 }
 
+void TOptionsScreen::showDifficulty() {
+  if (difficulty_ == nullptr)
+    return;
+  const int frame = 2 * static_cast<int>(context_.Settings.Difficulty);
+  difficulty_->SetPicture(context_.Menu.Pictures.Find("b_level"), frame, frame + 1);
+}
+
 void TOptionsScreen::Enter() {
   TMenuContext& menu = context_.Menu;
   TMenuKit& kit = menu.Menu;
@@ -33,6 +40,16 @@ void TOptionsScreen::Enter() {
   TOmegaButton* controls = kit.AddMenuButton(Controls, menu.Pictures, "b_controls", 998, 299,
                                              [this] { OpenControls(); });
   kit.AddSlide(controls->Left, 598, 15);
+  // The difficulty on the row above the controls: pressed (by the pointer,
+  // Enter, Space or a pad's button) it steps to the next one, at once.
+  difficulty_ = kit.AddMenuButton(Difficulty, menu.Pictures, "b_level", 998, 267, [this] {
+    TDifficulty& difficulty = context_.Settings.Difficulty;
+    difficulty = nextDifficulty(difficulty);
+    context_.Menu.Sounds.PlaySound("check1");
+    showDifficulty();
+  });
+  showDifficulty();
+  kit.AddSlide(difficulty_->Left, 598, 15);
   const std::function<void()> handlers[3] = {
       [this] {
         bool& choice = context_.Settings.FullScreenChoice;
@@ -106,11 +123,11 @@ void TOptionsScreen::Enter() {
   // Top to bottom, each slider before the switch of its row, then Apply and
   // Cancel in their row. The focus opens on the first switch, or, back from
   // the controls, on the button that went there.
-  kit.SetMenuFocus({controls, toggles_[0], sliders_[0], toggles_[1], sliders_[1], toggles_[2],
-                    edit_, apply, cancel},
+  kit.SetMenuFocus({difficulty_, controls, toggles_[0], sliders_[0], toggles_[1], sliders_[1],
+                    toggles_[2], edit_, apply, cancel},
                    returning_ ? controls : toggles_[0]);
 
-  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 770, 218, 500, "scr_opt", "scrOptions",
+  panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 770, 186, 500, "scr_opt", "scrOptions",
                            255, true);
   kit.AddSlide(panel_->X, 370, 15);
   if (!returning_) {
@@ -119,6 +136,7 @@ void TOptionsScreen::Enter() {
     savedMusicVolume_ = settings.MusicVolume;
     savedEffectsVolume_ = settings.EffectsVolume;
     savedExtraInfo_ = settings.ExtraInfo;
+    savedDifficulty_ = settings.Difficulty;
   }
   returning_ = false;
   menu.Sounds.PlaySoundAlways("up");
@@ -184,6 +202,7 @@ void TOptionsScreen::CancelOptions(bool withClick) {
   settings.EffectsVolume = savedEffectsVolume_;
   context_.ApplyVolumes();
   settings.ExtraInfo = savedExtraInfo_;
+  settings.Difficulty = savedDifficulty_;
   context_.Menu.Flow.SwitchScreen(gsOptions, gsMainMenu);
 }
 
@@ -194,6 +213,7 @@ void TOptionsScreen::Leave() {
   menu.Menu.FreeGuiPage();
   toggles_[0] = toggles_[1] = toggles_[2] = nullptr;
   sliders_[0] = sliders_[1] = nullptr;
+  difficulty_ = nullptr;
   edit_ = nullptr;
   if (panel_ != nullptr)
     panel_->Dead();

@@ -1,14 +1,16 @@
 #pragma once
-// The options: the way to the controls, full screen (applied only by Apply),
-// music and sound switched on and off and their volumes (all heard at once),
-// and a short free text. Cancel and Escape bring back every value the screen
-// found on entry; a trip to the controls and back is no new entry.
+// The options: how hard the opponents drive (the current player's, kept in
+// the profile), the way to the controls, full screen (applied only by
+// Apply), music and sound switched on and off and their volumes (all heard
+// at once), and a short free text. Cancel and Escape bring back every value
+// the screen found on entry; a trip to the controls and back is no new entry.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "app/screen_context.h"
 #include "platform/sound_volume.h"
+#include "race/difficulty.h"
 
 class TMenuScreen;
 
@@ -24,6 +26,8 @@ struct TOptionSettings {
   std::int32_t& MusicVolume;
   std::int32_t& EffectsVolume;
   std::string& ExtraInfo;
+  // The current player's difficulty; SaveSettings keeps it in the profile.
+  TDifficulty& Difficulty;
 };
 
 // What the options screen uses: a menu's context, the settings, and what
@@ -37,7 +41,8 @@ struct TOptionsContext {
   std::function<void()> ApplyVolumes;
   // Switches between the window and full screen.
   std::function<void()> ToggleFullScreen;
-  // Writes the settings file.
+  // Keeps the difficulty in the current profile and writes the settings
+  // file.
   std::function<void()> SaveSettings;
 };
 
@@ -56,6 +61,8 @@ class TOptionsScreen final : public TScreen {
   static constexpr int Sound = 3;
   static constexpr int Cancel = 4;
   static constexpr int Controls = 5;
+  // Steps the difficulty: Easy, Normal, Hard, and round again.
+  static constexpr int Difficulty = 6;
 
   // Apply: the text and the screen mode are taken, and the main menu comes.
   void ApplyOptions();
@@ -67,10 +74,14 @@ class TOptionsScreen final : public TScreen {
   // The music's and the effects' slider, on the page from Enter to Leave.
   TOmegaSlider* MusicSlider() const { return sliders_[0]; }
   TOmegaSlider* EffectsSlider() const { return sliders_[1]; }
+  // The difficulty's button, on the page from Enter to Leave.
+  TOmegaButton* DifficultyButton() const { return difficulty_; }
 
  private:
   // The toggle's on or off picture.
   void showToggle(int entry, bool on);
+  // The difficulty's picture: its name at rest and under the pointer.
+  void showDifficulty();
 
   TOptionsContext context_;
   // The page's toggles by entry (the page owns them) and its edit box.
@@ -78,6 +89,7 @@ class TOptionsScreen final : public TScreen {
   TOmegaEdit* edit_ = nullptr;
   // The music's and the effects' slider, on the rows of their switches.
   TOmegaSlider* sliders_[2] = {};
+  TOmegaButton* difficulty_ = nullptr;
   // The panel, alive from Enter to Leave (the sprite engine owns it).
   TMenuScreen* panel_ = nullptr;
   // Coming back from the controls: the values as the screen found them stay,
@@ -90,4 +102,5 @@ class TOptionsScreen final : public TScreen {
   std::int32_t savedMusicVolume_ = FullVolume;
   std::int32_t savedEffectsVolume_ = FullVolume;
   std::string savedExtraInfo_;
+  TDifficulty savedDifficulty_ = TDifficulty::Normal;
 };

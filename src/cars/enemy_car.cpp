@@ -1,5 +1,6 @@
 #include "cars/enemy_car.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cars/player.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double kThrustFactor = 1.2;
 constexpr double kTractionOffRaceScreen = 0.5;
 constexpr double kSmokeSpeed = 2.0;
 constexpr double kOpponentContactRadius = 200.0;
@@ -18,8 +18,6 @@ constexpr double kOpponentSpeedKeptAfterContact = 0.95;
 constexpr double kOpponentWatchHalf = 15.0;
 constexpr double kPlayerWatchHalf = 25.0;
 
-// A waypoint counts as reached inside a square of this half side.
-constexpr double kWaypointReached = 160.0;
 // Below this the cross product of heading and target direction is straight on.
 constexpr double kStraightAhead = 0.01;
 // Above this speed an eye that sees a rock also brakes.
@@ -53,9 +51,37 @@ double sideOf(const TCornerPoint& toOther, double motionHeading) {
 
 }  // namespace
 
+TOpponentStyle opponentStyleOf(TDifficulty difficulty) {
+  TOpponentStyle style;
+  switch (difficulty) {
+    case TDifficulty::Easy:
+      // Less power than Normal's, braking sooner for the bends, and the
+      // steering three frames late: the car wanders off its line and loses
+      // time in every bend. A longer lag gets it stuck in the hairpins.
+      style.ThrustFactor = 0.95;
+      style.BendSpeed = 1.6;
+      style.SharpBendSpeed = 0.8;
+      style.ReactionFrames = 3;
+      break;
+    case TDifficulty::Hard:
+      // More power, braking later, and turning for the next waypoint
+      // sooner, which takes the bends tighter.
+      style.ThrustFactor = 1.35;
+      style.BendSpeed = 2.4;
+      style.SharpBendSpeed = 1.2;
+      style.WaypointReached = 180.0;
+      break;
+    case TDifficulty::Normal:
+      break;
+  }
+  return style;
+}
+
 TEnemyCar::TEnemyCar(TRaceState& world, double centreX, double centreY, int carIndex,
-                     const std::string& name, double heading, int opponentSlot)
-    : TCar(world, TRaceLayer::Ground, centreX, centreY, carIndex, name, heading) {
+                     const std::string& name, double heading, int opponentSlot,
+                     const TOpponentStyle& style)
+    : TCar(world, TRaceLayer::Ground, centreX, centreY, carIndex, name, heading), Style(style) {
+  Style.ReactionFrames = std::clamp(Style.ReactionFrames, 0, TOpponentStyle::MostReactionFrames);
   world.enterOpponent(*this);
   TargetWaypoint = 1;
   TargetArrow =
@@ -107,7 +133,7 @@ void TEnemyCar::Move() {
   const double heading = MotionHeading * RadiansPerDegree;
   X = static_cast<float>(X + std::cos(heading) * Speed);
   Y = static_cast<float>(Y + std::sin(heading) * Speed);
-  applyThrustAndDrag(kThrustFactor);
+  applyThrustAndDrag(Style.ThrustFactor);
   if (Skidding && Speed > kSmokeSpeed)
     smokeByCount();
   followHeading();
@@ -187,8 +213,14 @@ void TEnemyCar::decide() {
       PatternIndex = 0;
     }
   }
+  if (Style.ReactionFrames > 0) {
+    const int late = lateSteering(right ? 1 : (left ? -1 : 0));
+    right = late > 0;
+    left = late < 0;
+  }
 
-  if (std::abs(target.X - cx) < kWaypointReached && std::abs(target.Y - cy) < kWaypointReached) {
+  if (std::abs(target.X - cx) < Style.WaypointReached &&
+      std::abs(target.Y - cy) < Style.WaypointReached) {
     TargetWaypoint = nextWaypoint(TargetWaypoint, count);
     TOpponentLapState lap = LapState();
     reachWaypointKind(lap, World.Waypoints[static_cast<std::size_t>(TargetWaypoint)].Kind);
@@ -216,10 +248,10 @@ void TEnemyCar::decide() {
   const auto offBy = [&](double limit) {
     return gap > limit && std::abs(a2 + 360.0 - a1) > limit && std::abs(a2 - 360.0 - a1) > limit;
   };
-  if (offBy(30.0) && Speed > std::cos(gap * RadiansPerDegree) * 1.0 + 2.0) {
+  if (offBy(30.0) && Speed > std::cos(gap * RadiansPerDegree) * 1.0 + Style.BendSpeed) {
     brake = true;
     accelerate = false;
-  } else if (offBy(50.0) && Speed > 1.0) {
+  } else if (offBy(50.0) && Speed > Style.SharpBendSpeed) {
     brake = true;
     accelerate = false;
   } else {
@@ -322,6 +354,15 @@ void TEnemyCar::touchCars() {
   TouchingPlayer = QuadsOverlap(Corners, player->Corners);
   if (TouchingPlayer)
     bumpInto(*player);
+}
+
+int TEnemyCar::lateSteering(int steering) {
+  const std::size_t size = steeringMemory_.size();
+  steeringMemory_[steeringAt_] = static_cast<std::int8_t>(steering);
+  const auto delay = static_cast<std::size_t>(Style.ReactionFrames);
+  const int late = steeringMemory_[(steeringAt_ + size - delay) % size];
+  steeringAt_ = (steeringAt_ + 1) % size;
+  return late;
 }
 
 void TEnemyCar::bumpInto(const TCar& other) {

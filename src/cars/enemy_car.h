@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cars/car.h"
+#include "race/difficulty.h"
 #include "race/lap_rules.h"
 #include "race/race_tables.h"
 
@@ -15,12 +16,37 @@ struct TEye {
   bool Blocked = false;
 };
 
+// How an opponent drives: the figures the difficulty changes. Normal's are
+// the opponent as it has always driven, and every replay and pinned race of
+// Normal depends on them to the last bit.
+struct TOpponentStyle {
+  // The share of its model's acceleration the car puts down.
+  double ThrustFactor = 1.2;
+  // It brakes for a target more than 30 degrees off its heading above
+  // cos(gap) + BendSpeed, and for one more than 50 degrees off above
+  // SharpBendSpeed: the higher, the later it brakes.
+  double BendSpeed = 2.0;
+  double SharpBendSpeed = 1.0;
+  // A waypoint counts as reached inside a square of this half side: the
+  // larger, the earlier it turns for the next one, cutting the bend.
+  double WaypointReached = 160.0;
+  // Frames its steering toward the waypoints lags what it sees, at most
+  // MostReactionFrames; 0 steers at once. Swerving for rocks and cars is
+  // never late.
+  int ReactionFrames = 0;
+
+  static constexpr int MostReactionFrames = 15;
+};
+
+TOpponentStyle opponentStyleOf(TDifficulty difficulty);
+
 class TEnemyCar : public TCar {
  public:
   // Enters itself in the world's opponent table (TRaceState::enterOpponent)
   // and starts with the lap state of a car on the grid.
   TEnemyCar(TRaceState& world, double centreX, double centreY, int carIndex,
-            const std::string& name, double heading, int opponentSlot);
+            const std::string& name, double heading, int opponentSlot,
+            const TOpponentStyle& style = {});
   void Move() override;
 
   // The lap rules work on a plain lap state; these carry the car's fields
@@ -37,6 +63,7 @@ class TEnemyCar : public TCar {
   bool AvoidToLeft = false;
   bool Racing = false;
   std::array<bool, MaxWaypointKind + 1> KindSeen{};
+  TOpponentStyle Style;
 
  private:
   // Eye 2 sees other cars and chooses the side to swerve to.
@@ -51,4 +78,11 @@ class TEnemyCar : public TCar {
   void touchCars();
   // Pushes this car away from the other, slows and turns it.
   void bumpInto(const TCar& other);
+  // The steering toward the waypoints decided this frame goes in; the one
+  // decided Style.ReactionFrames ago comes out (-1 left, +1 right, 0 none).
+  int lateSteering(int steering);
+
+  // The steering decisions of the last frames, a ring.
+  std::array<std::int8_t, TOpponentStyle::MostReactionFrames + 1> steeringMemory_{};
+  std::size_t steeringAt_ = 0;
 };

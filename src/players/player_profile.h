@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "race/difficulty.h"
+
 struct TPlayerProfile {
   std::string Name;
   std::int32_t UnlockedCars = 2;
@@ -14,6 +16,8 @@ struct TPlayerProfile {
   std::int32_t Score = 0;
   std::int32_t TargetScore = 300;
   std::int32_t UnlockStage = 0;
+  // How hard the opponents drive in this player's races.
+  TDifficulty Difficulty = TDifficulty::Normal;
 
   bool operator==(const TPlayerProfile&) const = default;
 };

@@ -24,6 +24,8 @@ constexpr std::int32_t MaxSeconds = 59;
 
 // The volumes' line is its tag and the two levels: "volumes 7 10".
 constexpr std::string_view VolumesTag = "volumes ";
+// The difficulties' line is its tag and a letter a profile: "difficulty NEH".
+constexpr std::string_view DifficultiesTag = "difficulty ";
 
 const std::string EndsEarly = "the file ends before this line";
 const std::string NotANumber = "not a number";
@@ -31,6 +33,8 @@ const std::string OutOfRange = "out of range";
 const std::string TooLong = "longer than 12 characters";
 const std::string Unprintable = "holds characters that cannot be typed";
 const std::string DoesNotMatch = "does not match the unlock stage";
+const std::string NotADifficulty = "a difficulty that is not E, N or H";
+const std::string DifficultiesDoNotMatch = "not one difficulty for every player";
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -203,19 +207,9 @@ TPlayerProfile readProfile(TLineReader& in, std::int32_t first) {
   return profile;
 }
 
-// The volumes, when the file ends with their line. Only the game's own tag
-// tells it: the line is never taken for a profile's, however many records the
-// count line claims.
-void readVolumes(TLineReader& in, TSettingsFile& settings) {
-  const std::int32_t last = in.lineCount();
-  if (last <= CurrentProfileLine)
-    return;
-  const std::optional<std::string> text = in.text(last);
-  if (!text || !text->starts_with(VolumesTag))
-    return;
-  in.takeLastLine();
-  std::string_view levels = *text;
-  levels.remove_prefix(VolumesTag.size());
+// The volumes, from their line's text after the tag.
+void readVolumes(TLineReader& in, std::int32_t last, std::string_view levels,
+                 TSettingsFile& settings) {
   const auto space = levels.find(' ');
   const std::string_view fields[2] = {levels.substr(0, space), space == std::string_view::npos
                                                                    ? std::string_view()
@@ -231,6 +225,64 @@ void readVolumes(TLineReader& in, TSettingsFile& settings) {
       in.report(last, level ? OutOfRange : NotANumber);
       told = true;
     }
+  }
+}
+
+// The difficulties' letters, slot by slot; they are given to the profiles
+// once those are read.
+struct TDifficultiesLine {
+  std::int32_t Line = 0;
+  std::string Letters;
+};
+
+// The tagged lines at the end of the file (the difficulties', then the
+// volumes'), in either order. Only the game's own tags tell them: such a line
+// is never taken for a profile's, however many records the count line claims.
+std::optional<TDifficultiesLine> readTaggedLines(TLineReader& in, TSettingsFile& settings) {
+  std::optional<TDifficultiesLine> difficulties;
+  bool volumesSeen = false;
+  while (in.lineCount() > CurrentProfileLine) {
+    const std::int32_t last = in.lineCount();
+    const std::optional<std::string> text = in.text(last);
+    if (!text)
+      break;
+    std::string_view value = *text;
+    if (!volumesSeen && value.starts_with(VolumesTag)) {
+      volumesSeen = true;
+      in.takeLastLine();
+      value.remove_prefix(VolumesTag.size());
+      readVolumes(in, last, value, settings);
+    } else if (!difficulties && value.starts_with(DifficultiesTag)) {
+      in.takeLastLine();
+      value.remove_prefix(DifficultiesTag.size());
+      difficulties = TDifficultiesLine{last, std::string(value)};
+    } else {
+      break;
+    }
+  }
+  return difficulties;
+}
+
+// Each profile in use takes its letter; a letter that names no difficulty,
+// or a line of another length than the profiles in use, is told once, and
+// every profile it leaves without a sound letter races at Normal.
+void giveDifficulties(TLineReader& in, const TDifficultiesLine& line, TSettingsFile& settings) {
+  bool unknown = false;
+  for (std::int32_t slot = 0; slot < settings.ProfileCount; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    if (at >= line.Letters.size())
+      break;
+    const std::optional<TDifficulty> difficulty = difficultyOfLetter(line.Letters[at]);
+    if (difficulty) {
+      settings.Profiles[at].Difficulty = *difficulty;
+    } else {
+      unknown = true;
+    }
+  }
+  if (unknown) {
+    in.report(line.Line, NotADifficulty);
+  } else if (static_cast<std::int32_t>(line.Letters.size()) != settings.ProfileCount) {
+    in.report(line.Line, DifficultiesDoNotMatch);
   }
 }
 
@@ -323,6 +375,12 @@ std::vector<std::string> settingsFileValues(const TSettingsFile& settings) {
     values.push_back(paddedNumber(profile.TargetScore, LongPadding));
     values.push_back(paddedNumber(profile.UnlockStage, LongPadding));
   }
+  // All Normal is what a file without the line means.
+  std::string letters;
+  for (std::int32_t slot = 0; slot < count; ++slot)
+    letters += difficultyLetter(settings.Profiles[static_cast<std::size_t>(slot)].Difficulty);
+  if (letters.find_first_not_of(difficultyLetter(TDifficulty::Normal)) != std::string::npos)
+    values.push_back(paddedText(std::string(DifficultiesTag) + letters, ShortPadding));
   // Full volume is what a file without the line means: the file stays as the
   // game wrote it before the volumes were kept.
   const std::int32_t music = std::clamp(settings.MusicVolume, 0, FullVolume);
@@ -380,7 +438,7 @@ TSettingsRead parseSettingsFile(std::string_view text) {
       row.Score = *score;
   }
 
-  readVolumes(in, settings);
+  const std::optional<TDifficultiesLine> difficulties = readTaggedLines(in, settings);
   // Records that are at least begun in the file; a count that cannot be
   // trusted is taken from them instead.
   const std::int32_t recordLines = std::max(in.lineCount() - CurrentProfileLine, 0);
@@ -397,6 +455,8 @@ TSettingsRead parseSettingsFile(std::string_view text) {
   }
   if (count && *count > records)
     in.reportEnd(FirstProfileLine + ProfileLines * records);
+  if (difficulties)
+    giveDifficulties(in, *difficulties, settings);
   sortByLine(read.Problems);
   return read;
 }

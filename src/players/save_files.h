@@ -3,13 +3,17 @@
 //
 // "Config.cfg": the three switches of the options screen, the options' free
 // text, the player name, the local high-score table, the profile counters and
-// the profiles in use, 27 + 6 x ProfileCount lines; then, when the music or
-// the effects are below full volume, one line of the two volumes. A file
-// without that line (every file from before the volumes were kept) is at full
-// volume, and a file at full volume is written without it. "Configdat.cfg":
+// the profiles in use, 27 + 6 x ProfileCount lines; then, when a profile in
+// use races at another difficulty than Normal, one line of every profile's
+// difficulty, a letter each in slot order ("difficulty NEH"); then, when the
+// music or the effects are below full volume, one line of the two volumes.
+// A file without one of those lines (every file from before they were kept)
+// is at Normal, or at full volume, and a file that is all Normal or at full
+// volume is written without it, as the game wrote it before. "Configdat.cfg":
 // the best time of every track slot, 75 lines. Every line is the EncodeText
 // form of one value (the volumes' line: its tag and the two levels,
-// "volumes 7 10"), and every line ends with CR LF.
+// "volumes 7 10"), and every line ends with CR LF. The tagged lines are told
+// only by their tags: a game from before them takes them for nothing.
 //
 // Reading never throws and never trusts the file: a value that is missing,
 // not a number, out of range or longer than the game could have written keeps

@@ -143,6 +143,11 @@ std::int64_t NominalClockTicks(std::uint32_t frame) {
   return (static_cast<std::int64_t>(frame) - StartSignalFrame) * 10 / 9;
 }
 
+std::uint16_t replayFormatVersionOf(const TReplay& replay) {
+  return replay.Difficulty == TDifficulty::Normal ? ReplayFormatVersion
+                                                  : DifficultyReplayFormatVersion;
+}
+
 std::string replayWriteProblem(const TReplay& replay) {
   if (replay.RulesVersion.size() > MostReplayTextBytes ||
       replay.TrackName.size() > MostReplayTextBytes)
@@ -153,6 +158,8 @@ std::string replayWriteProblem(const TReplay& replay) {
     return "The race's laps are out of range.";
   if (replay.UnlockedCars == 0 || replay.UnlockedCars > kCarModels)
     return "The number of unlocked cars is out of range.";
+  if (!difficultyOfNumber(static_cast<std::uint8_t>(replay.Difficulty)))
+    return "The race's difficulty is none of the game's.";
   if (replay.OpponentCars.size() > kMostOpponents)
     return "The race has more opponents than a race takes.";
   for (const std::uint8_t car : replay.OpponentCars) {
@@ -185,7 +192,7 @@ std::vector<std::uint8_t> writeReplay(const TReplay& replay) {
 
   ByteWriter out;
   out.raw(kMagic);
-  out.u16(ReplayFormatVersion);
+  out.u16(replayFormatVersionOf(replay));
   out.text(replay.RulesVersion);
   out.text(replay.TrackName);
   out.u64(replay.TrackHash);
@@ -193,6 +200,8 @@ std::vector<std::uint8_t> writeReplay(const TReplay& replay) {
   out.u8(replay.Laps);
   out.u8(static_cast<std::uint8_t>(replay.OpponentCars.size()));
   out.u8(replay.UnlockedCars);
+  if (replayFormatVersionOf(replay) == DifficultyReplayFormatVersion)
+    out.u8(static_cast<std::uint8_t>(replay.Difficulty));
   for (const std::uint8_t car : replay.OpponentCars)
     out.u8(car);
   out.u32(replay.RandomSeed);
@@ -219,7 +228,7 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
   const auto version = in.little(2);
   if (!version)
     return refuse("The replay ends inside its header.");
-  if (*version != ReplayFormatVersion)
+  if (*version != ReplayFormatVersion && *version != DifficultyReplayFormatVersion)
     return refuse("The replay is of format version " + std::to_string(*version) +
                   ", which this game does not read.");
 
@@ -249,6 +258,17 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
   replay.Car = static_cast<std::uint8_t>(*car);
   replay.Laps = static_cast<std::uint8_t>(*laps);
   replay.UnlockedCars = static_cast<std::uint8_t>(*unlocked);
+  if (*version == DifficultyReplayFormatVersion) {
+    const auto number = in.little(1);
+    if (!number)
+      return refuse("The replay ends inside its header.");
+    const auto difficulty = difficultyOfNumber(static_cast<std::uint8_t>(*number));
+    if (!difficulty)
+      return refuse("The replay's difficulty is none of the game's.");
+    if (*difficulty == TDifficulty::Normal)
+      return refuse("The replay names Normal in format version 2, which only Easy and Hard take.");
+    replay.Difficulty = *difficulty;
+  }
   for (std::uint64_t i = 0; i < *opponents; ++i) {
     const auto model = in.little(1);
     if (!model)

@@ -4,18 +4,22 @@
 //
 // A race is a function of its inputs: the track file's bytes, the player's
 // car, the laps, the number of opponents and the models they may draw from,
-// the random sequence where the race took it up, and by frame the keys the
-// player's car reads and the race clock's ticks. A replay holds exactly those
+// how hard the opponents drive, the random sequence where the race took it
+// up, and by frame the keys the player's car reads and the race clock's
+// ticks. A replay holds exactly those
 // and nothing of the race's state; running it again with the same race code
 // gives the same race, every car's position to the last bit.
 //
-// Byte layout, little-endian, version 1:
+// Byte layout, little-endian, version 1 (a race on Normal) and version 2 (a
+// race on Easy or Hard):
 //   "VXR1"                       magic, 4 bytes
-//   u16 format version           ReplayFormatVersion
+//   u16 format version           ReplayFormatVersion or
+//                                DifficultyReplayFormatVersion
 //   u8 n, n bytes                the race rules' version (RaceRulesVersion)
 //   u8 n, n bytes                the track's game path ("Data\data2.prd")
 //   u64 track hash               FNV-1a 64 of the track file's bytes
 //   u8 car, u8 laps, u8 opponents, u8 unlocked cars
+//   u8 difficulty                version 2 only: 0 Easy, 2 Hard (TDifficulty)
 //   u8 x opponents               each opponent's car model, by grid slot
 //   u32 random seed, u64 draws   the sequence: seeded, then that many draws
 //   u32 frames                   race frames from the first of the lights
@@ -46,9 +50,16 @@
 #include <variant>
 #include <vector>
 
+#include "race/difficulty.h"
 #include "race/race_time.h"
 
+// A race on Normal is written in version 1, byte for byte as before there
+// were difficulties, so every replay of Normal stays the same file and games
+// from before read it; only a race on Easy or Hard takes version 2, with its
+// difficulty. A version 2 file that names Normal is refused: it would not be
+// written back to the same bytes.
 inline constexpr std::uint16_t ReplayFormatVersion = 1;
+inline constexpr std::uint16_t DifficultyReplayFormatVersion = 2;
 // The version of the race's rules a replay was recorded under. A change to any
 // rule of the race (physics, driving, contacts, laps, the frame's order, the
 // random draws) changes it, and replays of other rules are refused rather
@@ -114,6 +125,7 @@ struct TReplay {
   std::uint8_t Car = 0;
   std::uint8_t Laps = 0;
   std::uint8_t UnlockedCars = 1;
+  TDifficulty Difficulty = TDifficulty::Normal;
   // One model per opponent; their number is the race's opponents.
   std::vector<std::uint8_t> OpponentCars;
   std::uint32_t RandomSeed = 0;
@@ -130,6 +142,9 @@ struct TReplay {
 // re-run always races its own copy of the track, so a file made to collide
 // gains a forger nothing.
 std::uint64_t trackHash(std::span<const std::uint8_t> bytes);
+
+// The format version the replay is written in: by its difficulty.
+std::uint16_t replayFormatVersionOf(const TReplay& replay);
 
 // The file's bytes. The replay must keep the limits above (WriteProblem says
 // which it breaks); the game's own recordings always do.

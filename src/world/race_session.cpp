@@ -26,6 +26,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TTrackTabl
   setup.Opponents = start.Opponents >= 0 ? start.Opponents : track.Opponents;
   setup.Car = start.Car;
   setup.UnlockedCars = start.UnlockedCars;
+  setup.Difficulty = start.Difficulty;
   return setup;
 }
 
@@ -37,6 +38,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& r
   setup.Opponents = static_cast<std::int32_t>(replay.OpponentCars.size());
   setup.Car = replay.Car;
   setup.UnlockedCars = replay.UnlockedCars;
+  setup.Difficulty = replay.Difficulty;
   return setup;
 }
 

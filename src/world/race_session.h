@@ -33,8 +33,8 @@ TPictureList loadRaceShapes(const std::filesystem::path& gameFolder);
 TTrackTable gameTracks();
 
 // Which race: the catalogue track (0-based) and the player's car, how many
-// car models the opponents may draw from (the cars the player has), and the
-// laps and the field.
+// car models the opponents may draw from (the cars the player has), the
+// laps and the field, and how hard the opponents drive.
 struct TRaceStart {
   std::int32_t Track = 0;
   std::int32_t Car = 0;
@@ -43,13 +43,15 @@ struct TRaceStart {
   std::int32_t Laps = 0;
   // Negative: the track's own field.
   std::int32_t Opponents = -1;
+  TDifficulty Difficulty = TDifficulty::Normal;
 };
 
 // The set-up of `start` on a row of `tracks`, its track file in `gameFolder`.
 // Throws std::out_of_range for a track that is no row of the table.
 TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TTrackTable& tracks,
                        const TRaceStart& start);
-// The set-up of the race a replay recorded, its track file in `gameFolder`.
+// The set-up of the race a replay recorded, its track file in `gameFolder`,
+// at the difficulty it was raced at.
 TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& replay);
 
 class TRaceSession {

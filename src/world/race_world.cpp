@@ -36,6 +36,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   recording_.Car = static_cast<std::uint8_t>(std::clamp(setup.Car, 0, 255));
   recording_.Laps = static_cast<std::uint8_t>(std::clamp(setup.Laps, 0, 255));
   recording_.UnlockedCars = static_cast<std::uint8_t>(std::clamp(setup.UnlockedCars, 0, 255));
+  recording_.Difficulty = setup.Difficulty;
   recording_.RandomSeed = random.Seed();
   recording_.RandomDraws = random.Draws();
   Results = {};
@@ -61,11 +62,12 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   PlayerCar = new TPlayer(*this, PlayerCarX, PlayerCarY, setup.Car, "player", slot.Heading);
   new TSpeedArrow(*this, 0, 480, PlayerCar->MaxSpeed, PlayerCar->MaxReverse);
   new TRadarArrow(*this, 171, 569);
+  const TOpponentStyle style = opponentStyleOf(setup.Difficulty);
   for (int i = 0; i < RaceOpponents; ++i) {
     const TGridSlot& grid = GridSlots[static_cast<std::size_t>(i + 1)];
     // Opponents only ever drive cars the player has unlocked.
     const int model = Random(std::max(1, setup.UnlockedCars));
-    new TEnemyCar(*this, grid.X, grid.Y, model, "enemy", grid.Heading, i);
+    new TEnemyCar(*this, grid.X, grid.Y, model, "enemy", grid.Heading, i, style);
     recording_.OpponentCars.push_back(static_cast<std::uint8_t>(model));
   }
   ShiftWorld(PlayerCarX - slot.X, PlayerCarY - slot.Y);

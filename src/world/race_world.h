@@ -13,13 +13,15 @@
 #include <string>
 
 #include "race/car_input.h"
+#include "race/difficulty.h"
 #include "race/race_state.h"
 #include "race/replay_file.h"
 
 struct TRaceTables;
 
 // What SetUpRace builds: the track file, its laps and opponents, the
-// player's car, and how many models the opponents may draw from.
+// player's car, how many models the opponents may draw from, and how hard
+// the opponents drive.
 struct TRaceSetup {
   std::filesystem::path TrackFile;
   // The track file's game path ("Data\data2.prd"), as a replay names it.
@@ -28,6 +30,7 @@ struct TRaceSetup {
   std::int32_t Opponents = 0;
   std::int32_t Car = 0;
   std::int32_t UnlockedCars = 1;
+  TDifficulty Difficulty = TDifficulty::Normal;
 };
 
 class TRaceWorld : public TRaceState {

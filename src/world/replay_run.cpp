@@ -129,10 +129,12 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 
 TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
                               const std::function<TCarInput(TRaceWorld&)>& drive,
-                              std::uint32_t mostFrames, int laps) const {
+                              std::uint32_t mostFrames, int laps, TDifficulty difficulty) const {
   auto session = std::make_unique<TRaceSession>(*pictures_);
   TRaceWorld& world = session->world();
-  session->start(folder_, TRaceStart{track, car, CarModels, laps}, seed);
+  TRaceStart start{track, car, CarModels, laps};
+  start.Difficulty = difficulty;
+  session->start(folder_, start, seed);
   // The frame after the one the player finished in; the results open in
   // the frame FinishDelayFrames after that one, the race's last.
   std::uint32_t afterFinish = 0;

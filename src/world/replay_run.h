@@ -103,10 +103,12 @@ class TReplayRunner {
   // `drive` choosing each frame's input (it gets the world as the frame
   // before left it), the clock on the nominal clock. The race ends as the
   // game's does, FinishDelayFrames after the player's finish, or after
-  // `mostFrames`. Throws TTrackFileError when the track cannot be raced.
+  // `mostFrames`. The opponents drive at `difficulty`. Throws
+  // TTrackFileError when the track cannot be raced.
   TReplay record(int track, int car, std::uint32_t seed,
                  const std::function<TCarInput(TRaceWorld&)>& drive,
-                 std::uint32_t mostFrames = MostReplayFrames, int laps = -1) const;
+                 std::uint32_t mostFrames = MostReplayFrames, int laps = -1,
+                 TDifficulty difficulty = TDifficulty::Normal) const;
 
  private:
   std::filesystem::path folder_;

@@ -468,6 +468,109 @@ TEST_F(OptionsVolumes, ApplyKeepsTheVolumesInTheSettingsFile) {
   EXPECT_EQ(read.Settings.EffectsVolume, 6);
 }
 
+// The difficulty's row, above the controls, for the current one of two
+// players.
+class OptionsDifficulty : public Options {
+ protected:
+  void SetUp() override {
+    Options::SetUp();
+    form->LeaveScreen(gsOptions);
+    ASSERT_TRUE(addProfile(form->Profiles, form->ProfileCount, form->CurrentProfile, "Ann"));
+    ASSERT_TRUE(addProfile(form->Profiles, form->ProfileCount, form->CurrentProfile, "Bo"));
+    form->ApplyCurrentProfile();
+    form->EnterScreen(gsOptions);
+    game.frames(40);
+  }
+  const TOmegaButton& button() const {
+    return *form->ScreenObject<TOptionsScreen>(gsOptions).DifficultyButton();
+  }
+  const TOmegaControl* focused() const { return form->GuiPage->Focused(); }
+  void tap(SDL_Keycode key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      game.tapKey(key);
+      game.frame();
+    }
+  }
+};
+
+// By the keys alone: Up from the first switch to the controls and on to the
+// difficulty, Enter and Space step it (the button shows each), the pointer
+// too, and Apply keeps it in the current player's profile and the settings
+// file; the next race is set up at it, and the other player keeps Normal.
+TEST_F(OptionsDifficulty, TheKeysStepTheDifficultyAndApplyKeepsItForThePlayer) {
+  ASSERT_EQ(form->CurrentProfile, 1);
+  EXPECT_EQ(button().Left, 598) << "in the column of the controls button";
+  EXPECT_EQ(button().Top + button().Height, form->MenuButtons[TOptionsScreen::Controls]->Top - 6);
+  tap(SDLK_UP);
+  EXPECT_EQ(focused(), form->MenuButtons[TOptionsScreen::Controls]);
+  tap(SDLK_UP);
+  ASSERT_EQ(focused(), &button());
+  EXPECT_EQ(button().NormalFrame, 2) << "Normal's picture";
+  const int clicks = form->Sound3D.PlayCount("check1");
+  const struct {
+    SDL_Keycode key;
+    TDifficulty difficulty;
+    int frame;
+  } steps[] = {{SDLK_RETURN, TDifficulty::Hard, 4},
+               {SDLK_SPACE, TDifficulty::Easy, 0},
+               {SDLK_RETURN, TDifficulty::Normal, 2},
+               {SDLK_SPACE, TDifficulty::Hard, 4}};
+  for (const auto& step : steps) {
+    tap(step.key);
+    EXPECT_EQ(form->Difficulty, step.difficulty);
+    EXPECT_EQ(button().NormalFrame, step.frame);
+    EXPECT_EQ(button().OverFrame, step.frame + 1);
+    EXPECT_EQ(focused(), &button()) << "the focus stays on the row";
+  }
+  EXPECT_EQ(form->Sound3D.PlayCount("check1"), clicks + 4);
+  game.click(button().Left + button().Width / 2, button().Top + button().Height / 2);
+  game.frame();
+  EXPECT_EQ(form->Difficulty, TDifficulty::Easy) << "the pointer steps it as well";
+  tap(SDLK_RETURN, 2);
+  ASSERT_EQ(form->Difficulty, TDifficulty::Hard);
+
+  // Down past the rows to Apply.
+  tap(SDLK_DOWN, 8);
+  ASSERT_EQ(focused(), form->MenuButtons[TOptionsScreen::Apply]);
+  tap(SDLK_RETURN);
+  ASSERT_EQ(form->CurrentScreen, gsMainMenu);
+  EXPECT_EQ(form->Profiles[1].Difficulty, TDifficulty::Hard);
+  EXPECT_EQ(form->Profiles[0].Difficulty, TDifficulty::Normal);
+  const auto text = platform::readTextFile(form->PlayerPath(SettingsFileName));
+  ASSERT_TRUE(text.has_value());
+  const TSettingsRead read = parseSettingsFile(*text);
+  EXPECT_TRUE(read.Problems.empty());
+  EXPECT_EQ(read.Settings.Profiles[1].Difficulty, TDifficulty::Hard);
+  EXPECT_EQ(read.Settings.Profiles[0].Difficulty, TDifficulty::Normal);
+  EXPECT_EQ(static_cast<TRaceHost&>(*form).ChosenRace().Difficulty, TDifficulty::Hard);
+
+  form->CurrentProfile = 0;
+  form->ApplyCurrentProfile();
+  EXPECT_EQ(form->Difficulty, TDifficulty::Normal);
+  EXPECT_EQ(static_cast<TRaceHost&>(*form).ChosenRace().Difficulty, TDifficulty::Normal);
+}
+
+TEST_F(OptionsDifficulty, CancelAndEscapeBringBackTheDifficulty) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    if (form->CurrentScreen != gsOptions) {
+      form->LeaveScreen(form->CurrentScreen);
+      form->EnterScreen(gsOptions);
+    }
+    testing_support::press(button());
+    testing_support::press(button());
+    ASSERT_EQ(form->Difficulty, TDifficulty::Easy);
+    if (escape) {
+      tap(SDLK_ESCAPE);
+    } else {
+      form->MenuButtons[TOptionsScreen::Cancel]->OnClick();
+    }
+    ASSERT_EQ(form->CurrentScreen, gsMainMenu);
+    EXPECT_EQ(form->Difficulty, TDifficulty::Normal);
+    EXPECT_EQ(form->Profiles[1].Difficulty, TDifficulty::Normal);
+  }
+}
+
 TEST(OptionsText, TrailingPercentSignsAreDropped) {
   const std::pair<const char*, const char*> cases[] = {
       {"fast%%", "fast"}, {"%%%", ""}, {"50%off", "50%off"}, {"", ""}};

@@ -29,6 +29,8 @@ struct RaceSetup {
   std::uint32_t seed = 12345;
   // Where the player's files are kept; empty: the game's folder.
   std::filesystem::path playerFolder = {};
+  // The player's difficulty, which the race is set up at.
+  TDifficulty difficulty = TDifficulty::Normal;
 };
 
 class HeadlessRace {
@@ -50,6 +52,7 @@ class HeadlessRace {
         track.Laps = setup.laps;
       if (setup.opponents >= 0)
         track.Opponents = setup.opponents;
+      form.Difficulty = setup.difficulty;
     });
     // Every car gets round at an average of at least one and a half pixels a
     // frame, with two laps to spare.

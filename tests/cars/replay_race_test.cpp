@@ -222,6 +222,53 @@ TEST(ReplayRace, AReplayWithAnInputChangedGivesAnotherRace) {
   EXPECT_TRUE(!verified->Finished || hundredthsOf(verified->RaceTime) != recorded.Result.RaceTime);
 }
 
+// A race at each difficulty, recorded with the autopilot over one lap of
+// the first track: the replay keeps the difficulty and re-runs to the same
+// race at it, to the last bit of every car; the same inputs at either other
+// difficulty are another race, and the opponents are where it differs.
+TEST(ReplayRace, ARaceRerunsAtTheDifficultyItWasRacedAt) {
+  for (const TDifficulty difficulty : AllDifficulties) {
+    SCOPED_TRACE(std::string(difficultyName(difficulty)));
+    std::optional<TAutopilot> pilot;
+    Trace recordedTrace;
+    const TReplay recorded = runner().record(
+        0, 0, 31,
+        [&](TRaceWorld& world) {
+          if (!pilot)
+            pilot.emplace(world);
+          if (world.RaceFrame > 0)
+            recordedTrace.push_back(traceOf(world));
+          return pilot->Step();
+        },
+        MostReplayFrames, 1, difficulty);
+    EXPECT_EQ(recorded.Difficulty, difficulty);
+    const Rerun same = rerun(recorded);
+    const auto* verified = std::get_if<TVerifiedRace>(&same.result);
+    ASSERT_NE(verified, nullptr) << refusalOf(same.result);
+    EXPECT_TRUE(verified->AgreesWithRecording);
+    // The recording's trace is taken before each frame, the re-run's after:
+    // the re-run's frame n is the recording's frame n + 1.
+    const Trace shifted(same.trace.begin(), same.trace.end() - 1);
+    EXPECT_FALSE(firstDifference(recordedTrace, shifted).has_value());
+
+    for (const TDifficulty other : AllDifficulties) {
+      if (other == difficulty)
+        continue;
+      TReplay moved = recorded;
+      moved.Difficulty = other;
+      const Rerun elsewhere = rerun(moved);
+      ASSERT_TRUE(std::holds_alternative<TVerifiedRace>(elsewhere.result))
+          << refusalOf(elsewhere.result);
+      const std::optional<std::size_t> differs = firstDifference(same.trace, elsewhere.trace);
+      ASSERT_TRUE(differs.has_value()) << "on " << difficultyName(other);
+      const std::vector<TCarTrace>& a = same.trace[*differs];
+      const std::vector<TCarTrace>& b = elsewhere.trace[*differs];
+      EXPECT_EQ(a.front(), b.front()) << "the player's car drives the same way at first";
+      EXPECT_NE(std::vector(a.begin() + 1, a.end()), std::vector(b.begin() + 1, b.end()));
+    }
+  }
+}
+
 TEST(ReplayRace, ReplaysThatCannotBeRunAreRefusedWithTheirReason) {
   const TReplay& good = sampleReplay();
   const auto with = [&good](auto change) {

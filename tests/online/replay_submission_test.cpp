@@ -1,15 +1,19 @@
 // The game sends the replay of a new best race on a track to the score
 // server, which runs it again and lists the verified time; a race that is
-// not a new best, or a game told not to, sends nothing.
+// not a new best, one raced on Easy or Hard (the boards are Normal's), or a
+// game told not to, sends nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "app/screen_race.h"
 #include "cars/headless_race.h"
 #include "online/loopback_http.h"
 #include "online/score_server_process.h"
+#include "platform/files.h"
 #include "race/replay_file.h"
 #include "race/replay_store.h"
 
@@ -70,12 +74,17 @@ TEST(ReplaySubmission, NothingIsSentWithoutANewBestOrWhenTheSettingsSayNo) {
     const char* what;
     std::string settings;
     bool bestBefore;
+    TDifficulty difficulty = TDifficulty::Normal;
   };
   for (const Case& c : {Case{"the best is not beaten", "", true},
-                        Case{"send_replays=no", "send_replays=no\n", false}}) {
+                        Case{"send_replays=no", "send_replays=no\n", false},
+                        Case{"a new best on Easy", "", false, TDifficulty::Easy},
+                        Case{"a new best on Hard", "", false, TDifficulty::Hard}}) {
     SCOPED_TRACE(c.what);
     ScriptedHttpServer server({ScriptedHttpServer::ok("{}")});
-    HeadlessRace race(RaceSetup{0, 0, 1, -1, std::nullopt, 4242});
+    RaceSetup setup{0, 0, 1, -1, std::nullopt, 4242};
+    setup.difficulty = c.difficulty;
+    HeadlessRace race(setup);
     TForm1& form = race.form();
     form.Profiles[static_cast<std::size_t>(form.CurrentProfile)].Name = "Bob";
     useServer(form, server.address(), c.settings);
@@ -91,6 +100,15 @@ TEST(ReplaySubmission, NothingIsSentWithoutANewBestOrWhenTheSettingsSayNo) {
                   }).Best);
     }
     raceOneLap(race);
+    if (c.difficulty != TDifficulty::Normal) {
+      // The race is the player's best, kept at its difficulty.
+      const auto kept = platform::readFileAtMost(form.PlayerPath(bestReplayName(form.CurrentTrack)),
+                                                 MostReplayBytes);
+      const TReplayRead read = readReplay(
+          std::span(reinterpret_cast<const std::uint8_t*>(kept.text.data()), kept.text.size()));
+      ASSERT_TRUE(std::holds_alternative<TReplay>(read));
+      EXPECT_EQ(std::get<TReplay>(read).Difficulty, c.difficulty);
+    }
     ASSERT_TRUE(form.ReplayUploads.WaitUntilIdle(5));
     EXPECT_TRUE(server.requestLines().empty());
   }

@@ -60,6 +60,8 @@ inline std::vector<std::string> settingsViolations(const TSettingsFile& s) {
     check(p.TargetScore == opened.TargetScore, at + "TargetScore");
     check(p.Score >= 0 && p.Score <= MaxScore, at + "Score");
     check(p.UnlockStage == UnlockSteps || p.Score < p.TargetScore, at + "Score past the target");
+    check(difficultyOfNumber(static_cast<std::uint8_t>(p.Difficulty)).has_value(),
+          at + "Difficulty");
   }
   return broken;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -528,6 +529,86 @@ TEST(SaveFiles, TheVolumesLineIsToldByItsTagWhateverTheCountSays) {
     const TSettingsRead read = parseSettingsFile(joinLines(changed));
     TSettingsFile expected = threePlayers();
     c.expect(expected);
+    EXPECT_EQ(read.Settings, expected);
+    EXPECT_EQ(read.Problems, c.problems);
+    expectSound(read.Settings);
+  }
+}
+
+// The difficulties' line: only when a player in use is off Normal, a letter
+// a profile in slot order, after the profiles and before the volumes; read
+// back as written. A file without it (every file from before) is all Normal.
+TEST(SaveFiles, TheDifficultiesLineFollowsTheProfilesOnlyOffNormal) {
+  const TDifficulty E = TDifficulty::Easy, N = TDifficulty::Normal, H = TDifficulty::Hard;
+  const struct {
+    std::array<TDifficulty, 3> difficulties;
+    std::int32_t music;
+    std::size_t lines;
+    std::vector<std::string> tail;  // the values of the last lines
+  } cases[] = {
+      {{N, N, N}, 10, 45, {"9%%%%%%%%%"}},
+      {{E, N, H}, 10, 46, {"9%%%%%%%%%", "difficulty ENH%"}},
+      {{N, N, H}, 7, 47, {"difficulty NNH%", "volumes 7 10%%%"}},
+      {{H, H, H}, 10, 46, {"difficulty HHH%"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail.back());
+    TSettingsFile s = threePlayers();
+    for (std::size_t slot = 0; slot < 3; ++slot)
+      s.Profiles[slot].Difficulty = c.difficulties[slot];
+    s.MusicVolume = c.music;
+    const std::string text = settingsFileText(s);
+    EXPECT_EQ(lineCount(text), c.lines);
+    const std::vector<std::string> values = settingsFileValues(s);
+    EXPECT_EQ(std::vector<std::string>(values.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
+                                       values.end()),
+              c.tail);
+    const TSettingsRead read = parseSettingsFile(text);
+    EXPECT_EQ(read.Problems, std::vector<TFileProblem>{});
+    EXPECT_EQ(read.Settings, s);
+    expectSound(read.Settings);
+  }
+  const TSettingsRead old = parseSettingsFile(fixture("config_three_players.cfg"));
+  for (const TPlayerProfile& profile : old.Settings.Profiles)
+    EXPECT_EQ(profile.Difficulty, N);
+}
+
+// A damaged line: each player with a sound letter keeps it, the others race
+// at Normal, and the line is told once. Only the tag tells the line, after
+// the volumes' or before them.
+TEST(SaveFiles, ADamagedDifficultyIsNormalAndTold) {
+  const std::string NotADifficulty = "a difficulty that is not E, N or H";
+  const std::string NotOneEach = "not one difficulty for every player";
+  const TDifficulty E = TDifficulty::Easy, N = TDifficulty::Normal, H = TDifficulty::Hard;
+  const std::string volumes = EncodeText(paddedText("volumes 3 8", 5));
+  const struct {
+    std::vector<std::string> tail;  // the lines after the profiles, as values
+    std::array<TDifficulty, 3> read;
+    std::vector<TFileProblem> problems;
+    bool volumesRead;
+  } cases[] = {
+      {{"difficulty EXH"}, {E, N, H}, {{46, NotADifficulty}}, false},
+      {{"difficulty ehn"}, {N, N, N}, {{46, NotADifficulty}}, false},
+      {{"difficulty HE"}, {H, E, N}, {{46, NotOneEach}}, false},
+      {{"difficulty HENE"}, {H, E, N}, {{46, NotOneEach}}, false},
+      {{"difficulty "}, {N, N, N}, {{46, NotOneEach}}, false},
+      {{"volumes 3 8", "difficulty NEE"}, {N, E, E}, {}, true},
+      {{"difficulty NEE", "volumes 3 8"}, {N, E, E}, {}, true},
+      {{"Difficulty HHH"}, {N, N, N}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail.front());
+    std::vector<std::string> lines = linesOf(fixture("config_three_players.cfg"));
+    for (const std::string& value : c.tail)
+      lines.push_back(EncodeText(paddedText(value, 5)));
+    const TSettingsRead read = parseSettingsFile(joinLines(lines));
+    TSettingsFile expected = threePlayers();
+    for (std::size_t slot = 0; slot < 3; ++slot)
+      expected.Profiles[slot].Difficulty = c.read[slot];
+    if (c.volumesRead) {
+      expected.MusicVolume = 3;
+      expected.EffectsVolume = 8;
+    }
     EXPECT_EQ(read.Settings, expected);
     EXPECT_EQ(read.Problems, c.problems);
     expectSound(read.Settings);

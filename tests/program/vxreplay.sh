@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The replay tool from the game folder: a race recorded with the autopilot is
 # described, verified to the time it was recorded with, and traced frame by
-# frame; a race cut short verifies as not finished (exit status 1), and a
+# frame, on Normal and on Hard; a race cut short verifies as not finished (exit status 1), and a
 # file that is not a replay is refused with its reason (exit status 2).
 # Usage: vxreplay.sh VXREPLAY GAME_FOLDER
 set -euo pipefail
@@ -38,6 +38,22 @@ lines=$(wc -l <"$work/trace.txt")
 [[ "$lines" -eq $((1 + frames * (1 + opponents))) ]] ||
   fail "trace has $lines lines for $frames frames of $((1 + opponents)) cars"
 "$tool" trace "$work/race.vxr" | cmp -s - "$work/trace.txt" || fail "two traces of one replay differ"
+
+grep -qx 'difficulty: Normal' "$work/info.txt" || fail "info gives another difficulty than Normal"
+grep -qx 'format version: 1' "$work/info.txt" || fail "a race on Normal is not of format 1"
+
+# On Hard: the replay says so, and verifies to its own time at it.
+"$tool" record --track 1 --car 2 --seed 7 --difficulty hard --autopilot "$work/hard.vxr" >/dev/null
+"$tool" info "$work/hard.vxr" >"$work/hard.txt"
+grep -qx 'difficulty: Hard' "$work/hard.txt" || fail "info on Hard: $(cat "$work/hard.txt")"
+grep -qx 'format version: 2' "$work/hard.txt" || fail "a race on Hard is not of format 2"
+hard=$(sed -n 's/^recorded result: finished in \([^,]*\),.*/\1/p' "$work/hard.txt")
+"$tool" verify "$work/hard.vxr" >"$work/hard_verify.txt" || fail "verify on Hard failed"
+grep -qxF "race time: $hard" "$work/hard_verify.txt" || fail "verify on Hard gives another time"
+if "$tool" record --track 1 --car 2 --seed 7 --difficulty extreme --autopilot "$work/x.vxr" \
+  2>/dev/null; then
+  fail "--difficulty extreme accepted"
+fi
 
 "$tool" record --track 1 --car 2 --seed 7 --frames 1000 --autopilot "$work/short.vxr" >/dev/null
 set +e

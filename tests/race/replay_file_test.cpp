@@ -130,8 +130,8 @@ TEST(ReplayFile, RefusesWhatIsNotAReplayWithItsReason) {
   const std::vector<Case> cases = {
       {"empty", {}, "The file is not a replay."},
       {"another magic", changed(3, '2'), "The file is not a replay."},
-      {"another format", changed(4, 2),
-       "The replay is of format version 2, which this game does not read."},
+      {"another format", changed(4, 3),
+       "The replay is of format version 3, which this game does not read."},
       {"cut in the header", Bytes(good.begin(), good.begin() + 40),
        "The replay ends inside its header."},
       {"cut in the records", Bytes(good.begin(), good.begin() + 90),
@@ -165,6 +165,51 @@ TEST(ReplayFile, RefusesWhatIsNotAReplayWithItsReason) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusalOf(c.bytes), c.reason) << c.what;
+}
+
+// The sample as a race at another difficulty: format version 2, and the
+// difficulty's byte after the unlocked cars.
+Bytes sampleBytesAtDifficulty(std::uint8_t difficulty) {
+  Bytes bytes = sampleBytes();
+  bytes[4] = 2;
+  bytes.insert(bytes.begin() + 49, difficulty);
+  return bytes;
+}
+
+// Normal is written as every replay was before the difficulties (the test
+// above pins those bytes), so old replays and Normal's new ones are one file;
+// Easy and Hard take version 2 and one byte more.
+TEST(ReplayFile, EachDifficultyIsWrittenAndReadBack) {
+  const struct {
+    TDifficulty difficulty;
+    Bytes bytes;
+  } cases[] = {
+      {TDifficulty::Easy, sampleBytesAtDifficulty(0)},
+      {TDifficulty::Normal, sampleBytes()},
+      {TDifficulty::Hard, sampleBytesAtDifficulty(2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(difficultyName(c.difficulty)));
+    TReplay replay = sampleReplay();
+    replay.Difficulty = c.difficulty;
+    EXPECT_EQ(writeReplay(replay), c.bytes);
+    const TReplayRead read = readReplay(c.bytes);
+    ASSERT_TRUE(std::holds_alternative<TReplay>(read)) << std::get<TReplayRefusal>(read).Reason;
+    EXPECT_EQ(std::get<TReplay>(read), replay);
+  }
+}
+
+TEST(ReplayFile, RefusesADifficultyItWouldNotWriteSo) {
+  Bytes cut = sampleBytesAtDifficulty(2);
+  cut.resize(49);
+  EXPECT_EQ(refusalOf(cut), "The replay ends inside its header.");
+  EXPECT_EQ(refusalOf(sampleBytesAtDifficulty(3)),
+            "The replay's difficulty is none of the game's.");
+  EXPECT_EQ(refusalOf(sampleBytesAtDifficulty(1)),
+            "The replay names Normal in format version 2, which only Easy and Hard take.");
+  TReplay unknown = sampleReplay();
+  unknown.Difficulty = static_cast<TDifficulty>(7);
+  EXPECT_EQ(replayWriteProblem(unknown), "The race's difficulty is none of the game's.");
 }
 
 TEST(ReplayFile, TheNominalClockTicksTenTimesInNineFramesFromTheSignal) {

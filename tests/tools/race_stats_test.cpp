@@ -1,6 +1,6 @@
 // The counting rules of the race statistics tool: what is a stuck car, what
 // is a contact, which cars the opponents drive on each track, and how races
-// add up.
+// add up; and a few of its races at each difficulty.
 #include "race_stats.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+
+#include "stats_race.h"
 
 using racestats::kStuckDistance;
 using racestats::kStuckWindow;
@@ -197,6 +199,28 @@ TEST(TrackSummary, TextsOfLapsAndTheLastLine) {
   EXPECT_EQ(racestats::lapText(-1), "-");
   EXPECT_EQ(racestats::unfinishedLine(0), "unfinished opponents: 0");
   EXPECT_EQ(racestats::unfinishedLine(23), "unfinished opponents: 23");
+}
+
+// Two races on the first track at each difficulty, as racestats runs them:
+// every opponent finishes at each, and the harder the difficulty the faster
+// the fastest opponent lap, while the autopilot's car is the same at all
+// three.
+TEST(RaceStatsDifficulty, TheOpponentsLapFasterAtEachHarderDifficulty) {
+  racestats::TStatsRacer racer(VANTORIX_GAME_DIR);
+  std::vector<racestats::TTrackSummary> summaries;
+  for (const TDifficulty difficulty : AllDifficulties) {
+    SCOPED_TRACE(std::string(difficultyName(difficulty)));
+    racestats::TTrackSummary summary;
+    for (std::uint32_t seed = 1; seed <= 2; ++seed)
+      summary.add(racer.race(0, 0, seed, difficulty));
+    EXPECT_EQ(summary.UnfinishedOpponents, 0);
+    EXPECT_EQ(summary.CappedRaces, 0);
+    EXPECT_EQ(summary.Places[0], 0) << "the autopilot finishes";
+    ASSERT_GT(summary.FastestOpponentLap, 0);
+    summaries.push_back(summary);
+  }
+  EXPECT_GT(summaries[0].FastestOpponentLap, summaries[1].FastestOpponentLap) << "Easy, Normal";
+  EXPECT_GT(summaries[1].FastestOpponentLap, summaries[2].FastestOpponentLap) << "Normal, Hard";
 }
 
 }  // namespace

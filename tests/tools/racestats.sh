@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # racestats runs two races on one track from the game folder and prints the
-# track's block, the table and the closing line.
+# track's block, the table and the closing line; the difficulty it races at
+# is named in the heading.
 #   racestats.sh RACESTATS GAME_FOLDER
 set -euo pipefail
 tool=$1
@@ -8,7 +9,7 @@ cd "$2"
 out=$("$tool" --races 2 --track 3)
 echo "$out"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-grep -q '^Track 3: 5 laps, 5 opponents in cars 0 to 1, autopilot in car 0, 2 races$' <<<"$out" ||
+grep -q '^Track 3: 5 laps, 5 opponents in cars 0 to 1, autopilot in car 0, 2 races on Normal$' <<<"$out" ||
   fail "no heading for Track 3"
 for line in '^  places: 1:[0-9]+ 2:[0-9]+ 3:[0-9]+ 4:[0-9]+ 5:[0-9]+ 6:[0-9]+ unfinished:[0-9]+$' \
   '^  wins [0-9]+%, podiums [0-9]+%$' \
@@ -25,5 +26,9 @@ last=$(tail -n 1 <<<"$out")
 # A wrong argument is refused with the usage.
 if "$tool" --races 0 2>/dev/null; then fail "--races 0 accepted"; fi
 if "$tool" --races 2 --track 13 2>/dev/null; then fail "--track 13 accepted"; fi
+if "$tool" --races 1 --track 1 --difficulty extreme 2>/dev/null; then fail "--difficulty extreme accepted"; fi
+# Another difficulty is named in the heading.
+hard=$("$tool" --races 1 --track 1 --difficulty HARD)
+grep -q '^Track 1: .*, 1 races on Hard$' <<<"$hard" || fail "no heading on Hard"
 if (cd / && "$tool" --races 1 2>/dev/null); then fail "ran outside a game folder"; fi
 echo ok

@@ -1,12 +1,13 @@
 // racestats: how the tracks play, for the track designer. Run from the game
 // folder (the build's game/):
 //
-//   racestats --races N [--car C] [--track T]
+//   racestats --races N [--car C] [--track T] [--difficulty D]
 //
 // For each track (or track T alone, 1 to 12 as the catalogue numbers them)
 // it runs N races, seeded 1 to N, with the autopilot in car C (0 to 4, the
 // starter car 0 unless given) and the opponents' cars drawn from the cars a
-// player has when that track opens, and prints the track's places, win and
+// player has when that track opens, the opponents driving at difficulty D
+// (easy, normal or hard; normal unless given), and prints the track's places, win and
 // podium rates, laps, stuck episodes, unfinished opponents and contacts
 // (race_stats.h says what counts), then a table of all the tracks run. The
 // last line reads "unfinished opponents: K", all tracks together.
@@ -29,6 +30,7 @@ struct Options {
   int races = 0;
   int car = 0;
   std::optional<int> track;
+  TDifficulty difficulty = TDifficulty::Normal;
 };
 
 // A whole decimal number within [low, high], or nothing.
@@ -42,9 +44,10 @@ std::optional<int> boundedNumber(const std::string& text, int low, int high) {
 }
 
 constexpr const char* kUsage =
-    "usage: racestats --races N [--car C] [--track T]\n"
+    "usage: racestats --races N [--car C] [--track T] [--difficulty D]\n"
     "  N races per track (1 to 10000), car C (0 to 4, default 0),\n"
-    "  track T (1 to 12, default all); run from the game folder\n";
+    "  track T (1 to 12, default all), the opponents' difficulty D\n"
+    "  (easy, normal or hard, default normal); run from the game folder\n";
 
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
@@ -54,6 +57,13 @@ std::optional<Options> parse(int argc, char** argv) {
       return std::nullopt;
     const std::string value = argv[++i];
     std::optional<int> number;
+    if (name == "--difficulty") {
+      const std::optional<TDifficulty> difficulty = difficultyNamed(value);
+      if (!difficulty)
+        return std::nullopt;
+      options.difficulty = *difficulty;
+      continue;
+    }
     if (name == "--races") {
       number = boundedNumber(value, 1, 10000);
       if (number)
@@ -98,7 +108,8 @@ int main(int argc, char** argv) {
         continue;
       racestats::TTrackSummary summary;
       for (int seed = 1; seed <= options->races; ++seed)
-        summary.add(racer.race(track, options->car, static_cast<std::uint32_t>(seed)));
+        summary.add(
+            racer.race(track, options->car, static_cast<std::uint32_t>(seed), options->difficulty));
       const TTrackInfo& info = racer.track(track);
       const std::int32_t cars = racestats::carsWhenTrackOpens(track);
       std::cout << racestats::formatTrackSummary(
@@ -106,7 +117,7 @@ int main(int argc, char** argv) {
                            std::to_string(info.Opponents) + " opponents in cars 0 to " +
                            std::to_string(cars - 1) + ", autopilot in car " +
                            std::to_string(options->car) + ", " + std::to_string(options->races) +
-                           " races",
+                           " races on " + std::string(difficultyName(options->difficulty)),
                        summary)
                 << std::flush;
       unfinished += summary.UnfinishedOpponents;

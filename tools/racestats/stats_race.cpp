@@ -52,12 +52,14 @@ const TTrackInfo& TStatsRacer::track(std::int32_t index) const {
   return tracks_.at(static_cast<std::size_t>(index));
 }
 
-TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32_t seed) {
+TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32_t seed,
+                               TDifficulty difficulty) {
   auto session = std::make_unique<TRaceSession>(pictures_);
   TRaceStart start;
   start.Track = track;
   start.Car = car;
   start.UnlockedCars = carsWhenTrackOpens(track);
+  start.Difficulty = difficulty;
   try {
     session->start(folder_, start, seed);
   } catch (const TTrackFileError& error) {

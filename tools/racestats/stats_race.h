@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "platform/picture_list.h"
+#include "race/difficulty.h"
 #include "race/track_catalogue.h"
 #include "race_stats.h"
 
@@ -30,8 +31,10 @@ class TStatsRacer {
   explicit TStatsRacer(const std::filesystem::path& gameFolder);
 
   // Catalogue track `track` (0 to 11) in car `car` (0 to 4), seeded by
-  // `seed`. Throws std::runtime_error when the track's race cannot be built.
-  TRaceOutcome race(std::int32_t track, std::int32_t car, std::uint32_t seed);
+  // `seed`, the opponents driving at `difficulty`. Throws std::runtime_error
+  // when the track's race cannot be built.
+  TRaceOutcome race(std::int32_t track, std::int32_t car, std::uint32_t seed,
+                    TDifficulty difficulty = TDifficulty::Normal);
   const TTrackInfo& track(std::int32_t index) const;
 
  private:

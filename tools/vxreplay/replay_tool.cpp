@@ -25,7 +25,7 @@ constexpr int kRefused = 2;
 
 const char* const kUsage =
     "usage: vxreplay record --track N --car C --seed S [--laps L] [--frames MOST]\n"
-    "                       --autopilot FILE\n"
+    "                       [--difficulty easy|normal|hard] --autopilot FILE\n"
     "       vxreplay info FILE | verify FILE | trace FILE\n";
 
 struct TToolError : std::runtime_error {
@@ -68,6 +68,7 @@ int record(const std::vector<std::string>& args, const std::filesystem::path& fo
   std::optional<std::uint32_t> track, car, seed;
   std::uint32_t frames = MostReplayFrames;
   int laps = -1;
+  TDifficulty difficulty = TDifficulty::Normal;
   std::string file;
   for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
     const std::string& name = args[i];
@@ -82,6 +83,11 @@ int record(const std::vector<std::string>& args, const std::filesystem::path& fo
       laps = static_cast<int>(numberArgument(value, 1, 99, "the laps"));
     } else if (name == "--frames") {
       frames = numberArgument(value, 1, MostReplayFrames, "the most frames");
+    } else if (name == "--difficulty") {
+      const std::optional<TDifficulty> named = difficultyNamed(value);
+      if (!named)
+        throw TToolError("the difficulty is easy, normal or hard");
+      difficulty = *named;
     } else if (name == "--autopilot") {
       file = value;
     } else {
@@ -99,7 +105,7 @@ int record(const std::vector<std::string>& args, const std::filesystem::path& fo
           pilot.emplace(world);
         return pilot->Step();
       },
-      frames, laps);
+      frames, laps, difficulty);
   const std::vector<std::uint8_t> bytes = writeReplay(replay);
   platform::writeFileAtomically(
       file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -115,12 +121,13 @@ int info(const std::string& path, std::ostream& out) {
   std::size_t keys = 0;
   for (const TReplayRecord& r : replay.Records)
     keys += r.Kind == TReplayRecordKind::Keys ? 1 : 0;
-  out << "format version: " << ReplayFormatVersion << "\n"
+  out << "format version: " << replayFormatVersionOf(replay) << "\n"
       << "race rules: " << replay.RulesVersion << "\n"
       << "track: " << replay.TrackName << " (hash " << std::hex << std::setw(16)
       << std::setfill('0') << replay.TrackHash << std::dec << std::setfill(' ') << ")\n"
       << "car: " << replay.Car + 1 << "\n"
       << "laps: " << static_cast<int>(replay.Laps) << "\n"
+      << "difficulty: " << difficultyName(replay.Difficulty) << "\n"
       << "opponents: " << replay.OpponentCars.size() << " (cars";
   for (const std::uint8_t model : replay.OpponentCars)
     out << " " << model + 1;

@@ -5,7 +5,8 @@
 //       races track N (1 to 12) in car C (1 to 5) with the random sequence
 //       seeded S, the autopilot at the keys, and writes the replay to FILE;
 //       --laps L races L laps instead of the track's own; --frames MOST ends
-//       the race after MOST frames at the latest
+//       the race after MOST frames at the latest; --difficulty D races the
+//       opponents at easy, normal (the default) or hard
 //   vxreplay info FILE      the replay's header and the size of its records
 //   vxreplay verify FILE    runs the race again and prints the verified
 //                           times; exit status 1 when the player does not
