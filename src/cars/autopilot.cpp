@@ -1,5 +1,7 @@
 #include "cars/autopilot.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "cars/player.h"
@@ -45,7 +47,8 @@ double directionTo(double fromX, double fromY, double toX, double toY) {
 
 }  // namespace
 
-TAutopilot::TAutopilot(TRaceState& world) : world_(world) {}
+TAutopilot::TAutopilot(TRaceState& world, std::int32_t seat)
+    : world_(world), seat_(std::clamp(seat, 0, MostPlayers - 1)) {}
 
 void TAutopilot::hold(TCarAction action, bool down) {
   if (down && !input_.Held(action))
@@ -62,7 +65,7 @@ void TAutopilot::releaseAll() {
 }
 
 void TAutopilot::advanceTarget() {
-  const TPlayer& car = *world_.PlayerCar;
+  const TPlayer& car = *world_.PlayerCars[static_cast<std::size_t>(seat_)];
   const double cx = car.CentreX();
   const double cy = car.CentreY();
   const std::int32_t count = boundedWaypointCount(world_.WaypointCount);
@@ -81,8 +84,8 @@ void TAutopilot::advanceTarget() {
 }
 
 TCarInput TAutopilot::Step() {
-  input_ = world_.InputLeft();
-  TPlayer* car = world_.PlayerCar;
+  input_ = world_.InputLeft(seat_);
+  TPlayer* car = world_.PlayerCars[static_cast<std::size_t>(seat_)];
   if (car == nullptr)
     return input_;
   // A count past the table drives the waypoints the table holds.

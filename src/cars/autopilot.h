@@ -12,7 +12,8 @@ class TRaceState;
 
 class TAutopilot {
  public:
-  explicit TAutopilot(TRaceState& world);
+  // Drives the car of the player in `seat` (0 the first player).
+  explicit TAutopilot(TRaceState& world, std::int32_t seat = 0);
 
   // This frame's input, chosen from the player's car and the waypoints.
   // What the last frame left while there is no player's car; every action
@@ -29,6 +30,7 @@ class TAutopilot {
   void releaseAll();
 
   TRaceState& world_;
+  std::int32_t seat_ = 0;
   // The input being chosen this frame.
   TCarInput input_;
   std::int32_t target_ = 1;

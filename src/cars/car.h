@@ -82,7 +82,9 @@ class TCar : public TRaceSprite {
   std::array<TGroundPoint*, 2> GroundProbes{};
   TArrow* HeadingArrow = nullptr;
   TArrow* MotionArrow = nullptr;
-  std::array<bool, 9> InContact{};
+  // Which cars it touched when last near: the opponents by number, then the
+  // players' cars from MostOpponents on, by seat.
+  std::array<bool, MostOpponents + MostPlayers> InContact{};
 
   // Race progress.
   std::int32_t LapsDone = 0;

@@ -161,13 +161,14 @@ void TEnemyCar::watchCars() {
       AvoidToRight = true;
     }
   }
-  const TPlayer* player = World.PlayerCar;
-  if (player == nullptr)
-    return;
-  if (QuadsOverlap(squareAround(eye.X, eye.Y, kPlayerWatchHalf), player->Corners)) {
-    const bool onTheRight = sideOf(awayFrom(*this, *player), MotionHeading) > 0;
-    AvoidToLeft = onTheRight;
-    AvoidToRight = !onTheRight;
+  // The players' cars are watched in a wider square, and the last one seen
+  // decides the side.
+  for (const TPlayer* player : World.Players()) {
+    if (QuadsOverlap(squareAround(eye.X, eye.Y, kPlayerWatchHalf), player->Corners)) {
+      const bool onTheRight = sideOf(awayFrom(*this, *player), MotionHeading) > 0;
+      AvoidToLeft = onTheRight;
+      AvoidToRight = !onTheRight;
+    }
   }
 }
 
@@ -348,12 +349,14 @@ void TEnemyCar::touchCars() {
     if (opponents[i] != this && InContact[i])
       bumpInto(*opponents[i]);
   }
-  const TPlayer* player = World.PlayerCar;
-  if (player == nullptr)
-    return;
-  TouchingPlayer = QuadsOverlap(Corners, player->Corners);
-  if (TouchingPlayer)
-    bumpInto(*player);
+  // TouchingPlayer tells of the first player's car; the others push alike.
+  for (const TPlayer* player : World.Players()) {
+    const bool touching = QuadsOverlap(Corners, player->Corners);
+    if (player->Seat == 0)
+      TouchingPlayer = touching;
+    if (touching)
+      bumpInto(*player);
+  }
 }
 
 int TEnemyCar::lateSteering(int steering) {

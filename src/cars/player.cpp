@@ -14,9 +14,11 @@ constexpr double kPlayerSpeedKeptAfterContact = 0.99;
 }  // namespace
 
 TPlayer::TPlayer(TRaceState& world, double centreX, double centreY, int carIndex,
-                 const std::string& name, double heading)
-    : TCar(world, TRaceLayer::Screen, centreX, centreY, carIndex, name, heading) {
-  world.enterPlayer(*this, *this);
+                 const std::string& name, double heading, std::int32_t seat)
+    : TCar(world, seat == 0 ? TRaceLayer::Screen : TRaceLayer::Ground, centreX, centreY, carIndex,
+           name, heading),
+      Seat(seat) {
+  world.enterPlayer(*this, seat, *this);
   NextCheckpoint = 0;
   LapsDone = 0;
   LapTiming = false;
@@ -26,8 +28,16 @@ TPlayer::TPlayer(TRaceState& world, double centreX, double centreY, int carIndex
 }
 
 void TPlayer::Move() {
+  if (Seat == 0) {
+    moveAsFirstPlayer();
+  } else {
+    moveOverGround();
+  }
+}
+
+void TPlayer::driveAndPlace() {
   if (ControlsEnabled) {
-    DriveByKeys(World.TakePlayerInput());
+    DriveByKeys(World.TakePlayerInput(Seat));
   } else {
     // Rolling out: whatever is left below the coasting rate only drag wears
     // away.
@@ -43,7 +53,10 @@ void TPlayer::Move() {
   measurePlayerProgress(World, *this);
   if (PlaceTracking)
     placePlayer(World, *this);
+}
 
+void TPlayer::moveAsFirstPlayer() {
+  driveAndPlace();
   takeTractionFromProbes();
   // The car stays in the middle of the screen; the world moves the other way.
   const double heading = MotionHeading * RadiansPerDegree;
@@ -56,6 +69,30 @@ void TPlayer::Move() {
   PushX = 0.0;
   PushY = 0.0;
   touchOpponents();
+}
+
+void TPlayer::moveOverGround() {
+  // Fixed to the ground like an opponent: it takes the world's scroll, then
+  // moves itself by its own motion, in the order an opponent does.
+  followWorld();
+  driveAndPlace();
+  takeTractionFromProbes();
+  const double heading = MotionHeading * RadiansPerDegree;
+  X = static_cast<float>(X + std::cos(heading) * Speed);
+  Y = static_cast<float>(Y + std::sin(heading) * Speed);
+  applyThrustAndDrag(1.0);
+  followHeading();
+  UpdateCorners();
+
+  // The pushes that would move the world under the first player's car move
+  // this car the other way instead.
+  PushX = 0.0;
+  PushY = 0.0;
+  touchOpponents();
+  X = static_cast<float>(X - PushX);
+  Y = static_cast<float>(Y - PushY);
+  PushX = 0.0;
+  PushY = 0.0;
 }
 
 TPlayerLapState TPlayer::LapState() const {
@@ -94,6 +131,19 @@ void TPlayer::touchOpponents() {
   for (std::size_t i = 0; i < opponents.size(); ++i) {
     if (InContact[i])
       bumpInto(*opponents[i]);
+  }
+  // The other players' cars, after the opponents: a race of one player has
+  // none, and is what it always was.
+  for (const TPlayer* other : World.Players()) {
+    if (other == this)
+      continue;
+    const std::size_t flag = static_cast<std::size_t>(MostOpponents + other->Seat);
+    const double dx = CentreX() - other->CentreX();
+    const double dy = CentreY() - other->CentreY();
+    if (std::sqrt(dx * dx + dy * dy) < kPlayerContactRadius)
+      InContact[flag] = QuadsOverlap(Corners, other->Corners);
+    if (InContact[flag])
+      bumpInto(*other);
   }
 }
 

@@ -25,6 +25,23 @@ std::span<const double> opponentsInRace(const TRaceState& world) {
   return std::span<const double>(world.OpponentProgress.data(), world.Opponents().size());
 }
 
+// The seat of a player's car, kept inside the progress table.
+std::size_t racePlacesSeat(const TPlayer& player) {
+  return static_cast<std::size_t>(std::clamp(player.Seat, 0, MostPlayers - 1));
+}
+
+// How many players' cars but the one in `seat` have come farther than
+// `progress`. A race of one player has none but the first player's.
+std::int32_t otherPlayersAhead(const TRaceState& world, std::int32_t seat, double progress) {
+  std::int32_t ahead = 0;
+  const std::size_t count = world.Players().size();
+  for (std::size_t other = 0; other < count; ++other) {
+    if (static_cast<std::int32_t>(other) != seat && world.PlayerProgress[other] > progress)
+      ++ahead;
+  }
+  return ahead;
+}
+
 // One lap along the path, without the closing leg back to waypoint 1.
 double lapLength(const TRaceState& world) {
   const std::int32_t count = std::clamp(world.WaypointCount, 0, MaxWaypoints);
@@ -126,11 +143,15 @@ std::int32_t opponentPlace(std::int32_t OpponentNumber, std::span<const double> 
 void measurePlayerProgress(TRaceState& world, TPlayer& player) {
   player.TrackProgress = trackProgressAt(world.Waypoints, world.WaypointCount, world.PathDistance,
                                          player.CentreX(), player.CentreY());
-  world.PlayerProgress = raceProgress(player.LapsDone, lapLength(world), player.TrackProgress);
+  world.PlayerProgress[racePlacesSeat(player)] =
+      raceProgress(player.LapsDone, lapLength(world), player.TrackProgress);
 }
 
 void placePlayer(const TRaceState& world, TPlayer& player) {
-  player.RacePlace = playerPlace(world.PlayerProgress, opponentsInRace(world));
+  const std::size_t seat = racePlacesSeat(player);
+  const double mine = world.PlayerProgress[seat];
+  player.RacePlace = playerPlace(mine, opponentsInRace(world)) +
+                     otherPlayersAhead(world, static_cast<std::int32_t>(seat), mine);
 }
 
 void measureOpponentProgress(TRaceState& world, TEnemyCar& opponent) {
@@ -145,5 +166,9 @@ void measureOpponentProgress(TRaceState& world, TEnemyCar& opponent) {
 
 void placeOpponent(const TRaceState& world, TEnemyCar& opponent) {
   opponent.RacePlace =
-      opponentPlace(opponent.OpponentNumber, opponentsInRace(world), world.PlayerProgress);
+      opponentPlace(opponent.OpponentNumber, opponentsInRace(world), world.PlayerProgress[0]);
+  // The other players' cars ahead; the first player's is counted above.
+  const auto slot = static_cast<std::size_t>(opponent.OpponentNumber);
+  if (slot < world.OpponentProgress.size())
+    opponent.RacePlace += otherPlayersAhead(world, 0, world.OpponentProgress[slot]);
 }

@@ -48,7 +48,7 @@ void touchCheckLine(TPlayerLapState& player, std::int32_t CheckNumber,
 }
 
 TLapEvent touchFinishLine(TPlayerLapState& player, const TRaceTime& RaceTime, std::int32_t RaceLaps,
-                          TFinishOrder& order) {
+                          TFinishOrder& order, std::int32_t seat) {
   // A finished player is out of the lap count: coasting back over line 2 and
   // the finish line must not give a second place in the results.
   if (player.FinishPlace != 0 || !player.Armed)
@@ -68,8 +68,12 @@ TLapEvent touchFinishLine(TPlayerLapState& player, const TRaceTime& RaceTime, st
   }
 
   if (player.LapsDone == RaceLaps) {
-    player.FinishPlace = takeNextPlace(order, PlayerCarId, RaceTime);
-    order.PlayerFinished = true;
+    player.FinishPlace = takeNextPlace(order, playerCarIdOf(seat), RaceTime);
+    if (seat <= 0) {
+      order.PlayerFinished = true;
+    } else if (seat < MostPlayers) {
+      order.SeatFinished[static_cast<std::size_t>(seat)] = true;
+    }
     return TLapEvent::Finished;
   }
   ++player.LapsDone;

@@ -10,10 +10,16 @@
 #include "race/race_tables.h"
 #include "race/race_time.h"
 
-// The result row of the player; opponents use their opponent number.
+// The result row of the player; opponents use their opponent number. When
+// several players race on one machine, the player in seat s (0 the first)
+// has PlayerCarId + s.
 inline constexpr std::int32_t PlayerCarId = 100;
 // The player and at most seven opponents.
 inline constexpr std::int32_t ResultPlaces = 8;
+// Players racing each other on one machine: the first is the player whose
+// car the world scrolls under, the others drive over the ground like the
+// opponents. Each takes an opponent's place on the grid.
+inline constexpr std::int32_t MostPlayers = 4;
 // The checkpoint line whose crossing arms the player's next lap.
 inline constexpr std::int32_t ArmingCheckLine = 2;
 // The waypoint kind that arms an opponent's next lap.
@@ -29,8 +35,20 @@ struct TRaceResult {
 struct TFinishOrder {
   std::array<TRaceResult, ResultPlaces + 1> Results{};
   std::int32_t NextPlace = 1;
+  // The first player's car has finished.
   bool PlayerFinished = false;
+  // The other players' cars, by seat (entry 0 unused: PlayerFinished).
+  std::array<bool, MostPlayers> SeatFinished{};
 };
+
+// The result row of the player in `seat`.
+constexpr std::int32_t playerCarIdOf(std::int32_t seat) {
+  return PlayerCarId + seat;
+}
+// The seat of a result row of a player, or -1 for an opponent's.
+constexpr std::int32_t seatOfCarId(std::int32_t CarId) {
+  return CarId >= PlayerCarId && CarId < PlayerCarId + MostPlayers ? CarId - PlayerCarId : -1;
+}
 
 struct TPlayerLapState {
   bool Armed = true;
@@ -74,11 +92,13 @@ enum class TLapEvent : std::uint8_t {
 // frames advances the count once.
 void touchCheckLine(TPlayerLapState& player, std::int32_t CheckNumber, std::int32_t CheckLineCount);
 
-// The player touches the finish line this frame, with its running race time.
-// On Finished the caller ends the player's control and place tracking and
-// starts the delay to the race-over screen.
+// The player in `seat` touches the finish line this frame, with its running
+// race time. On Finished the car takes its place under its own result row
+// and is marked finished (PlayerFinished for the first player); the caller
+// ends the car's control and place tracking, and the race screen starts the
+// delay to the race-over screen once every player is in.
 TLapEvent touchFinishLine(TPlayerLapState& player, const TRaceTime& RaceTime, std::int32_t RaceLaps,
-                          TFinishOrder& order);
+                          TFinishOrder& order, std::int32_t seat = 0);
 
 // An opponent touches the finish line this frame, with its running race
 // time. With MarkedWaypointCount of 2 or less every armed contact proves a

@@ -38,6 +38,8 @@ void TRaceState::PrepareWaypoints() {
 
 void TRaceState::ForgetRace() {
   PlayerCar = nullptr;
+  PlayerCars.fill(nullptr);
+  PlayerCount = 0;
   playerMotion_ = nullptr;
   OpponentCars.fill(nullptr);
   OpponentCount = 0;
@@ -69,14 +71,33 @@ void TRaceState::ShiftWaypointsWithWorld() {
   WorldOffsetY += ShiftY();
 }
 
-const TCarInput& TRaceState::TakePlayerInput() {
-  inputLeft_ = input_.AfterDriving();
-  return input_;
+namespace {
+
+std::size_t seatIndex(std::int32_t seat) {
+  return static_cast<std::size_t>(std::clamp(seat, 0, MostPlayers - 1));
+}
+
+}  // namespace
+
+const TCarInput& TRaceState::InputLeft(std::int32_t seat) const {
+  return inputLeft_[seatIndex(seat)];
+}
+
+const TCarInput& TRaceState::TakePlayerInput(std::int32_t seat) {
+  const std::size_t i = seatIndex(seat);
+  inputLeft_[i] = input_[i].AfterDriving();
+  return input_[i];
 }
 
 void TRaceState::GiveInput(const TCarInput& input) {
-  input_ = input;
-  inputLeft_ = input;
+  TPlayersInput inputs{};
+  inputs[0] = input;
+  GiveInputs(inputs);
+}
+
+void TRaceState::GiveInputs(const TPlayersInput& inputs) {
+  input_ = inputs;
+  inputLeft_ = inputs;
 }
 
 std::span<TEnemyCar* const> TRaceState::Opponents() const {
@@ -92,9 +113,35 @@ void TRaceState::enterOpponent(TEnemyCar& opponent) {
   ++OpponentCount;
 }
 
-void TRaceState::enterPlayer(TPlayer& player, const TPlayerMotion& motion) {
-  PlayerCar = &player;
-  playerMotion_ = &motion;
+void TRaceState::enterPlayer(TPlayer& player, std::int32_t seat, const TPlayerMotion& motion) {
+  if (seat < 0 || seat >= MostPlayers)
+    return;
+  PlayerCars[static_cast<std::size_t>(seat)] = &player;
+  PlayerCount = std::max(PlayerCount, seat + 1);
+  if (seat == 0) {
+    PlayerCar = &player;
+    playerMotion_ = &motion;
+  }
+}
+
+bool TRaceState::EveryPlayerFinished() const {
+  const std::size_t count = Players().size();
+  if (count == 0 || !PlayerFinished)
+    return false;
+  for (std::size_t seat = 1; seat < count; ++seat) {
+    if (!SeatFinished[seat])
+      return false;
+  }
+  return true;
+}
+
+std::span<TPlayer* const> TRaceState::Players() const {
+  // Seats are taken in order; the first empty one ends the players.
+  std::size_t count = 0;
+  while (count < static_cast<std::size_t>(std::clamp(PlayerCount, 0, MostPlayers)) &&
+         PlayerCars[count] != nullptr)
+    ++count;
+  return {PlayerCars.data(), count};
 }
 
 namespace {

@@ -34,6 +34,8 @@ class TBegArrows;
 
 // The player and at most seven opponents.
 inline constexpr std::int32_t MostOpponents = ResultPlaces - 1;
+// A frame's input for each player's car, by seat (0 the first player).
+using TPlayersInput = std::array<TCarInput, MostPlayers>;
 // Where the player's car sits on the screen for the whole race.
 inline constexpr double PlayerCarX = 396;
 inline constexpr double PlayerCarY = 321;
@@ -110,17 +112,21 @@ class TRaceState : public TFinishOrder {
   // The race's sprites are gone (the race screen freed them): forgets them.
   void ForgetRace();
 
-  // What the last frame left of its input (TCarInput::AfterDriving once the
-  // player's car drove in it): the input the next frame starts from when
-  // nothing changed, as a replay says. No input before the first frame.
-  const TCarInput& InputLeft() const { return inputLeft_; }
-  // The player's car takes the frame's input for its keyboard step; the
+  // What the last frame left of a player's input (TCarInput::AfterDriving
+  // once that player's car drove in it): the input the next frame starts
+  // from when nothing changed, as a replay says. No input before the first
+  // frame. `seat` 0 is the first player.
+  const TCarInput& InputLeft(std::int32_t seat = 0) const;
+  // A player's car takes the frame's input for its keyboard step; the
   // releases in it are acted on and gone from what the frame leaves.
-  const TCarInput& TakePlayerInput();
-  // Hands the player's car the input of a frame without recording it: the
-  // race world's StepFrame does this itself; a test that moves the sprites
-  // one by one gives the input this way.
+  const TCarInput& TakePlayerInput(std::int32_t seat = 0);
+  // Hands the first player's car the input of a frame without recording
+  // it, and the other players none: the race world's StepFrame does this
+  // itself; a test that moves the sprites one by one gives the input this
+  // way.
   void GiveInput(const TCarInput& input);
+  // The same for every player's car, by seat.
+  void GiveInputs(const TPlayersInput& inputs);
 
   // The world's movement this frame: the player's car's WorldShiftX + PushX
   // and WorldShiftY + PushY (0 while there is no player's car).
@@ -140,20 +146,30 @@ class TRaceState : public TFinishOrder {
   // always agree. A table already full takes no more (a race never has more
   // than seven).
   void enterOpponent(TEnemyCar& opponent);
-  // Takes the player's car as the race's PlayerCar, and its motion as the
-  // world's scroll; the player's car's constructor does this, so the two are
-  // always the one car.
-  void enterPlayer(TPlayer& player, const TPlayerMotion& motion);
+  // Takes a player's car into the seat it names: the first player's is the
+  // race's PlayerCar, and its motion the world's scroll. The player's car's
+  // constructor does this, so the seats and the cars always agree. A seat
+  // outside 0 to MostPlayers - 1 takes nothing.
+  void enterPlayer(TPlayer& player, std::int32_t seat, const TPlayerMotion& motion);
+  // The players' cars in the race, by seat: PlayerCars[0] (the PlayerCar)
+  // to [PlayerCount - 1]. Every entry is a live car.
+  std::span<TPlayer* const> Players() const;
+  // Every player's car has crossed the line for the last time; false while
+  // there is no player's car.
+  bool EveryPlayerFinished() const;
 
   // The race, as the race screen, the results and the tests read it. The
   // finishing table (Results, NextPlace, PlayerFinished) is the base.
   TPlayer* PlayerCar = nullptr;
+  std::array<TPlayer*, MostPlayers> PlayerCars{};
+  std::int32_t PlayerCount = 0;
   std::array<TEnemyCar*, ResultPlaces> OpponentCars{};
   std::int32_t OpponentCount = 0;
   std::int32_t RaceOpponents = 0;
   std::int32_t RaceLaps = 0;
   std::int32_t WallPattern = 0;
-  double PlayerProgress = 0.0;
+  // Each player's progress in the race, by seat.
+  std::array<double, MostPlayers> PlayerProgress{};
   std::array<double, ResultPlaces> OpponentProgress{};
   TBegArrows* StartArrows = nullptr;
   // The frame the race world steps next, from 0 at the set-up.
@@ -181,8 +197,8 @@ class TRaceState : public TFinishOrder {
 
  private:
   TRaceServices services_;
-  TCarInput input_;
-  TCarInput inputLeft_;
+  TPlayersInput input_{};
+  TPlayersInput inputLeft_{};
   // The player's car's motion; only read while PlayerCar is set.
   const TPlayerMotion* playerMotion_ = nullptr;
 };

@@ -109,15 +109,20 @@ std::string recordsProblem(const TReplay& replay) {
       return "A record falls after the race's last frame.";
     if (previous) {
       const bool later = record.Frame > previous->Frame;
-      const bool clockAfterKeys = record.Frame == previous->Frame &&
-                                  previous->Kind == TReplayRecordKind::Keys &&
-                                  record.Kind == TReplayRecordKind::Clock;
-      if (!later && !clockAfterKeys)
+      const bool sameFrameAfterKeys =
+          record.Frame == previous->Frame && previous->Kind == TReplayRecordKind::Keys;
+      const bool clockAfterKeys = sameFrameAfterKeys && record.Kind == TReplayRecordKind::Clock;
+      const bool nextSeatsKeys = sameFrameAfterKeys && record.Kind == TReplayRecordKind::Keys &&
+                                 record.Seat > previous->Seat;
+      if (!later && !clockAfterKeys && !nextSeatsKeys)
         return "The records are not in frame order, one of each kind a frame.";
     }
     if (record.Kind == TReplayRecordKind::Keys &&
         (record.Value < 0 || record.Value > replay_keys::All))
       return "A key record holds keys the car does not read.";
+    if (record.Seat > replay.OtherPlayerCars.size() ||
+        (record.Kind == TReplayRecordKind::Clock && record.Seat != 0))
+      return "A record names a player the race does not have.";
     if (record.Kind == TReplayRecordKind::Clock &&
         (record.Value < -kMostClockLead || record.Value > kMostClockLead))
       return "A clock record is further off than a race's length.";
@@ -144,6 +149,8 @@ std::int64_t NominalClockTicks(std::uint32_t frame) {
 }
 
 std::uint16_t replayFormatVersionOf(const TReplay& replay) {
+  if (!replay.OtherPlayerCars.empty())
+    return PlayersReplayFormatVersion;
   return replay.Difficulty == TDifficulty::Normal ? ReplayFormatVersion
                                                   : DifficultyReplayFormatVersion;
 }
@@ -160,8 +167,16 @@ std::string replayWriteProblem(const TReplay& replay) {
     return "The number of unlocked cars is out of range.";
   if (!difficultyOfNumber(static_cast<std::uint8_t>(replay.Difficulty)))
     return "The race's difficulty is none of the game's.";
-  if (replay.OpponentCars.size() > kMostOpponents)
+  if (replay.OtherPlayerCars.size() > MostReplayOtherPlayers)
+    return "The race has more players than a race takes.";
+  if (replay.OpponentCars.size() + replay.OtherPlayerCars.size() > kMostOpponents)
     return "The race has more opponents than a race takes.";
+  if (replay.OtherPlayerResults.size() != replay.OtherPlayerCars.size())
+    return "The race gives a result for each player but some.";
+  for (const std::uint8_t car : replay.OtherPlayerCars) {
+    if (car >= kCarModels)
+      return "A player's car is not one of the game's cars.";
+  }
   for (const std::uint8_t car : replay.OpponentCars) {
     if (car >= replay.UnlockedCars)
       return "An opponent drives a car that is not unlocked.";
@@ -170,7 +185,12 @@ std::string replayWriteProblem(const TReplay& replay) {
     return "The random sequence is taken up further than a replay allows.";
   if (replay.Frames == 0 || replay.Frames > MostReplayFrames)
     return "The race's length in frames is out of range.";
-  if (replay.Result.Finished != (replay.Result.RaceTime != NoTimeHundredths))
+  const auto timeWithoutFinish = [](const TReplayResult& result) {
+    return result.Finished != (result.RaceTime != NoTimeHundredths);
+  };
+  if (timeWithoutFinish(replay.Result) ||
+      std::any_of(replay.OtherPlayerResults.begin(), replay.OtherPlayerResults.end(),
+                  timeWithoutFinish))
     return "The result gives a race time without a finish, or a finish without a time.";
   if (std::string problem = recordsProblem(replay); !problem.empty())
     return problem;
@@ -178,12 +198,16 @@ std::string replayWriteProblem(const TReplay& replay) {
 }
 
 std::vector<std::uint8_t> writeReplay(const TReplay& replay) {
+  const std::uint16_t version = replayFormatVersionOf(replay);
+  const bool several = version == PlayersReplayFormatVersion;
   ByteWriter body;
   std::uint32_t frame = 0;
   for (const TReplayRecord& record : replay.Records) {
     body.varint(record.Frame - frame);
     frame = record.Frame;
-    if (record.Kind == TReplayRecordKind::Keys) {
+    if (record.Kind == TReplayRecordKind::Keys && several) {
+      body.varint(((static_cast<std::uint32_t>(record.Value) << 2) | record.Seat) << 1);
+    } else if (record.Kind == TReplayRecordKind::Keys) {
       body.varint(static_cast<std::uint32_t>(record.Value) << 1);
     } else {
       body.varint((zigzag(record.Value) << 1) | 1u);
@@ -192,7 +216,7 @@ std::vector<std::uint8_t> writeReplay(const TReplay& replay) {
 
   ByteWriter out;
   out.raw(kMagic);
-  out.u16(replayFormatVersionOf(replay));
+  out.u16(version);
   out.text(replay.RulesVersion);
   out.text(replay.TrackName);
   out.u64(replay.TrackHash);
@@ -200,16 +224,26 @@ std::vector<std::uint8_t> writeReplay(const TReplay& replay) {
   out.u8(replay.Laps);
   out.u8(static_cast<std::uint8_t>(replay.OpponentCars.size()));
   out.u8(replay.UnlockedCars);
-  if (replayFormatVersionOf(replay) == DifficultyReplayFormatVersion)
+  if (version != ReplayFormatVersion)
     out.u8(static_cast<std::uint8_t>(replay.Difficulty));
+  if (several) {
+    out.u8(static_cast<std::uint8_t>(replay.OtherPlayerCars.size()));
+    for (const std::uint8_t car : replay.OtherPlayerCars)
+      out.u8(car);
+  }
   for (const std::uint8_t car : replay.OpponentCars)
     out.u8(car);
   out.u32(replay.RandomSeed);
   out.u64(replay.RandomDraws);
   out.u32(replay.Frames);
-  out.u8(replay.Result.Finished ? 1 : 0);
-  out.u32(replay.Result.RaceTime);
-  out.u32(replay.Result.BestLap);
+  const auto result = [&out](const TReplayResult& r) {
+    out.u8(r.Finished ? 1 : 0);
+    out.u32(r.RaceTime);
+    out.u32(r.BestLap);
+  };
+  result(replay.Result);
+  for (const TReplayResult& other : replay.OtherPlayerResults)
+    result(other);
   out.u32(static_cast<std::uint32_t>(replay.Records.size()));
   out.u32(static_cast<std::uint32_t>(body.bytes().size()));
   out.bytes().insert(out.bytes().end(), body.bytes().begin(), body.bytes().end());
@@ -228,7 +262,8 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
   const auto version = in.little(2);
   if (!version)
     return refuse("The replay ends inside its header.");
-  if (*version != ReplayFormatVersion && *version != DifficultyReplayFormatVersion)
+  if (*version != ReplayFormatVersion && *version != DifficultyReplayFormatVersion &&
+      *version != PlayersReplayFormatVersion)
     return refuse("The replay is of format version " + std::to_string(*version) +
                   ", which this game does not read.");
 
@@ -258,16 +293,31 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
   replay.Car = static_cast<std::uint8_t>(*car);
   replay.Laps = static_cast<std::uint8_t>(*laps);
   replay.UnlockedCars = static_cast<std::uint8_t>(*unlocked);
-  if (*version == DifficultyReplayFormatVersion) {
+  if (*version != ReplayFormatVersion) {
     const auto number = in.little(1);
     if (!number)
       return refuse("The replay ends inside its header.");
     const auto difficulty = difficultyOfNumber(static_cast<std::uint8_t>(*number));
     if (!difficulty)
       return refuse("The replay's difficulty is none of the game's.");
-    if (*difficulty == TDifficulty::Normal)
+    if (*difficulty == TDifficulty::Normal && *version == DifficultyReplayFormatVersion)
       return refuse("The replay names Normal in format version 2, which only Easy and Hard take.");
     replay.Difficulty = *difficulty;
+  }
+  if (*version == PlayersReplayFormatVersion) {
+    const auto others = in.little(1);
+    if (!others)
+      return refuse("The replay ends inside its header.");
+    if (*others == 0 || *others > MostReplayOtherPlayers)
+      return refuse("The replay of several players names none, or more than a race takes.");
+    if (*opponents + *others > kMostOpponents)
+      return refuse("The race has more opponents than a race takes.");
+    for (std::uint64_t i = 0; i < *others; ++i) {
+      const auto model = in.little(1);
+      if (!model)
+        return refuse("The replay ends inside its header.");
+      replay.OtherPlayerCars.push_back(static_cast<std::uint8_t>(*model));
+    }
   }
   for (std::uint64_t i = 0; i < *opponents; ++i) {
     const auto model = in.little(1);
@@ -278,21 +328,35 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
   const auto seed = in.little(4);
   const auto draws = in.little(8);
   const auto frames = in.little(4);
-  const auto finished = in.little(1);
-  const auto raceTime = in.little(4);
-  const auto bestLap = in.little(4);
-  const auto recordCount = in.little(4);
-  const auto recordBytes = in.little(4);
-  if (!seed || !draws || !frames || !finished || !raceTime || !bestLap || !recordCount ||
-      !recordBytes)
+  if (!seed || !draws || !frames)
     return refuse("The replay ends inside its header.");
-  if (*finished > 1)
-    return refuse("The replay's result is neither finished nor not.");
   replay.RandomSeed = static_cast<std::uint32_t>(*seed);
   replay.RandomDraws = *draws;
   replay.Frames = static_cast<std::uint32_t>(*frames);
-  replay.Result = {*finished == 1, static_cast<std::uint32_t>(*raceTime),
-                   static_cast<std::uint32_t>(*bestLap)};
+  // The first player's result, then the others' by seat.
+  std::optional<std::string> resultRefusal;
+  const auto readResult = [&in, &resultRefusal]() -> TReplayResult {
+    const auto finished = in.little(1);
+    const auto raceTime = in.little(4);
+    const auto bestLap = in.little(4);
+    if (!finished || !raceTime || !bestLap) {
+      resultRefusal = "The replay ends inside its header.";
+      return {};
+    }
+    if (*finished > 1)
+      resultRefusal = "The replay's result is neither finished nor not.";
+    return {*finished == 1, static_cast<std::uint32_t>(*raceTime),
+            static_cast<std::uint32_t>(*bestLap)};
+  };
+  replay.Result = readResult();
+  for (std::size_t i = 0; i < replay.OtherPlayerCars.size() && !resultRefusal; ++i)
+    replay.OtherPlayerResults.push_back(readResult());
+  if (resultRefusal)
+    return refuse(*resultRefusal);
+  const auto recordCount = in.little(4);
+  const auto recordBytes = in.little(4);
+  if (!recordCount || !recordBytes)
+    return refuse("The replay ends inside its header.");
   if (*recordBytes != in.left() - std::min(in.left(), kEndMarker.size()))
     return refuse("The replay's length is not the length its header gives.");
   // Every record takes two bytes at least: no count beyond that is read.
@@ -310,9 +374,16 @@ TReplayRead readReplay(std::span<const std::uint8_t> bytes) {
       return refuse("A record falls after the race's last frame.");
     frame += *delta;
     const bool keys = (*payload & 1u) == 0;
-    replay.Records.push_back(
-        {frame, keys ? TReplayRecordKind::Keys : TReplayRecordKind::Clock,
-         keys ? static_cast<std::int32_t>(*payload >> 1) : unzigzag(*payload >> 1)});
+    if (!keys) {
+      replay.Records.push_back({frame, TReplayRecordKind::Clock, unzigzag(*payload >> 1)});
+    } else if (replay.OtherPlayerCars.empty()) {
+      replay.Records.push_back(
+          {frame, TReplayRecordKind::Keys, static_cast<std::int32_t>(*payload >> 1)});
+    } else {
+      replay.Records.push_back({frame, TReplayRecordKind::Keys,
+                                static_cast<std::int32_t>(*payload >> 3),
+                                static_cast<std::uint8_t>((*payload >> 1) & 3u)});
+    }
   }
   if (in.left() != kEndMarker.size())
     return refuse("The replay's records do not fill the length its header gives.");

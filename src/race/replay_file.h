@@ -10,8 +10,9 @@
 // and nothing of the race's state; running it again with the same race code
 // gives the same race, every car's position to the last bit.
 //
-// Byte layout, little-endian, version 1 (a race on Normal) and version 2 (a
-// race on Easy or Hard):
+// Byte layout, little-endian, version 1 (a race of one player on Normal),
+// version 2 (one player on Easy or Hard) and version 3 (friends racing on one
+// machine, at any difficulty):
 //   "VXR1"                       magic, 4 bytes
 //   u16 format version           ReplayFormatVersion or
 //                                DifficultyReplayFormatVersion
@@ -19,13 +20,18 @@
 //   u8 n, n bytes                the track's game path ("Data\data2.prd")
 //   u64 track hash               FNV-1a 64 of the track file's bytes
 //   u8 car, u8 laps, u8 opponents, u8 unlocked cars
-//   u8 difficulty                version 2 only: 0 Easy, 2 Hard (TDifficulty)
+//   u8 difficulty                version 2: 0 Easy, 2 Hard (TDifficulty);
+//                                version 3: 0 Easy, 1 Normal, 2 Hard
+//   u8 k, u8 x k                 version 3 only: the players after the first
+//                                (1 to 3) and each one's car, by seat
 //   u8 x opponents               each opponent's car model, by grid slot
 //   u32 random seed, u64 draws   the sequence: seeded, then that many draws
 //   u32 frames                   race frames from the first of the lights
 //   u8 finished, u32 race time, u32 best lap
 //                                the game's own result, in hundredths;
 //                                NoTimeHundredths for none
+//   k x (u8, u32, u32)           version 3 only: the other players' results,
+//                                by seat, the same way
 //   u32 record count, u32 record bytes
 //   records                      see below
 //   "VXRE"                       end marker; the file ends there
@@ -33,11 +39,14 @@
 // Records, in frame order: varint frame delta (from the previous record's
 // frame, the first from frame 0), then varint payload. Payload bit 0 = 0: the
 // keys the player's car reads, from this frame on, are payload >> 1 (the
-// TReplayKeys bits). Bit 0 = 1: the race clock's lead on the nominal clock
-// (NominalClockTicks) from this frame on is zigzag(payload >> 1). A frame has
-// at most one record of each kind, keys first. A frame without a keys record
-// starts with the keys as the frame before left them (the car clears the
-// releases it acts on); one without a clock record gets the nominal ticks.
+// TReplayKeys bits); in version 3 payload >> 1 is keys << 2 | seat, the
+// player whose car reads them. Bit 0 = 1: the race clock's lead on the
+// nominal clock (NominalClockTicks) from this frame on is
+// zigzag(payload >> 1). A frame has at most one keys record for each player,
+// by seat, then at most one clock record. A frame without a player's keys
+// record starts with that player's keys as the frame before left them (the
+// car clears the releases it acts on); one without a clock record gets the
+// nominal ticks.
 //
 // Reading never trusts the file: sizes, counts and values are checked
 // against the limits below before anything is used, and a refusal says what
@@ -60,6 +69,11 @@
 // written back to the same bytes.
 inline constexpr std::uint16_t ReplayFormatVersion = 1;
 inline constexpr std::uint16_t DifficultyReplayFormatVersion = 2;
+// A race of several players takes version 3, whatever its difficulty; a
+// version 3 file of one player is refused for the same reason.
+inline constexpr std::uint16_t PlayersReplayFormatVersion = 3;
+// The players a replay of several holds: the first and at most three more.
+inline constexpr std::size_t MostReplayOtherPlayers = 3;
 // The version of the race's rules a replay was recorded under. A change to any
 // rule of the race (physics, driving, contacts, laps, the frame's order, the
 // random draws) changes it, and replays of other rules are refused rather
@@ -105,6 +119,8 @@ struct TReplayRecord {
   // Keys: the replay_keys bits. Clock: the clock's lead on the nominal clock
   // in ticks (negative: behind).
   std::int32_t Value = 0;
+  // Keys: whose car reads them, 0 the first player. Clock: 0.
+  std::uint8_t Seat = 0;
 
   bool operator==(const TReplayRecord&) const = default;
 };
@@ -132,6 +148,11 @@ struct TReplay {
   std::uint64_t RandomDraws = 0;
   std::uint32_t Frames = 0;
   TReplayResult Result;
+  // Friends racing on one machine: the cars and the results of the players
+  // after the first, by seat; both empty in a race of one player. Result
+  // and Car are the first player's.
+  std::vector<std::uint8_t> OtherPlayerCars;
+  std::vector<TReplayResult> OtherPlayerResults;
   std::vector<TReplayRecord> Records;
 
   bool operator==(const TReplay&) const = default;
@@ -143,7 +164,8 @@ struct TReplay {
 // gains a forger nothing.
 std::uint64_t trackHash(std::span<const std::uint8_t> bytes);
 
-// The format version the replay is written in: by its difficulty.
+// The format version the replay is written in: by its players and its
+// difficulty.
 std::uint16_t replayFormatVersionOf(const TReplay& replay);
 
 // The file's bytes. The replay must keep the limits above (WriteProblem says

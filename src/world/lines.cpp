@@ -47,10 +47,17 @@ void TCheckLine::Move() {
   }
   // A checkpoint line is never turned.
   Corners = rectangleCorners(X, Y, Width, Height, 0.0);
-  if (player != nullptr && QuadsOverlap(Corners, player->Corners)) {
-    TPlayerLapState state = player->LapState();
-    touchCheckLine(state, CheckNumber, World.CheckLineCount);
-    player->SetLapState(state);
+  for (TPlayer* car : World.Players()) {
+    // Each player's radar points to that player's next line.
+    if (car != player && car->NextCheckpoint == CheckNumber) {
+      car->NextCheckpointX = X + Width / 2.0;
+      car->NextCheckpointY = Y + Height / 2.0;
+    }
+    if (QuadsOverlap(Corners, car->Corners)) {
+      TPlayerLapState state = car->LapState();
+      touchCheckLine(state, CheckNumber, World.CheckLineCount);
+      car->SetLapState(state);
+    }
   }
   pulseCheckLine(Alpha, PulseDirection);
 }
@@ -81,16 +88,18 @@ void TFinishLine::Move() {
     touchFinishLine(state, opponent->RaceTime, World.RaceLaps, World.MarkedWaypointCount, World);
     opponent->SetLapState(state);
   }
-  TPlayer* player = World.PlayerCar;
-  if (player == nullptr || !player->Armed || !QuadsOverlap(Corners, player->Corners))
-    return;
-  TPlayerLapState state = player->LapState();
-  const TLapEvent event = touchFinishLine(state, player->RaceTime, World.RaceLaps, World);
-  player->SetLapState(state);
-  // The race screen starts the delay to the results when it sees
-  // PlayerFinished.
-  if (event == TLapEvent::Finished) {
-    player->ControlsEnabled = false;
-    player->PlaceTracking = false;
+  for (TPlayer* player : World.Players()) {
+    if (!player->Armed || !QuadsOverlap(Corners, player->Corners))
+      continue;
+    TPlayerLapState state = player->LapState();
+    const TLapEvent event =
+        touchFinishLine(state, player->RaceTime, World.RaceLaps, World, player->Seat);
+    player->SetLapState(state);
+    // The race screen starts the delay to the results when it sees every
+    // player finished.
+    if (event == TLapEvent::Finished) {
+      player->ControlsEnabled = false;
+      player->PlaceTracking = false;
+    }
   }
 }

@@ -1,5 +1,7 @@
 #include "world/race_session.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 TPictureList loadRaceShapes(const std::filesystem::path& gameFolder) {
@@ -23,10 +25,15 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TTrackTabl
   setup.TrackFile = platform::gamePath(gameFolder, track.FileName);
   setup.TrackName = track.FileName;
   setup.Laps = start.Laps > 0 ? start.Laps : track.Laps;
-  setup.Opponents = start.Opponents >= 0 ? start.Opponents : track.Opponents;
+  // Each player after the first takes an opponent's place in the track's
+  // field.
+  const auto otherPlayers = static_cast<std::int32_t>(start.OtherPlayerCars.size());
+  setup.Opponents =
+      start.Opponents >= 0 ? start.Opponents : std::max(0, track.Opponents - otherPlayers);
   setup.Car = start.Car;
   setup.UnlockedCars = start.UnlockedCars;
   setup.Difficulty = start.Difficulty;
+  setup.OtherPlayerCars = start.OtherPlayerCars;
   return setup;
 }
 
@@ -39,6 +46,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& r
   setup.Car = replay.Car;
   setup.UnlockedCars = replay.UnlockedCars;
   setup.Difficulty = replay.Difficulty;
+  setup.OtherPlayerCars.assign(replay.OtherPlayerCars.begin(), replay.OtherPlayerCars.end());
   return setup;
 }
 

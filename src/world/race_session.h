@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/picture_list.h"
 #include "platform/random.h"
@@ -41,9 +42,12 @@ struct TRaceStart {
   std::int32_t UnlockedCars = CarModels;
   // 0 or less: the track's own laps.
   std::int32_t Laps = 0;
-  // Negative: the track's own field.
+  // Negative: the track's own field, less the players after the first.
   std::int32_t Opponents = -1;
   TDifficulty Difficulty = TDifficulty::Normal;
+  // The cars of the players after the first, by seat; empty for a race of
+  // one player.
+  std::vector<std::int32_t> OtherPlayerCars;
 };
 
 // The set-up of `start` on a row of `tracks`, its track file in `gameFolder`.

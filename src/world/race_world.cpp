@@ -20,11 +20,14 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup, std::uint32_t randomSeed,
 
 void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   ForgetRace();
-  const std::int32_t opponents = std::clamp(setup.Opponents, 0, MostOpponents);
+  const auto otherPlayers = static_cast<std::int32_t>(
+      std::min<std::size_t>(setup.OtherPlayerCars.size(), MostPlayers - 1));
+  const std::int32_t opponents = std::clamp(setup.Opponents, 0, MostOpponents - otherPlayers);
   // A track the race cannot run on is refused before the first sprite or
-  // random draw, so a refusal leaves nothing of the race behind.
+  // random draw, so a refusal leaves nothing of the race behind. The other
+  // players need grid slots as opponents do.
   const std::vector<std::uint8_t> trackBytes = readTrackBytes(setup.TrackFile);
-  const TRaceTables tables = raceableTrackOf(setup.TrackFile, trackBytes, opponents);
+  const TRaceTables tables = raceableTrackOf(setup.TrackFile, trackBytes, opponents + otherPlayers);
   // A replay winds the sequence on to where the race takes it up; past a
   // replay's reach the sequence starts again from a seed of its own.
   TRandomSource& random = randomSequence();
@@ -47,7 +50,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   clockLead_ = 0;
   WorldOffsetX = 0.0;
   WorldOffsetY = 0.0;
-  PlayerProgress = 0;
+  PlayerProgress.fill(0);
   OpponentProgress.fill(0);
   // The order of creation is also the engine's order among sprites of equal
   // Z, and the order of the random draws; both are part of the race.
@@ -70,14 +73,31 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
     new TEnemyCar(*this, grid.X, grid.Y, model, "enemy", grid.Heading, i, style);
     recording_.OpponentCars.push_back(static_cast<std::uint8_t>(model));
   }
+  // The other players line up behind the first, each driving over the ground
+  // from its own slot; they draw nothing from the random sequence, so the
+  // opponents' cars are what a race of one player would draw.
+  for (std::int32_t seat = 1; seat <= otherPlayers; ++seat) {
+    const std::int32_t car = setup.OtherPlayerCars[static_cast<std::size_t>(seat - 1)];
+    const TGridSlot& grid = GridSlots[static_cast<std::size_t>(RaceOpponents + 1 + seat)];
+    new TPlayer(*this, grid.X, grid.Y, car, "player" + std::to_string(seat + 1), grid.Heading,
+                seat);
+    recording_.OtherPlayerCars.push_back(static_cast<std::uint8_t>(std::clamp(car, 0, 255)));
+  }
   ShiftWorld(PlayerCarX - slot.X, PlayerCarY - slot.Y);
   PrepareWaypoints();
   PlayerFinished = false;
+  SeatFinished.fill(false);
 }
 
 void TRaceWorld::StepFrame(const TCarInput& input) {
-  recordInputs(input);
-  GiveInput(input);
+  TPlayersInput inputs{};
+  inputs[0] = input;
+  StepFrame(inputs);
+}
+
+void TRaceWorld::StepFrame(const TPlayersInput& inputs) {
+  recordInputs(inputs);
+  GiveInputs(inputs);
   TOmegaSprite& sprites = Sprites();
   sprites.Dead();
   sprites.Move();
@@ -87,8 +107,8 @@ void TRaceWorld::StepFrame(const TCarInput& input) {
       opponent->Speed = 0;
   }
   if (frame == StartSignalFrame) {
-    if (PlayerCar != nullptr)
-      PlayerCar->ControlsEnabled = true;
+    for (TPlayer* player : Players())
+      player->ControlsEnabled = true;
     for (TEnemyCar* opponent : Opponents())
       opponent->Racing = true;
   }
@@ -107,17 +127,25 @@ void TRaceWorld::StepFrame(const TCarInput& input) {
 void TRaceWorld::TickClock() {
   if (PlayerCar == nullptr)
     return;
-  if (PlayerCar->LapTiming)
-    AdvanceHundredth(PlayerCar->LapTime);
-  AdvanceHundredth(PlayerCar->RaceTime);
+  for (TPlayer* player : Players()) {
+    if (player->LapTiming)
+      AdvanceHundredth(player->LapTime);
+    AdvanceHundredth(player->RaceTime);
+  }
   for (TEnemyCar* opponent : Opponents())
     AdvanceHundredth(opponent->RaceTime);
   ++ClockTicks;
 }
 
-void TRaceWorld::recordInputs(const TCarInput& input) {
-  if (input != InputLeft())
-    recording_.Records.push_back({RaceFrame, TReplayRecordKind::Keys, input.Bits});
+void TRaceWorld::recordInputs(const TPlayersInput& inputs) {
+  const std::size_t players = std::max<std::size_t>(1, Players().size());
+  for (std::size_t seat = 0; seat < players; ++seat) {
+    const auto s = static_cast<std::int32_t>(seat);
+    if (inputs[seat] != InputLeft(s)) {
+      recording_.Records.push_back(
+          {RaceFrame, TReplayRecordKind::Keys, inputs[seat].Bits, static_cast<std::uint8_t>(seat)});
+    }
+  }
   const std::int64_t lead = ClockTicks - NominalClockTicks(RaceFrame);
   if (lead != clockLead_) {
     clockLead_ = static_cast<std::int32_t>(lead);
@@ -130,10 +158,18 @@ TReplay TRaceWorld::Recording() const {
   replay.Frames = RaceFrame;
   if (PlayerCar == nullptr)
     return replay;
-  const std::size_t place = static_cast<std::size_t>(PlayerCar->FinishPlace);
-  replay.Result.Finished = PlayerFinished && place >= 1 && place < Results.size();
-  if (replay.Result.Finished)
-    replay.Result.RaceTime = hundredthsOf(Results[place].Time);
-  replay.Result.BestLap = hundredthsOf(PlayerCar->BestLap);
+  const auto resultOf = [this](const TPlayer& player, bool finished) {
+    TReplayResult result;
+    const auto place = static_cast<std::size_t>(player.FinishPlace);
+    result.Finished = finished && place >= 1 && place < Results.size();
+    if (result.Finished)
+      result.RaceTime = hundredthsOf(Results[place].Time);
+    result.BestLap = hundredthsOf(player.BestLap);
+    return result;
+  };
+  replay.Result = resultOf(*PlayerCar, PlayerFinished);
+  for (const TPlayer* other : Players().subspan(1))
+    replay.OtherPlayerResults.push_back(
+        resultOf(*other, SeatFinished[static_cast<std::size_t>(other->Seat)]));
   return replay;
 }

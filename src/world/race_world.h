@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "race/car_input.h"
 #include "race/difficulty.h"
@@ -31,6 +32,9 @@ struct TRaceSetup {
   std::int32_t Car = 0;
   std::int32_t UnlockedCars = 1;
   TDifficulty Difficulty = TDifficulty::Normal;
+  // Friends racing on one machine: the cars of the players after the first,
+  // by seat (at most MostPlayers - 1). Empty: the first player races alone.
+  std::vector<std::int32_t> OtherPlayerCars;
 };
 
 class TRaceWorld : public TRaceState {
@@ -38,9 +42,11 @@ class TRaceWorld : public TRaceState {
   explicit TRaceWorld(TRaceServices services);
 
   // Building a race: an empty finishing table, the dashboard, the track, the
-  // player's car on the slot after the opponents' slots, the opponents, one
-  // shift of the whole world that brings the player's slot under the fixed
-  // car, and the waypoint path.
+  // player's car on the slot after the opponents' slots, the opponents, the
+  // other players' cars on the slots after the first player's, one shift of
+  // the whole world that brings the first player's slot under the fixed car,
+  // and the waypoint path. The field is at most ResultPlaces cars: the
+  // opponents are cut to make room for the players.
   // Throws TTrackFileError when the track file cannot be read or the track
   // cannot be raced (race/raceability.h); the track is read and checked
   // first, so nothing of the race is built then.
@@ -61,17 +67,20 @@ class TRaceWorld : public TRaceState {
   // recorded first. Nothing else of the game goes into a frame: the race
   // screen draws around it, a replay re-runs it without drawing.
   void StepFrame(const TCarInput& input);
+  // The same with every player's input, by seat; the seats past the race's
+  // players are not read.
+  void StepFrame(const TPlayersInput& inputs);
   // One 10 ms tick of the race clock, between frames: a hundredth more on
-  // every car's race time and the player's lap time.
+  // every car's race time and the players' lap times.
   void TickClock();
   // The race as recorded so far (every input since SetUpRace, and the
   // player's result as it stands), ready to be written as a replay.
   TReplay Recording() const;
 
  private:
-  // Records this frame's input and clock when they are not what the frame
+  // Records this frame's inputs and clock when they are not what the frame
   // before left.
-  void recordInputs(const TCarInput& input);
+  void recordInputs(const TPlayersInput& inputs);
 
   // The race's inputs so far; the header's facts come from SetUpRace.
   TReplay recording_;

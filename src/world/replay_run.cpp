@@ -31,28 +31,30 @@ bool isGameTrack(const std::string& name) {
 
 std::optional<TReplayRefusal> TReplayFeed::step(TRaceWorld& world) {
   const std::uint32_t frame = world.RaceFrame;
-  TCarInput input = left_;
+  TPlayersInput inputs = left_;
   for (; next_ < replay_.Records.size() && replay_.Records[next_].Frame == frame; ++next_) {
     const TReplayRecord& record = replay_.Records[next_];
     if (record.Kind == TReplayRecordKind::Keys) {
-      input.Bits = static_cast<std::uint16_t>(record.Value);
+      inputs[std::min<std::size_t>(record.Seat, MostPlayers - 1)].Bits =
+          static_cast<std::uint16_t>(record.Value);
     } else {
       lead_ = record.Value;
     }
   }
-  // Once the player is in, nothing the replay answers for depends on the
-  // clock: the player's time, best lap and place are taken. The race screen
+  // Once the players are in, nothing the replay answers for depends on the
+  // clock: their times, best laps and places are taken. The race screen
   // stops the clock when every car is in, and a pause after the finish leaves
   // it stopped, while the frames up to the results run on.
-  if (!world.PlayerFinished && lead_ < -MostClockLag(frame))
+  if (!world.EveryPlayerFinished() && lead_ < -MostClockLag(frame))
     return refusal("The race clock runs slower than the frames allow.");
   const std::int64_t due = NominalClockTicks(frame) + lead_ - world.ClockTicks;
   if (due < 0)
     return refusal("The race clock runs backwards.");
   for (std::int64_t tick = 0; tick < due; ++tick)
     world.TickClock();
-  world.StepFrame(input);
-  left_ = world.InputLeft();
+  world.StepFrame(inputs);
+  for (std::size_t seat = 0; seat < left_.size(); ++seat)
+    left_[seat] = world.InputLeft(static_cast<std::int32_t>(seat));
   return std::nullopt;
 }
 
@@ -105,6 +107,8 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
   }
   if (world.Recording().OpponentCars != replay.OpponentCars)
     return refusal("The opponents' cars are not the ones the race draws.");
+  if (world.Players().size() != replay.OtherPlayerCars.size() + 1)
+    return refusal("The race cannot seat the replay's players.");
 
   TReplayFeed feed(replay);
   while (!feed.done(world)) {
@@ -116,37 +120,59 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
   }
 
   const TReplay rerunRecording = world.Recording();
+  const auto finishOf = [](const TReplayResult& result, const TPlayer* car) {
+    TVerifiedFinish finish;
+    finish.Finished = result.Finished;
+    finish.RaceTime = raceTimeOf(result.RaceTime);
+    finish.BestLap = raceTimeOf(result.BestLap);
+    finish.Place = finish.Finished && car != nullptr ? car->FinishPlace : 0;
+    return finish;
+  };
   TVerifiedRace verified;
-  verified.Finished = rerunRecording.Result.Finished;
-  verified.RaceTime = raceTimeOf(rerunRecording.Result.RaceTime);
-  verified.BestLap = raceTimeOf(rerunRecording.Result.BestLap);
-  verified.Place =
-      verified.Finished && world.PlayerCar != nullptr ? world.PlayerCar->FinishPlace : 0;
+  static_cast<TVerifiedFinish&>(verified) = finishOf(rerunRecording.Result, world.PlayerCar);
+  const std::span<TPlayer* const> players = world.Players();
+  for (std::size_t seat = 1; seat < players.size(); ++seat)
+    verified.OtherPlayers.push_back(
+        finishOf(rerunRecording.OtherPlayerResults[seat - 1], players[seat]));
   verified.Frames = replay.Frames;
-  verified.AgreesWithRecording = rerunRecording.Result == replay.Result;
+  verified.AgreesWithRecording = rerunRecording.Result == replay.Result &&
+                                 rerunRecording.OtherPlayerResults == replay.OtherPlayerResults;
   return verified;
 }
 
 TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
                               const std::function<TCarInput(TRaceWorld&)>& drive,
                               std::uint32_t mostFrames, int laps, TDifficulty difficulty) const {
-  auto session = std::make_unique<TRaceSession>(*pictures_);
-  TRaceWorld& world = session->world();
   TRaceStart start{track, car, CarModels, laps};
   start.Difficulty = difficulty;
+  return record(
+      start, seed,
+      [&drive](TRaceWorld& world) {
+        TPlayersInput inputs{};
+        inputs[0] = drive(world);
+        return inputs;
+      },
+      mostFrames);
+}
+
+TReplay TReplayRunner::record(const TRaceStart& start, std::uint32_t seed,
+                              const std::function<TPlayersInput(TRaceWorld&)>& drive,
+                              std::uint32_t mostFrames) const {
+  auto session = std::make_unique<TRaceSession>(*pictures_);
+  TRaceWorld& world = session->world();
   session->start(folder_, start, seed);
-  // The frame after the one the player finished in; the results open in
-  // the frame FinishDelayFrames after that one, the race's last.
+  // The frame after the one the last player finished in; the results open
+  // in the frame FinishDelayFrames after that one, the race's last.
   std::uint32_t afterFinish = 0;
   while (world.RaceFrame < mostFrames) {
-    if (world.PlayerFinished && afterFinish == 0)
+    if (world.EveryPlayerFinished() && afterFinish == 0)
       afterFinish = world.RaceFrame;
     if (afterFinish != 0 && world.RaceFrame >= afterFinish + FinishDelayFrames)
       break;
-    const TCarInput input = drive(world);
+    const TPlayersInput inputs = drive(world);
     while (world.ClockTicks < NominalClockTicks(world.RaceFrame))
       world.TickClock();
-    world.StepFrame(input);
+    world.StepFrame(inputs);
   }
   return world.Recording();
 }
@@ -161,5 +187,8 @@ std::vector<TCarTrace> traceOf(const TRaceWorld& world) {
     add(*world.PlayerCar);
   for (const TEnemyCar* opponent : world.Opponents())
     add(*opponent);
+  const std::span<TPlayer* const> players = world.Players();
+  for (std::size_t seat = 1; seat < players.size(); ++seat)
+    add(*players[seat]);
   return cars;
 }

@@ -32,21 +32,29 @@
 #include <vector>
 
 #include "race/car_input.h"
+#include "race/race_state.h"
 #include "race/race_time.h"
 #include "race/replay_file.h"
 
 class TRaceWorld;
+struct TRaceStart;
 class TPictureList;
 
-// What a finished re-run found.
-struct TVerifiedRace {
+// One player's finish as a re-run found it.
+struct TVerifiedFinish {
   bool Finished = false;
-  // The player's race time and best lap; NoTime when there is none.
+  // The race time and best lap; NoTime when there is none.
   TRaceTime RaceTime = NoTime;
   TRaceTime BestLap = NoTime;
   std::int32_t Place = 0;
+};
+
+// What a finished re-run found: the first player's finish, and the other
+// players' by seat when friends raced.
+struct TVerifiedRace : TVerifiedFinish {
+  std::vector<TVerifiedFinish> OtherPlayers;
   std::uint32_t Frames = 0;
-  // The re-run's result is the one the replay claims.
+  // The re-run's result is the one the replay claims, for every player.
   bool AgreesWithRecording = false;
 };
 
@@ -80,7 +88,8 @@ class TReplayFeed {
   const TReplay& replay_;
   std::size_t next_ = 0;
   std::int32_t lead_ = 0;
-  TCarInput left_;
+  // What the frame before left of each player's input.
+  TPlayersInput left_{};
 };
 
 // The game's data a re-run needs, read once and used for any number of runs.
@@ -109,6 +118,12 @@ class TReplayRunner {
                  const std::function<TCarInput(TRaceWorld&)>& drive,
                  std::uint32_t mostFrames = MostReplayFrames, int laps = -1,
                  TDifficulty difficulty = TDifficulty::Normal) const;
+  // The same for a race of `start` (its players and their cars, laps,
+  // difficulty), `drive` choosing every player's input each frame. The race
+  // ends FinishDelayFrames after the last player's finish.
+  TReplay record(const TRaceStart& start, std::uint32_t seed,
+                 const std::function<TPlayersInput(TRaceWorld&)>& drive,
+                 std::uint32_t mostFrames = MostReplayFrames) const;
 
  private:
   std::filesystem::path folder_;
@@ -131,6 +146,6 @@ struct TCarTrace {
   bool operator==(const TCarTrace&) const = default;
 };
 
-// Every car of the race as the world stands, the player first, then the
-// opponents by grid slot.
+// Every car of the race as the world stands, the first player's first, then
+// the opponents by grid slot, then the other players' by seat.
 std::vector<TCarTrace> traceOf(const TRaceWorld& world);

@@ -164,15 +164,17 @@ void TRoadRock::Move() {
   }
   for (std::size_t i = 0; i < opponents.size(); ++i) {
     if (HitOpponent[i])
-      respond(*opponents[i], false);
+      respond(*opponents[i], TRockPush::Opponent);
   }
   HitPlayer = false;
-  if (TPlayer* player = World.PlayerCar) {
-    if (HypotBelow(player->CentreX() - cx, player->CentreY() - cy, 200)) {
-      HitPlayer = QuadsOverlap(Corners, player->Corners);
-    }
-    if (HitPlayer)
-      respond(*player, true);
+  for (TPlayer* player : World.Players()) {
+    bool hit = false;
+    if (HypotBelow(player->CentreX() - cx, player->CentreY() - cy, 200))
+      hit = QuadsOverlap(Corners, player->Corners);
+    if (player->Seat == 0)
+      HitPlayer = hit;
+    if (hit)
+      respond(*player, player->Seat == 0 ? TRockPush::World : TRockPush::PlayerCar);
   }
   // Warn the opponents' front eyes of the rock ahead; a push of the player
   // has moved it with the world since its corners were taken.
@@ -193,7 +195,7 @@ void TRoadRock::Move() {
   }
 }
 
-void TRoadRock::respond(TCar& car, bool isPlayer) {
+void TRoadRock::respond(TCar& car, TRockPush push) {
   const double px = X + Width / 2.0;
   const double py = Y + Height / 2.0;
   const double qx = car.CentreX();
@@ -205,9 +207,13 @@ void TRoadRock::respond(TCar& car, bool isPlayer) {
   const double uy = std::sin(car.MotionHeading * RadiansPerDegree);
   const double pushX = std::fabs(ux) / 2 + 0.5;
   const double pushY = std::fabs(uy) / 2 + 0.5;
-  if (isPlayer) {
+  if (push == TRockPush::World) {
     // The player's car stays put: the world, this rock included, moves away.
     World.ShiftWorld(pushX * nx * 2, pushY * ny * 2);
+  } else if (push == TRockPush::PlayerCar) {
+    // As far as the world would move under the first player's car.
+    car.X = static_cast<float>(car.X - pushX * nx * 2);
+    car.Y = static_cast<float>(car.Y - pushY * ny * 2);
   } else {
     car.X = static_cast<float>(car.X - pushX * nx * 14);
     car.Y = static_cast<float>(car.Y - pushY * ny * 14);

@@ -57,5 +57,9 @@ class TRoadRock : public TRaceSprite {
   std::int32_t Kind = 0;
 
  private:
-  void respond(TCar& car, bool isPlayer);
+  // Who is pushed: the first player's car stays put and the world moves; a
+  // player's car over the ground moves as far itself; an opponent is thrown
+  // farther.
+  enum class TRockPush : std::uint8_t { World, PlayerCar, Opponent };
+  void respond(TCar& car, TRockPush push);
 };

@@ -214,5 +214,5 @@ TEST(PlayerControl, APlayerWhoHasFinishedKeepsItsPlace) {
   world.race().OpponentProgress[0] = 0;
   player.Move();
   EXPECT_EQ(player.RacePlace, 2);
-  EXPECT_DOUBLE_EQ(world.race().PlayerProgress, 100 + 39.6);
+  EXPECT_DOUBLE_EQ(world.race().PlayerProgress[0], 100 + 39.6);
 }

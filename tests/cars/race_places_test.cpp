@@ -111,7 +111,7 @@ TEST(RacePlaces, CarsMeasureThemselvesAndOnlyOpponentsInTheRaceCount) {
   measureOpponentProgress(world.race(), first);
   measureOpponentProgress(world.race(), second);
   EXPECT_DOUBLE_EQ(player.TrackProgress, 39.6);
-  EXPECT_DOUBLE_EQ(world.race().PlayerProgress, 2 * 100 + 39.6);
+  EXPECT_DOUBLE_EQ(world.race().PlayerProgress[0], 2 * 100 + 39.6);
   EXPECT_DOUBLE_EQ(world.race().OpponentProgress[0], 100 + 40);
   EXPECT_DOUBLE_EQ(world.race().OpponentProgress[1], 100 + 20);
   placePlayer(world.race(), player);

@@ -130,8 +130,8 @@ TEST(ReplayFile, RefusesWhatIsNotAReplayWithItsReason) {
   const std::vector<Case> cases = {
       {"empty", {}, "The file is not a replay."},
       {"another magic", changed(3, '2'), "The file is not a replay."},
-      {"another format", changed(4, 3),
-       "The replay is of format version 3, which this game does not read."},
+      {"another format", changed(4, 4),
+       "The replay is of format version 4, which this game does not read."},
       {"cut in the header", Bytes(good.begin(), good.begin() + 40),
        "The replay ends inside its header."},
       {"cut in the records", Bytes(good.begin(), good.begin() + 90),
@@ -210,6 +210,106 @@ TEST(ReplayFile, RefusesADifficultyItWouldNotWriteSo) {
   TReplay unknown = sampleReplay();
   unknown.Difficulty = static_cast<TDifficulty>(7);
   EXPECT_EQ(replayWriteProblem(unknown), "The race's difficulty is none of the game's.");
+}
+
+// Two friends racing: the sample with a second player in car 3, who did not
+// finish, both players' keys in frame 0 and the clock behind from frame 251.
+TReplay samplePlayersReplay() {
+  TReplay replay = sampleReplay();
+  replay.OtherPlayerCars = {3};
+  replay.OtherPlayerResults = {{false, NoTimeHundredths, 3000}};
+  replay.Records = {{0, TReplayRecordKind::Keys, replay_keys::Up, 0},
+                    {0, TReplayRecordKind::Keys, replay_keys::Down, 1},
+                    {251, TReplayRecordKind::Clock, -1}};
+  return replay;
+}
+
+// Its bytes, field by field: version 3, the difficulty, the second player's
+// car, its result after the first's, and keys records that name the seat.
+Bytes samplePlayersBytes(std::uint8_t others = 1,
+                         const Bytes& body = {0x00, 0x08, 0x00, 0x12, 0xFB, 0x01, 0x03},
+                         std::uint32_t records = 3) {
+  Bytes bytes;
+  appendText(bytes, "VXR1");
+  appendLittle(bytes, 3, 2);
+  bytes.push_back(15);
+  appendText(bytes, "vantorix-race-1");
+  bytes.push_back(14);
+  appendText(bytes, "Data\\data2.prd");
+  appendLittle(bytes, 0x0102030405060708ull, 8);
+  bytes.insert(bytes.end(), {1, 2, 2, 2, 1, others});
+  for (std::uint8_t i = 0; i < others; ++i)
+    bytes.push_back(3);
+  bytes.insert(bytes.end(), {0, 1});
+  appendLittle(bytes, 7, 4);
+  appendLittle(bytes, 3, 8);
+  appendLittle(bytes, 300, 4);
+  bytes.push_back(1);
+  appendLittle(bytes, 4567, 4);
+  appendLittle(bytes, 2222, 4);
+  for (std::uint8_t i = 0; i < others; ++i) {
+    bytes.push_back(0);
+    appendLittle(bytes, NoTimeHundredths, 4);
+    appendLittle(bytes, 3000, 4);
+  }
+  appendLittle(bytes, records, 4);
+  appendLittle(bytes, body.size(), 4);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  appendText(bytes, "VXRE");
+  return bytes;
+}
+
+TEST(ReplayFile, ARaceOfSeveralPlayersIsWrittenAndReadBack) {
+  EXPECT_EQ(writeReplay(samplePlayersReplay()), samplePlayersBytes());
+  const TReplayRead read = readReplay(samplePlayersBytes());
+  ASSERT_TRUE(std::holds_alternative<TReplay>(read)) << std::get<TReplayRefusal>(read).Reason;
+  EXPECT_EQ(std::get<TReplay>(read), samplePlayersReplay());
+  // Every difficulty, Normal too, and the most players a race seats.
+  for (const TDifficulty difficulty : {TDifficulty::Easy, TDifficulty::Normal, TDifficulty::Hard}) {
+    TReplay replay = samplePlayersReplay();
+    replay.Difficulty = difficulty;
+    replay.OtherPlayerCars = {4, 0, 2};
+    replay.OtherPlayerResults = {
+        {true, 5000, 2000}, {false, NoTimeHundredths, NoTimeHundredths}, {true, 9000, 2500}};
+    replay.Records.push_back({260, TReplayRecordKind::Keys, replay_keys::All, 1});
+    replay.Records.push_back({260, TReplayRecordKind::Keys, 0, 3});
+    replay.Records.push_back({260, TReplayRecordKind::Clock, 2});
+    const TReplayRead again = readReplay(writeReplay(replay));
+    ASSERT_TRUE(std::holds_alternative<TReplay>(again)) << std::get<TReplayRefusal>(again).Reason;
+    EXPECT_EQ(std::get<TReplay>(again), replay);
+  }
+}
+
+TEST(ReplayFile, RefusesARaceOfSeveralPlayersThatIsNotOne) {
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::string reason;
+  } cases[] = {
+      {"no other player", samplePlayersBytes(0),
+       "The replay of several players names none, or more than a race takes."},
+      {"four other players", samplePlayersBytes(4),
+       "The replay of several players names none, or more than a race takes."},
+      {"a seat the race does not have", samplePlayersBytes(1, {0x00, 0x0C}, 1),
+       "A record names a player the race does not have."},
+      {"the seats' keys out of order", samplePlayersBytes(1, {0x00, 0x0A, 0x00, 0x08}, 2),
+       "The records are not in frame order, one of each kind a frame."},
+      {"one seat's keys twice in a frame", samplePlayersBytes(1, {0x00, 0x0A, 0x00, 0x12}, 2),
+       "The records are not in frame order, one of each kind a frame."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(refusalOf(c.bytes), c.reason) << c.what;
+
+  // The field holds at most seven cars besides the first player's.
+  TReplay crowded = samplePlayersReplay();
+  crowded.OpponentCars = {0, 1, 0, 1, 0, 1, 0};
+  EXPECT_EQ(replayWriteProblem(crowded), "The race has more opponents than a race takes.");
+  TReplay unresulted = samplePlayersReplay();
+  unresulted.OtherPlayerResults.clear();
+  EXPECT_EQ(replayWriteProblem(unresulted), "The race gives a result for each player but some.");
+  TReplay oneSeat = sampleReplay();
+  oneSeat.Records[0].Seat = 1;
+  EXPECT_EQ(replayWriteProblem(oneSeat), "A record names a player the race does not have.");
 }
 
 TEST(ReplayFile, TheNominalClockTicksTenTimesInNineFramesFromTheSignal) {
