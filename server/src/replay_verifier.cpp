@@ -63,6 +63,14 @@ ReplayVerdict verifyReplay(const TReplayRunner& runner, ScoreStore& store,
   if (const auto* refused = std::get_if<TReplayRefusal>(&read))
     return refusal(400, "not a replay the server can run: " + refused->Reason);
   const TReplay& replay = std::get<TReplay>(read);
+  // A board compares one player against the same field of opponents; friends
+  // racing on one machine drive fewer opponents and one another, and the
+  // upload names one player. Such a race is not run at all.
+  if (!replay.OtherPlayerCars.empty())
+    return refusal(422, "the race was raced by " +
+                            std::to_string(replay.OtherPlayerCars.size() + 1) +
+                            " players on one machine: the boards hold races of one player "
+                            "only, nothing was stored");
 
   TReplayRunOptions options;
   options.MostFrames = mostFramesForLaps(replay.Laps);

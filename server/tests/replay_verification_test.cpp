@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 #include "race/replay_file.h"
 #include "test_databases.h"
 #include "test_support.h"
+#include "world/race_session.h"
 #include "world/race_world.h"
 #include "world/replay_run.h"
 
@@ -277,6 +279,31 @@ TEST_P(ReplayVerification, ARaceOnEasyOrHardIsRunAtItsDifficultyAndRefused) {
   EXPECT_NE(page.body.find("Every time here was raced against the opponents on Normal"),
             std::string::npos)
       << page.body;
+}
+
+// Friends racing on one machine are not put on a board, however sound their
+// replay: it is refused before it is run.
+TEST_P(ReplayVerification, ARaceOfSeveralPlayersIsRefused) {
+  TRaceStart start{0, 0, CarModels, 1};
+  start.OtherPlayerCars = {1};
+  std::vector<std::unique_ptr<TAutopilot>> pilots;
+  const TReplay race = runner().record(start, 777, [&pilots](TRaceWorld& world) {
+    if (pilots.empty()) {
+      pilots.push_back(std::make_unique<TAutopilot>(world, 0));
+      pilots.push_back(std::make_unique<TAutopilot>(world, 1));
+    }
+    TPlayersInput inputs{};
+    inputs[0] = pilots[0]->Step();
+    inputs[1] = pilots[1]->Step();
+    return inputs;
+  });
+  ASSERT_TRUE(race.Result.Finished);
+  const Answer answer = send("Ann", bytesOf(race), ann);
+  EXPECT_EQ(answer.status, 422) << answer.body;
+  EXPECT_EQ(answer.body,
+            "the race was raced by 2 players on one machine: the boards hold races of one player "
+            "only, nothing was stored\n");
+  EXPECT_TRUE(server.store().trackBoards(10).empty());
 }
 
 TEST_P(ReplayVerification, ANameBelongsToTheKeyThatFirstClaimedIt) {

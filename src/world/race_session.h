@@ -47,7 +47,7 @@ struct TRaceStart {
   TDifficulty Difficulty = TDifficulty::Normal;
   // The cars of the players after the first, by seat; empty for a race of
   // one player.
-  std::vector<std::int32_t> OtherPlayerCars;
+  std::vector<std::int32_t> OtherPlayerCars{};
 };
 
 // The set-up of `start` on a row of `tracks`, its track file in `gameFolder`.

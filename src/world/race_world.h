@@ -34,7 +34,7 @@ struct TRaceSetup {
   TDifficulty Difficulty = TDifficulty::Normal;
   // Friends racing on one machine: the cars of the players after the first,
   // by seat (at most MostPlayers - 1). Empty: the first player races alone.
-  std::vector<std::int32_t> OtherPlayerCars;
+  std::vector<std::int32_t> OtherPlayerCars{};
 };
 
 class TRaceWorld : public TRaceState {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The replay tool from the game folder: a race recorded with the autopilot is
 # described, verified to the time it was recorded with, and traced frame by
-# frame, on Normal and on Hard; a race cut short verifies as not finished (exit status 1), and a
-# file that is not a replay is refused with its reason (exit status 2).
+# frame, on Normal and on Hard; a race of three players, each at its own
+# autopilot, lists and verifies every player's result; a race cut short
+# verifies as not finished (exit status 1), and a file that is not a replay
+# is refused with its reason (exit status 2).
 # Usage: vxreplay.sh VXREPLAY GAME_FOLDER
 set -euo pipefail
 tool=$1
@@ -67,4 +69,22 @@ set -e
 grep -qx 'finished: no' "$work/short.txt" || fail "a race cut short verifies as finished"
 [[ $cut_status -eq 2 ]] || fail "a cut file verifies with status $cut_status"
 grep -q "The replay ends inside its header." "$work/cut.txt" || fail "the cut file's reason: $(cat "$work/cut.txt")"
+# Three players, each at its own autopilot: every player's result is
+# recorded, and the re-run gives each the time it was recorded with.
+"$tool" record --track 1 --car 2 --seed 7 --laps 1 --players 3 --autopilot "$work/three.vxr" \
+  >"$work/three_record.txt"
+"$tool" info "$work/three.vxr" >"$work/three.txt"
+grep -qx 'format version: 3' "$work/three.txt" || fail "a race of three is not of format 3"
+"$tool" verify "$work/three.vxr" >"$work/three_verify.txt" || fail "verify of three failed"
+grep -qx 'agrees with the recording: yes' "$work/three_verify.txt" || fail "three: disagrees"
+for player in 2 3; do
+  claimed=$(sed -n "s/^player $player: car 2, finished in \([^,]*\),.*/\1/p" "$work/three.txt")
+  [[ -n "$claimed" ]] || fail "player $player did not finish: $(cat "$work/three.txt")"
+  grep -q "^player $player: finished yes, place [1-8], race time $claimed, best lap " \
+    "$work/three_verify.txt" || fail "player $player verifies otherwise: $(cat "$work/three_verify.txt")"
+done
+if "$tool" record --track 1 --car 2 --seed 7 --players 5 --autopilot "$work/x.vxr" 2>/dev/null; then
+  fail "--players 5 accepted"
+fi
+
 echo "vxreplay: $frames frames, $(stat -c %s "$work/race.vxr") bytes, $recorded"

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "race/race_time.h"
 #include "race/replay_file.h"
 #include "race/track_file.h"
+#include "world/race_session.h"
 #include "world/race_world.h"
 #include "world/replay_run.h"
 
@@ -25,7 +27,7 @@ constexpr int kRefused = 2;
 
 const char* const kUsage =
     "usage: vxreplay record --track N --car C --seed S [--laps L] [--frames MOST]\n"
-    "                       [--difficulty easy|normal|hard] --autopilot FILE\n"
+    "                       [--difficulty easy|normal|hard] [--players P] --autopilot FILE\n"
     "       vxreplay info FILE | verify FILE | trace FILE\n";
 
 struct TToolError : std::runtime_error {
@@ -63,12 +65,17 @@ std::string timeText(std::uint32_t hundredths) {
   return hundredths == NoTimeHundredths ? "none" : FormatRaceTime(raceTimeOf(hundredths));
 }
 
+std::string resultText(const TReplayResult& result) {
+  return result.Finished ? "finished in " + timeText(result.RaceTime) : "not finished";
+}
+
 int record(const std::vector<std::string>& args, const std::filesystem::path& folder,
            std::ostream& out) {
   std::optional<std::uint32_t> track, car, seed;
   std::uint32_t frames = MostReplayFrames;
   int laps = -1;
   TDifficulty difficulty = TDifficulty::Normal;
+  std::uint32_t players = 1;
   std::string file;
   for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
     const std::string& name = args[i];
@@ -88,6 +95,8 @@ int record(const std::vector<std::string>& args, const std::filesystem::path& fo
       if (!named)
         throw TToolError("the difficulty is easy, normal or hard");
       difficulty = *named;
+    } else if (name == "--players") {
+      players = numberArgument(value, 1, MostPlayers, "the players");
     } else if (name == "--autopilot") {
       file = value;
     } else {
@@ -97,22 +106,33 @@ int record(const std::vector<std::string>& args, const std::filesystem::path& fo
   if (!track || !car || !seed || file.empty() || args.size() % 2 == 0)
     throw TToolError(kUsage);
   const TReplayRunner runner(folder);
-  std::optional<TAutopilot> pilot;
+  TRaceStart start{static_cast<int>(*track) - 1, static_cast<int>(*car) - 1, CarModels, laps};
+  start.Difficulty = difficulty;
+  // Every player drives the same car, each at the keys of an autopilot of
+  // its own, through its own seat.
+  start.OtherPlayerCars.assign(players - 1, start.Car);
+  std::vector<std::unique_ptr<TAutopilot>> pilots;
   const TReplay replay = runner.record(
-      static_cast<int>(*track) - 1, static_cast<int>(*car) - 1, *seed,
-      [&pilot](TRaceWorld& world) {
-        if (!pilot)
-          pilot.emplace(world);
-        return pilot->Step();
+      start, *seed,
+      [&pilots, players](TRaceWorld& world) {
+        if (pilots.empty()) {
+          for (std::uint32_t seat = 0; seat < players; ++seat)
+            pilots.push_back(std::make_unique<TAutopilot>(world, static_cast<std::int32_t>(seat)));
+        }
+        TPlayersInput inputs{};
+        for (std::size_t seat = 0; seat < pilots.size(); ++seat)
+          inputs[seat] = pilots[seat]->Step();
+        return inputs;
       },
-      frames, laps, difficulty);
+      frames);
   const std::vector<std::uint8_t> bytes = writeReplay(replay);
   platform::writeFileAtomically(
       file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   out << file << ": " << replay.Frames << " frames, " << bytes.size() << " bytes, "
-      << (replay.Result.Finished ? "finished in " + timeText(replay.Result.RaceTime)
-                                 : std::string("not finished"))
-      << "\n";
+      << resultText(replay.Result);
+  for (std::size_t seat = 0; seat < replay.OtherPlayerResults.size(); ++seat)
+    out << "; player " << seat + 2 << " " << resultText(replay.OtherPlayerResults[seat]);
+  out << "\n";
   return kDone;
 }
 
@@ -136,10 +156,14 @@ int info(const std::string& path, std::ostream& out) {
       << "frames: " << replay.Frames << "\n"
       << "records: " << replay.Records.size() << " (" << keys << " keys, "
       << replay.Records.size() - keys << " clock)\n"
-      << "recorded result: "
-      << (replay.Result.Finished ? "finished in " + timeText(replay.Result.RaceTime)
-                                 : std::string("not finished"))
-      << ", best lap " << timeText(replay.Result.BestLap) << "\n";
+      << "recorded result: " << resultText(replay.Result) << ", best lap "
+      << timeText(replay.Result.BestLap) << "\n";
+  // Friends racing: each other player's car and recorded result.
+  for (std::size_t seat = 0; seat < replay.OtherPlayerCars.size(); ++seat) {
+    const TReplayResult& result = replay.OtherPlayerResults[seat];
+    out << "player " << seat + 2 << ": car " << replay.OtherPlayerCars[seat] + 1 << ", "
+        << resultText(result) << ", best lap " << timeText(result.BestLap) << "\n";
+  }
   return kDone;
 }
 
@@ -158,6 +182,12 @@ int verify(const std::string& path, const std::filesystem::path& folder, std::os
       << "best lap: " << timeText(hundredthsOf(race.BestLap)) << "\n"
       << "frames: " << race.Frames << "\n"
       << "agrees with the recording: " << (race.AgreesWithRecording ? "yes" : "no") << "\n";
+  for (std::size_t seat = 0; seat < race.OtherPlayers.size(); ++seat) {
+    const TVerifiedFinish& other = race.OtherPlayers[seat];
+    out << "player " << seat + 2 << ": finished " << (other.Finished ? "yes" : "no") << ", place "
+        << other.Place << ", race time " << timeText(hundredthsOf(other.RaceTime)) << ", best lap "
+        << timeText(hundredthsOf(other.BestLap)) << "\n";
+  }
   return race.Finished ? kDone : kNotFinished;
 }
 

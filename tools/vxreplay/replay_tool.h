@@ -6,11 +6,14 @@
 //       seeded S, the autopilot at the keys, and writes the replay to FILE;
 //       --laps L races L laps instead of the track's own; --frames MOST ends
 //       the race after MOST frames at the latest; --difficulty D races the
-//       opponents at easy, normal (the default) or hard
-//   vxreplay info FILE      the replay's header and the size of its records
+//       opponents at easy, normal (the default) or hard; --players P races
+//       P players (1 to 4) in car C, each at the keys of its own autopilot,
+//       in place of as many opponents
+//   vxreplay info FILE      the replay's header and the size of its records,
+//                           and every player's recorded result
 //   vxreplay verify FILE    runs the race again and prints the verified
-//                           times; exit status 1 when the player does not
-//                           finish
+//                           times of every player; exit status 1 when the
+//                           first player does not finish
 //   vxreplay trace FILE     every car's position, laps and race time by frame
 // Exit status: 0 done, 1 the verified race does not finish, 2 a refusal or a
 // wrong command line (the reason on the error stream).
