@@ -46,8 +46,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   Form1 = this;
   screens_[gsLogo] =
       std::make_unique<TLogoScreen>(menuContext(), [this] { return ProfileCount == 0; });
-  screens_[gsMainMenu] =
-      std::make_unique<TMainMenuScreen>(menuContext(), [this] { OpenPlayLink(); });
+  screens_[gsMainMenu] = std::make_unique<TMainMenuScreen>(
+      menuContext(), [this] { OpenPlayLink(); }, RacePlayers);
   screens_[gsHelp] =
       std::make_unique<THelpScreen>(THelpContext{menuContext(), menuFonts(), Controls});
   screens_[gsOptions] = std::make_unique<TOptionsScreen>(

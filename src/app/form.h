@@ -248,6 +248,15 @@ class TForm1 : public TForm,
   // human player, whose bindings drive the car and work the race screen.
   TPlayerControls PlayerControls = defaultPlayerControls();
   TControls& Controls = PlayerControls[0];
+  // How many players race each other on this machine, 1 to MaxPlayers, as
+  // the main menu sets it; and whether two players' views lie one above the
+  // other.
+  std::int32_t RacePlayers = 1;
+  bool SplitViewsStacked = false;
+  // A seat's bindings; a seat past the players' is the first player's.
+  TControls& controlsOf(int seat) {
+    return PlayerControls[static_cast<std::size_t>(seat >= 0 && seat < MaxPlayers ? seat : 0)];
+  }
   // Keys pressed since the current screen came (ClearKeysReleased starts it
   // afresh), and how long each arrow has been held on it.
   TKeyTable KeysPressedHere{};
@@ -370,9 +379,11 @@ class TForm1 : public TForm,
   void NoteLoadedSaveFiles();
 
   // The keys as the race reads them (app/controls.h maps them).
-  TCarInput CarInput() override { return Controls.CarInput(KeysDown, KeysReleased); }
-  void TakeActedOn(const TCarInput& given, const TCarInput& left) override {
-    Controls.TakeActedOn(given, left, KeysDown, KeysReleased);
+  TCarInput CarInput(int seat) override {
+    return controlsOf(seat).CarInput(KeysDown, KeysReleased);
+  }
+  void TakeActedOn(int seat, const TCarInput& given, const TCarInput& left) override {
+    controlsOf(seat).TakeActedOn(given, left, KeysDown, KeysReleased);
   }
   bool TakeRaceAction(TRaceAction action) override {
     return Controls.TakeRaceAction(action, KeysReleased);
@@ -383,6 +394,7 @@ class TForm1 : public TForm,
   TRaceSetup ReplaySetup(const TReplay& replay) override;
   std::optional<TGhostLap> BestLapGhost() override;
   bool AutopilotDrives() const override { return options_.Autopilot; }
+  bool SplitStacked() const override { return SplitViewsStacked; }
   bool GhostShown() const override { return ReplaySettings.Ghost; }
   void PlayRaceMusic() override;
   void PlayMenuMusic() override;

@@ -1,5 +1,6 @@
 // The form's side of a race: what the race screen and the watching of a
 // replay ask of the game around them (TRaceHost), and the race clock's timer.
+#include <algorithm>
 #include <span>
 
 #include "app/form.h"
@@ -22,6 +23,10 @@ TRaceSetup TForm1::ChosenRace() {
   start.Car = CurrentCar;
   start.UnlockedCars = UnlockedCars;
   start.Difficulty = Difficulty;
+  // Friends racing drive the first player's car too: the choice of car is
+  // the first player's.
+  for (std::int32_t seat = 1; seat < std::clamp(RacePlayers, 1, MaxPlayers); ++seat)
+    start.OtherPlayerCars.push_back(CurrentCar);
   return raceSetupOf(GameFolder(), Tracks, start);
 }
 

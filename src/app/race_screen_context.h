@@ -7,11 +7,13 @@
 
 #include "app/controls.h"
 #include "app/screen_context.h"
+#include "platform/screen_size.h"
 #include "race/car_input.h"
 #include "world/ghost.h"
 #include "world/race_session.h"
 
 class TOmegaScreen;
+class TPlayer;
 class TOmegaTimer;
 class TRaceWorld;
 class TReplayRunner;
@@ -22,11 +24,12 @@ class TTimer;
 // and the race's own keys.
 class TRaceKeys {
  public:
-  // The car's input for this frame.
-  virtual TCarInput CarInput() = 0;
-  // The car acted on `given` and left `left` for the next frame: the
+  // The input of the car of the player in `seat` (0 the first) for this
+  // frame, through that player's bindings.
+  virtual TCarInput CarInput(int seat) = 0;
+  // That car acted on `given` and left `left` for the next frame: the
   // releases it acted on are taken from the keys.
-  virtual void TakeActedOn(const TCarInput& given, const TCarInput& left) = 0;
+  virtual void TakeActedOn(int seat, const TCarInput& given, const TCarInput& left) = 0;
   // Whether the key of `action` was let go; the release is taken.
   virtual bool TakeRaceAction(TRaceAction action) = 0;
 
@@ -51,6 +54,9 @@ class TRaceHost {
   // Whether the ghost is shown, and switching it (the setting is written).
   virtual bool GhostShown() const = 0;
   virtual void SwitchGhost() = 0;
+  // Whether two players' views lie one above the other rather than side by
+  // side (a setting).
+  virtual bool SplitStacked() const = 0;
   // The race's music, or the menus' again, when music is on.
   virtual void PlayRaceMusic() = 0;
   virtual void PlayMenuMusic() = 0;
@@ -97,9 +103,14 @@ struct TRaceScreenContext {
 
 // The start lights of race frame `frame`: the housing from frame 1, red
 // from 51, yellow from 151, and from the start signal all four fading out
-// with the start arrows.
-void drawStartLights(const TOmegaImageList& racePictures, int frame);
+// with the start arrows; centred over a view `viewWidth` wide.
+void drawStartLights(const TOmegaImageList& racePictures, int frame, int viewWidth = ScreenWidth);
 // The lap, place, time and best-lap lines of the player's car.
 void drawRaceTexts(TOmegaFont& font, const TRaceWorld& race);
+// The same lines of one player's car when friends race, in the lower right
+// corner of that player's view, `width` by `height`, white on a dark plate;
+// the place counts every car of the field.
+void drawViewTexts(TOmegaScreen& screen, TOmegaFont& font, const TRaceWorld& race,
+                   const TPlayer& player, int width, int height);
 // A note in the race's lines: white on a black shadow.
 void drawShadowedText(TOmegaFont& font, const std::string& text, int x, int y);

@@ -1,5 +1,7 @@
 #include "app/screen_main_menu.h"
 
+#include <algorithm>
+
 #include "platform/gui.h"
 #include "platform/keys.h"
 #include "platform/sprite.h"
@@ -54,10 +56,27 @@ void TMainMenuScreen::Enter() {
                                  buttons[i].startTop, handlers[i]);
     menu.AddSlide(made[i]->Top, buttons[i].targetTop, 20);
   }
-  // Screen order is top to bottom: PLAYERS lies between OPTIONS and HELP.
-  menu.SetMenuFocus({made[0], made[1], made[5], made[2], made[3], made[4]}, made[0]);
+  // How many race: pressed it steps from 1 to 4 players and round again.
+  racers_ = menu.AddMenuButton(6, context_.Pictures, "b_racers", 460, 610, [this] {
+    racePlayers_ = racePlayers_ % 4 + 1;
+    context_.Sounds.PlaySound("check1");
+    showRacePlayers();
+  });
+  showRacePlayers();
+  menu.AddSlide(racers_->Top, 276, 20);
+  // Screen order is top to bottom: PLAYERS lies between OPTIONS and HELP;
+  // the number of racers is beside START GAME.
+  menu.SetMenuFocus({made[0], racers_, made[1], made[5], made[2], made[3], made[4]}, made[0]);
   menu.SetMenuFonts();
   menu.SetUpStars();
+}
+
+void TMainMenuScreen::showRacePlayers() {
+  if (racers_ == nullptr)
+    return;
+  racePlayers_ = std::clamp(racePlayers_, 1, 4);
+  const int frame = 2 * (racePlayers_ - 1);
+  racers_->SetPicture(context_.Pictures.Find("b_racers"), frame, frame + 1);
 }
 
 void TMainMenuScreen::Frame() {

@@ -1,10 +1,13 @@
 #include "app/screen_race.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "cars/player.h"
 #include "platform/font.h"
 #include "platform/screen.h"
+#include "platform/screen_size.h"
 #include "platform/sprite.h"
 #include "platform/timers.h"
 #include "race/race_frame.h"
@@ -60,8 +63,12 @@ void TRaceScreen::setUpRace() {
   TRaceHost& host = context_.Host;
   context_.Race.SetUpRace(host.ChosenRace());
   autopilot_.reset();
-  if (host.AutopilotDrives())
+  otherAutopilots_.clear();
+  if (host.AutopilotDrives()) {
     autopilot_.emplace(context_.Race);
+    for (std::size_t seat = 1; seat < context_.Race.Players().size(); ++seat)
+      otherAutopilots_.emplace_back(context_.Race, static_cast<std::int32_t>(seat));
+  }
   // The ghost comes with the race, whether it is shown or not, so G shows it
   // at once. Without one the race goes on without a word.
   ghost_.reset();
@@ -112,24 +119,41 @@ void TRaceScreen::Frame() {
   context_.Sprites.Dead();
   if (draw) {
     screen.BeginScene();
-    context_.Sprites.Draw();
-    drawGhost();
+    if (split()) {
+      drawSplitViews();
+    } else {
+      context_.Sprites.Draw();
+      drawGhost();
+    }
   }
-  const bool finishedBefore = race.PlayerFinished;
+  const bool finishedBefore = everyPlayerIn();
   // The race's own frame: every rule of the race is in it, and the frame
-  // is the same in a replay. The car's input is the autopilot's when it
-  // drives, else the player's keys; the releases the car acted on are gone
+  // is the same in a replay. Each car's input is its autopilot's when one
+  // drives, else its player's keys; the releases the car acted on are gone
   // from the keys as from the input.
-  if (autopilot_) {
-    race.StepFrame(autopilot_->Step());
-  } else {
-    const TCarInput input = context_.RaceKeys.CarInput();
-    race.StepFrame(input);
-    context_.RaceKeys.TakeActedOn(input, race.InputLeft());
+  TPlayersInput inputs{};
+  const std::size_t players = std::max<std::size_t>(1, race.Players().size());
+  for (std::size_t seat = 0; seat < players; ++seat) {
+    const auto s = static_cast<int>(seat);
+    if (seat == 0 && autopilot_) {
+      inputs[seat] = autopilot_->Step();
+    } else if (seat > 0 && seat <= otherAutopilots_.size()) {
+      inputs[seat] = otherAutopilots_[seat - 1].Step();
+    } else {
+      inputs[seat] = context_.RaceKeys.CarInput(s);
+    }
   }
-  // The player crossed the line for the last time: the delay to the results
-  // starts.
-  if (race.PlayerFinished && !finishedBefore)
+  race.StepFrame(inputs);
+  for (std::size_t seat = 0; seat < players; ++seat) {
+    const bool driven = seat == 0 ? autopilot_.has_value() : seat <= otherAutopilots_.size();
+    if (!driven) {
+      const auto s = static_cast<int>(seat);
+      context_.RaceKeys.TakeActedOn(s, inputs[seat], race.InputLeft(s));
+    }
+  }
+  // The last player crossed the line for the last time: the delay to the
+  // results starts.
+  if (everyPlayerIn() && !finishedBefore)
     finishDelay_ = 0;
   if (ghost_)
     ghost_->afterFrame(race);
@@ -140,7 +164,7 @@ void TRaceScreen::Frame() {
     context_.Sounds.PlaySound("svet1");
   if (F == kStartSignal)
     context_.Sounds.PlaySound("svet2");
-  if (draw)
+  if (draw && !split())
     drawStartLights(context_.RacePictures, F);
   if (F == kStartSignal) {
     // The clock counts from when this frame was due, not from when its work
@@ -152,10 +176,10 @@ void TRaceScreen::Frame() {
   }
   if (F >= 0 && F <= kLightsOut)
     startFrame_ = F + 1;
-  if (draw)
+  if (draw && !split())
     drawRaceTexts(context_.Fonts.Text, race);
   bool resultsOpen = false;
-  if (race.PlayerFinished) {
+  if (everyPlayerIn()) {
     if (finishDelay_ == kFinishDelay) {
       context_.Clock.SetEnabled(false);
       context_.Flow.EnterScreen(gsRaceOver);
@@ -165,7 +189,7 @@ void TRaceScreen::Frame() {
     }
   }
   // Every car is in: the clock has nothing left to time.
-  if (race.NextPlace == race.OpponentCount + 2)
+  if (race.NextPlace == race.OpponentCount + static_cast<int>(players) + 1)
     context_.Clock.SetEnabled(false);
   if (draw) {
     screen.EndScene();
@@ -204,6 +228,7 @@ void TRaceScreen::Leave() {
   }
   sprites.Dead();
   autopilot_.reset();
+  otherAutopilots_.clear();
   context_.Race.ForgetRace();
 }
 
@@ -214,9 +239,12 @@ void TRaceScreen::HoldRaceClock() {
 }
 
 void TRaceScreen::ResumeRaceClock() {
-  // Before the start signal and after the finish the clock stays stopped.
+  // Before the start signal and after the last player's finish the clock
+  // stays stopped.
   const TRaceWorld& race = context_.Race;
-  if (race.PlayerCar != nullptr && race.PlayerCar->ControlsEnabled)
+  const std::span<TPlayer* const> players = race.Players();
+  if (std::any_of(players.begin(), players.end(),
+                  [](const TPlayer* player) { return player->ControlsEnabled; }))
     context_.Clock.Resume();
 }
 
@@ -228,15 +256,87 @@ void TRaceScreen::DrawRaceBelow(bool ghost, const std::function<void()>& over) {
   TOmegaScreen& screen = context_.Screen;
   screen.Clear(0, 0, 0, 0);
   screen.BeginScene();
-  context_.Sprites.Draw();
-  if (ghost)
-    drawGhost();
+  if (split()) {
+    drawSplitViews();
+  } else {
+    context_.Sprites.Draw();
+    if (ghost)
+      drawGhost();
+  }
   if (over)
     over();
   context_.Host.DrawPointer();
-  drawRaceTexts(context_.Fonts.Text, context_.Race);
+  if (!split())
+    drawRaceTexts(context_.Fonts.Text, context_.Race);
   screen.EndScene();
   screen.Present();
+}
+
+bool TRaceScreen::split() const {
+  return context_.Race.Players().size() > 1;
+}
+
+bool TRaceScreen::everyPlayerIn() const {
+  // A race of one player ends on PlayerFinished alone, as it always has.
+  const TRaceWorld& race = context_.Race;
+  return split() ? race.EveryPlayerFinished() : race.PlayerFinished;
+}
+
+std::vector<TViewRect> splitViewRects(int players, bool stacked) {
+  constexpr int kHalfWidth = ScreenWidth / 2;
+  constexpr int kHalfHeight = ScreenHeight / 2;
+  // A pixel's gap on each side of a border.
+  constexpr int kGap = 1;
+  if (players <= 1)
+    return {{0, 0, ScreenWidth, ScreenHeight}};
+  if (players == 2 && stacked)
+    return {{0, 0, ScreenWidth, kHalfHeight - kGap},
+            {0, kHalfHeight + kGap, ScreenWidth, kHalfHeight - kGap}};
+  if (players == 2)
+    return {{0, 0, kHalfWidth - kGap, ScreenHeight},
+            {kHalfWidth + kGap, 0, kHalfWidth - kGap, ScreenHeight}};
+  std::vector<TViewRect> quarters = {
+      {0, 0, kHalfWidth - kGap, kHalfHeight - kGap},
+      {kHalfWidth + kGap, 0, kHalfWidth - kGap, kHalfHeight - kGap},
+      {0, kHalfHeight + kGap, kHalfWidth - kGap, kHalfHeight - kGap},
+      {kHalfWidth + kGap, kHalfHeight + kGap, kHalfWidth - kGap, kHalfHeight - kGap}};
+  quarters.resize(static_cast<std::size_t>(std::min(players, 4)));
+  return quarters;
+}
+
+void TRaceScreen::drawSplitViews() {
+  TOmegaScreen& screen = context_.Screen;
+  const TRaceWorld& race = context_.Race;
+  const std::span<TPlayer* const> players = race.Players();
+  const std::vector<TViewRect> views =
+      splitViewRects(static_cast<int>(players.size()), context_.Host.SplitStacked());
+  for (std::size_t seat = 0; seat < players.size() && seat < views.size(); ++seat) {
+    const TViewRect& rect = views[seat];
+    const TPlayer& car = *players[seat];
+    // Each view follows its own car as the single view does: the car in the
+    // middle, the world moving under it.
+    TSpriteView view;
+    view.Width = rect.W;
+    view.Height = rect.H;
+    view.OffsetX = RoundHalfAway(rect.W / 2.0 - car.CentreX());
+    view.OffsetY = RoundHalfAway(rect.H / 2.0 - car.CentreY());
+    view.HiddenTraits = OnFirstPlayersDashboard;
+    screen.SetView(rect.X, rect.Y, rect.W, rect.H);
+    context_.Sprites.Draw(view);
+    drawViewTexts(screen, context_.Fonts.Text, race, car, rect.W, rect.H);
+    drawStartLights(context_.RacePictures, startFrame_, rect.W);
+    const std::string who = "Player " + std::to_string(seat + 1);
+    drawShadowedText(context_.Fonts.Small, who, 8, 6);
+  }
+  screen.ResetView();
+  // The borders between the views.
+  for (const TViewRect& rect : views) {
+    if (rect.X > 0)
+      screen.FillRect(rect.X - 2, 0, 2, ScreenHeight, 20, 20, 20, 255);
+    if (rect.Y > 0)
+      screen.FillRect(0, rect.Y - 2, ScreenWidth, 2, 20, 20, 20, 255);
+  }
+  context_.Fonts.Text.SetColor(0, 0, 0, 255);
 }
 
 void TRaceScreen::AbandonRace(TGameScreen from) {

@@ -9,10 +9,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/race_screen_context.h"
 #include "cars/autopilot.h"
 #include "world/ghost.h"
+
+// A view of a race split between players, in the frame's coordinates.
+struct TViewRect {
+  int X = 0;
+  int Y = 0;
+  int W = 0;
+  int H = 0;
+  bool operator==(const TViewRect&) const = default;
+};
+// The views of a race of `players` players, by seat: the whole screen for
+// one; two side by side, or one above the other when `stacked`; three or four
+// in quarters (the fourth quarter stays dark for three). Thin borders lie
+// between them.
+std::vector<TViewRect> splitViewRects(int players, bool stacked);
 
 class TRaceScreen final : public TScreen, public TRaceBelow {
  public:
@@ -60,10 +75,17 @@ class TRaceScreen final : public TScreen, public TRaceBelow {
   [[noreturn]] void backToTrackChoice(const std::string& fault);
   void drawGhost();
   void takeRaceKeys();
+  // Friends race: each player's view of the race, its lines and name.
+  bool split() const;
+  void drawSplitViews();
+  // The race is over for the players: every player's car is in.
+  bool everyPlayerIn() const;
 
   TRaceScreenContext context_;
   std::optional<TGhostFollower> ghost_;
   std::optional<TAutopilot> autopilot_;
+  // The autopilots of the other players' cars, by seat from the second.
+  std::vector<TAutopilot> otherAutopilots_;
   int ghostNoteFrames_ = 0;
   int startFrame_ = 0;
   // Frames since the player's finish; the question whether to leave slides

@@ -15,6 +15,7 @@ constexpr double kNeedleSweep = 190.0;
 
 TPanel::TPanel(TRaceState& world, double x, double y, int kind)
     : TRaceSprite(world, TRaceLayer::Screen), Kind(kind) {
+  Traits |= OnFirstPlayersDashboard;
   const char* picture = kind == 0 ? "speeder" : "upspeeder";
   SetImage(world.Picture(picture));
   Name = picture;
@@ -37,6 +38,7 @@ void TPanel::Move() {
 
 TSpeedArrow::TSpeedArrow(TRaceState& world, double x, double y, double maxSpeed, double maxReverse)
     : TRaceSprite(world, TRaceLayer::Screen), MaxSpeed(maxSpeed), MaxReverse(maxReverse) {
+  Traits |= OnFirstPlayersDashboard;
   SetImage(world.Picture("blank"));
   Name = "speedarrow";
   PatternIndex = 0;
@@ -65,6 +67,7 @@ void TSpeedArrow::Move() {
 
 TRadarArrow::TRadarArrow(TRaceState& world, double centreX, double centreY)
     : TRaceSprite(world, TRaceLayer::Screen) {
+  Traits |= OnFirstPlayersDashboard;
   SetImage(world.Picture("radararrow"));
   Name = "radararrow";
   PatternIndex = 0;

@@ -275,6 +275,19 @@ void TOmegaScreen::FillRect(int x, int y, int w, int h, int red, int green, int 
   SDL_RenderFillRect(renderer_.get(), &rect);
 }
 
+void TOmegaScreen::SetView(int x, int y, int w, int h) {
+  if (!renderer_)
+    return;
+  const SDL_Rect view{x, y, w, h};
+  SDL_RenderSetViewport(renderer_.get(), &view);
+}
+
+void TOmegaScreen::ResetView() {
+  if (!renderer_)
+    return;
+  SDL_RenderSetViewport(renderer_.get(), nullptr);
+}
+
 void TOmegaScreen::PlotPoint(int x, int y, int red, int green, int blue, int alpha) {
   if (!renderer_)
     return;

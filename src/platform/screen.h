@@ -64,6 +64,12 @@ class TOmegaScreen {
   void PlotPoint(int x, int y, int red, int green, int blue, int alpha);
   // Blended over what is drawn.
   void FillRect(int x, int y, int w, int h, int red, int green, int blue, int alpha);
+  // Draws from now on go into the rectangle (x, y, w, h) of the frame, in
+  // its own coordinates (its top left is (0, 0)), and nothing outside it:
+  // a race split between players draws each player's view this way.
+  void SetView(int x, int y, int w, int h);
+  // The whole frame again.
+  void ResetView();
 
   // A picture of one frame kept to draw again later, as the background of
   // something shown over a screen that stands still: the next frame handed

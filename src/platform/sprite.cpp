@@ -45,7 +45,8 @@ namespace {
 
 // Whether the drawn frame, scaled and turned about its pivot, misses the
 // screen entirely. Conservative: a sprite that might show is drawn.
-bool whollyOffScreen(float left, float top, float w, float h, const TDrawParams& params) {
+bool whollyOffScreen(float left, float top, float w, float h, const TDrawParams& params,
+                     const TSpriteView& view) {
   const double pivotX = left + params.PivotX * w;
   const double pivotY = top + params.PivotY * h;
   const double x0 = pivotX - params.PivotX * w * std::fabs(params.ScaleX);
@@ -59,7 +60,7 @@ bool whollyOffScreen(float left, float top, float w, float h, const TDrawParams&
   const double maxX = params.Angle == 0.0f ? x1 : pivotX + reach;
   const double minY = params.Angle == 0.0f ? y0 : pivotY - reach;
   const double maxY = params.Angle == 0.0f ? y1 : pivotY + reach;
-  return maxX < 0 || maxY < 0 || minX > ScreenWidth || minY > ScreenHeight;
+  return maxX < 0 || maxY < 0 || minX > view.Width || minY > view.Height;
 }
 
 }  // namespace
@@ -68,10 +69,13 @@ void TSprite::Draw() {
   if (!Visible || image_ == nullptr)
     return;
   TDrawParams params{Red, Green, Blue, Alpha, ScaleX, ScaleY, Angle, PivotX, PivotY};
-  const float left = static_cast<float>(RoundHalfAway(X));
-  const float top = static_cast<float>(RoundHalfAway(Y));
+  const TSpriteView& view = engine_->View();
+  if ((Traits & view.HiddenTraits) != 0)
+    return;
+  const float left = static_cast<float>(RoundHalfAway(X) + view.OffsetX);
+  const float top = static_cast<float>(RoundHalfAway(Y) + view.OffsetY);
   if (whollyOffScreen(left, top, static_cast<float>(image_->PatternWidth()),
-                      static_cast<float>(image_->PatternHeight()), params)) {
+                      static_cast<float>(image_->PatternHeight()), params, view)) {
     return;
   }
   image_->Draw(PatternIndex, left, top, params);
@@ -121,8 +125,14 @@ void TOmegaSprite::Move() {
 }
 
 void TOmegaSprite::Draw() {
+  Draw(TSpriteView{});
+}
+
+void TOmegaSprite::Draw(const TSpriteView& view) {
+  view_ = view;
   for (TSprite* sprite : list_)
     sprite->Draw();
+  view_ = TSpriteView{};
 }
 
 void TOmegaSprite::Dead() {

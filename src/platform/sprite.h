@@ -9,8 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen_size.h"
+
 class TPicture;
 class TOmegaSprite;
+
+// Where the engine draws: a view of `Width` by `Height` whose top left shows
+// the point (-OffsetX, -OffsetY) of the sprites' own coordinates. The whole
+// screen, unmoved, by default; a race split between players draws each
+// player's view this way, its car in the middle. Sprites carrying any of
+// `HiddenTraits` (TSprite::Traits) are left out of the view.
+struct TSpriteView {
+  int OffsetX = 0;
+  int OffsetY = 0;
+  int Width = ScreenWidth;
+  int Height = ScreenHeight;
+  std::uint32_t HiddenTraits = 0;
+};
 
 class TSprite {
  public:
@@ -22,8 +37,9 @@ class TSprite {
   // One frame's step; the base does nothing.
   virtual void Move() {}
   // Draws frame PatternIndex of Image at (X, Y), each rounded half away from
-  // zero, through the picture's own Draw. Invisible or picture-less sprites,
-  // and sprites wholly outside the screen, draw nothing.
+  // zero and moved by the engine's view, through the picture's own Draw.
+  // Invisible or picture-less sprites, and sprites wholly outside the view,
+  // draw nothing.
   virtual void Draw();
 
   // Marks the sprite for the engine's next Dead step; marking twice is once.
@@ -58,7 +74,8 @@ class TSprite {
   float PivotY = 0.0f;
   int DrawMode = 0;
   // Bits the game sets to tell apart sprites it treats alike (the race, for
-  // one, marks what is fixed to the ground). The engine never reads them.
+  // one, marks what is fixed to the ground). The engine reads them only to
+  // leave sprites out of a view (TSpriteView::HiddenTraits).
   std::uint32_t Traits = 0;
 
  private:
@@ -77,8 +94,12 @@ class TOmegaSprite {
 
   // Moves every sprite present when the pass begins, once, in list order.
   void Move();
-  // Draws every sprite in list order (ascending Z).
+  // Draws every sprite in list order (ascending Z), on the whole screen.
   void Draw();
+  // The same through a view; the whole screen again afterwards.
+  void Draw(const TSpriteView& view);
+  // The view being drawn.
+  const TSpriteView& View() const { return view_; }
   // Frees the sprites marked dead, the last marked first.
   void Dead();
 
@@ -96,6 +117,7 @@ class TOmegaSprite {
   std::vector<TSprite*> deadList_;
   std::vector<TSprite*> movePass_;  // reused so a pass allocates nothing
   bool moving_ = false;
+  TSpriteView view_;
 };
 
 // Rounds half away from zero, as sprite positions are rounded for drawing.

@@ -75,6 +75,10 @@ enum class TRaceLayer : std::uint8_t {
 // The sprite traits the race sets (TSprite::Traits).
 inline constexpr std::uint32_t MovesWithWorld = 1u << 0;
 inline constexpr std::uint32_t CountsAsRoad = 1u << 1;
+// What the first player's dashboard shows on the screen: the panel, its
+// needle and radar arrow, and the start arrows round the first player's car.
+// A view of another player's car leaves it out.
+inline constexpr std::uint32_t OnFirstPlayersDashboard = 1u << 2;
 
 // The player's car's motion in one frame, which the world takes as its
 // scroll: the car never moves on the screen, so its own motion (WorldShift)

@@ -4,6 +4,7 @@
 
 TBegArrows::TBegArrows(TRaceState& world, double x, double y)
     : TRaceSprite(world, TRaceLayer::Screen) {
+  Traits |= OnFirstPlayersDashboard;
   SetImage(world.Picture("begarrows"));
   Name = "begarrows";
   PatternIndex = 0;

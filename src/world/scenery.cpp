@@ -1,5 +1,6 @@
 #include "world/scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cars/enemy_car.h"
@@ -40,10 +41,19 @@ void TBackgroundAbstract::Draw() {
     Y += static_cast<float>(Height);
   }
   TDrawParams params{Red, Green, Blue, Alpha, ScaleX, ScaleY, Angle, PivotX, PivotY};
-  for (int c = 0; c <= TilesX; ++c) {
-    for (int r = 0; r <= TilesY; ++r) {
-      Image()->Draw(PatternIndex, static_cast<float>(RoundHalfAway(X + c * Width)),
-                    static_cast<float>(RoundHalfAway(Y + r * Height)), params);
+  const TSpriteView& view = Engine()->View();
+  if ((Traits & view.HiddenTraits) != 0 || Width <= 0 || Height <= 0)
+    return;
+  // The whole screen takes the tiles from the one at X on; a view moved
+  // over the ground starts from the tile under its own top left corner.
+  const int firstColumn = static_cast<int>(std::floor((-view.OffsetX - X) / Width));
+  const int firstRow = static_cast<int>(std::floor((-view.OffsetY - Y) / Height));
+  const int columns = std::max(TilesX, view.Width / std::max(Width, 1) + 1);
+  const int rows = std::max(TilesY, view.Height / std::max(Height, 1) + 1);
+  for (int c = firstColumn; c <= firstColumn + columns; ++c) {
+    for (int r = firstRow; r <= firstRow + rows; ++r) {
+      Image()->Draw(PatternIndex, static_cast<float>(RoundHalfAway(X + c * Width) + view.OffsetX),
+                    static_cast<float>(RoundHalfAway(Y + r * Height) + view.OffsetY), params);
     }
   }
 }
