@@ -174,51 +174,81 @@ void TControls::BindPadPart(TControlAction action, TPadPart part) {
     PadActions[part] = static_cast<std::uint8_t>(action);
 }
 
-std::uint16_t TControls::PadDrivingKey(TPadPart part) const {
-  if (part >= PadPartCount || PadActions[part] >= ControlActionCount)
-    return 0;
-  const std::vector<std::uint16_t> keys = Keys(static_cast<TControlAction>(PadActions[part]));
-  return keys.empty() ? 0 : keys.front();
+namespace {
+
+// The pad's own key of an action, 0 for a player without a pad of its own.
+std::uint16_t controlsPadKey(int player, TControlAction action) {
+  return player < 0
+             ? 0
+             : vk::padActionKey(static_cast<std::size_t>(player), static_cast<std::size_t>(action));
 }
 
-TCarInput TControls::CarInput(const TKeyTable& down, const TKeyTable& released) const {
+// Whether `key` is held (or let go) in the table; no key is neither.
+bool controlsKeyIn(const TKeyTable& table, std::uint16_t key) {
+  return key != 0 && key < table.size() && table[key];
+}
+
+void controlsClearKey(TKeyTable& table, std::uint16_t key) {
+  if (key != 0 && key < table.size())
+    table[key] = false;
+}
+
+}  // namespace
+
+std::uint16_t TControls::PadDrivingKey(TPadPart part, int player) const {
+  if (part >= PadPartCount || PadActions[part] >= ControlActionCount)
+    return 0;
+  const auto action = static_cast<TControlAction>(PadActions[part]);
+  const std::vector<std::uint16_t> keys = Keys(action);
+  return keys.empty() ? controlsPadKey(player, action) : keys.front();
+}
+
+TCarInput TControls::CarInput(const TKeyTable& down, const TKeyTable& released, int player) const {
   TCarInput input;
   for (int i = 0; i < CarActionCount; ++i) {
     const auto action = static_cast<TCarAction>(i);
     const std::uint16_t key = CarKeys[static_cast<std::size_t>(i)];
-    if (key >= down.size())
-      continue;
-    if (down[key])
+    const std::uint16_t pad = controlsPadKey(player, controlActionOf(action));
+    if (controlsKeyIn(down, key) || controlsKeyIn(down, pad))
       input.Bits |= TCarInput::heldBit(action);
-    if (released[key])
+    if (controlsKeyIn(released, key) || controlsKeyIn(released, pad))
       input.Bits |= TCarInput::releasedBit(action);
   }
   return input;
 }
 
 void TControls::TakeActedOn(const TCarInput& given, const TCarInput& left, TKeyTable& down,
-                            TKeyTable& released) const {
+                            TKeyTable& released, int player) const {
   for (int i = 0; i < CarActionCount; ++i) {
     const auto action = static_cast<TCarAction>(i);
-    const std::uint16_t key = CarKeys[static_cast<std::size_t>(i)];
-    if (key >= down.size())
+    if (!given.Released(action) || left.Released(action))
       continue;
-    if (given.Released(action) && !left.Released(action)) {
-      released[key] = false;
-      down[key] = false;
+    for (const std::uint16_t key :
+         {CarKeys[static_cast<std::size_t>(i)], controlsPadKey(player, controlActionOf(action))}) {
+      controlsClearKey(released, key);
+      controlsClearKey(down, key);
     }
   }
 }
 
-bool TControls::TakeRaceAction(TRaceAction action, TKeyTable& released) const {
+bool TControls::TakeRaceAction(TRaceAction action, TKeyTable& released, int player) const {
+  std::vector<std::uint16_t> keys = RaceKeys[static_cast<std::size_t>(action)];
+  keys.push_back(controlsPadKey(player, controlActionOf(action)));
   bool any = false;
-  for (const std::uint16_t key : RaceKeys[static_cast<std::size_t>(action)]) {
-    if (key >= released.size())
-      continue;
-    any = any || released[key];
-    released[key] = false;
+  for (const std::uint16_t key : keys) {
+    any = any || controlsKeyIn(released, key);
+    controlsClearKey(released, key);
   }
   return any;
+}
+
+int padOwnerOf(std::size_t pad, int players) {
+  std::vector<int> owners{0};
+  for (int seat = 2; seat < players && seat < MaxPlayers; ++seat)
+    owners.push_back(seat);
+  if (players >= 2)
+    owners.push_back(1);
+  return pad < owners.size() ? owners[pad] : -1;
 }
 
 TControls defaultControls(int player) {

@@ -11,10 +11,11 @@
 // Escape to leave the race, and the pad as platform/gamepad.h lists it.
 // Player 2 drives on W A S D with the left Shift and the left Ctrl; players 3
 // and 4 have pads only. A pad reaches the key tables through the keys its
-// parts stand for (PadDrivingKey), so it drives by the same bindings; each
-// pad is its player's, in the order the pads were plugged in.
+// parts stand for (PadDrivingKey), so it drives by the same bindings, and an
+// action its player has no key for through the pad's own key of it; which
+// pad is whose, padOwnerOf says.
 //
-// The race has one human player: player 1's bindings drive the car. The
+// Each player in a race drives with its own bindings. The
 // menus' own keys (Enter, Escape, the arrows) are not bindings: they always
 // work the menus, so no choice here can lock a player out of them.
 #include <array>
@@ -93,24 +94,34 @@ struct TControls {
   // The part does `action` from now on, and no longer what it did before;
   // the action's other parts keep it.
   void BindPadPart(TControlAction action, TPadPart part);
-  // The key a pad part stands for while driving: the first key of its
-  // action, 0 when it has none.
-  std::uint16_t PadDrivingKey(TPadPart part) const;
+  // The key a pad part of player `player`'s pad (from 0) stands for while
+  // driving: the first key of its action, or the pad's own key of the
+  // action (vk::padActionKey) when the action has no key; 0 for a part that
+  // does nothing.
+  std::uint16_t PadDrivingKey(TPadPart part, int player = 0) const;
 
-  // This frame's input for the car, from the keys held and the releases
-  // waiting in the tables.
-  TCarInput CarInput(const TKeyTable& down, const TKeyTable& released) const;
+  // This frame's input for the car of player `player` (from 0), from the
+  // keys held and the releases waiting in the tables: its bound keys and its
+  // pad's own keys.
+  TCarInput CarInput(const TKeyTable& down, const TKeyTable& released, int player = 0) const;
   // The frame took `given` and left `left`: the keys of every release it
   // acted on are cleared in the tables, held and released, as the frame
   // left them, so the next frame starts where this one ended.
   void TakeActedOn(const TCarInput& given, const TCarInput& left, TKeyTable& down,
-                   TKeyTable& released) const;
-  // Whether a key of `action` was let go; takes the releases of all its keys.
-  bool TakeRaceAction(TRaceAction action, TKeyTable& released) const;
+                   TKeyTable& released, int player = 0) const;
+  // Whether a key of `action` (or the player's pad's own key of it) was let
+  // go; takes the releases of all of them.
+  bool TakeRaceAction(TRaceAction action, TKeyTable& released, int player = 0) const;
 };
 
 // Every player's bindings, player 1 first.
 using TPlayerControls = std::array<TControls, MaxPlayers>;
+
+// Whose pad is the pad plugged in `pad`th (from 0) while `players` race: the
+// first pad is the first player's, the next ones go to the players without
+// keys of their own (the third and fourth), and then to the second player,
+// who has the keyboard's left. -1: the pad drives nobody.
+int padOwnerOf(std::size_t pad, int players);
 // A player's defaults, from 0 for player 1.
 TControls defaultControls(int player);
 TPlayerControls defaultPlayerControls();

@@ -48,8 +48,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
       std::make_unique<TLogoScreen>(menuContext(), [this] { return ProfileCount == 0; });
   screens_[gsMainMenu] = std::make_unique<TMainMenuScreen>(
       menuContext(), [this] { OpenPlayLink(); }, RacePlayers);
-  screens_[gsHelp] =
-      std::make_unique<THelpScreen>(THelpContext{menuContext(), menuFonts(), Controls});
+  screens_[gsHelp] = std::make_unique<THelpScreen>(
+      THelpContext{menuContext(), menuFonts(), Controls, PlayerControls});
   screens_[gsOptions] = std::make_unique<TOptionsScreen>(
       TOptionsContext{menuContext(),
                       {FullScreenOn, FullScreenChoice, MusicOn, SoundOn, MusicVolume, EffectsVolume,
@@ -134,9 +134,10 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
   LoopTimers = {&RaceTimer};
   // Over a race, the message panel wants a gamepad's A as Enter.
   LoopDriving = [this] { return CurrentScreen == gsRace && !MessagePanel.Up(); };
-  // While driving, each pad stands for the keys of its own player.
+  // While driving, each pad stands for the keys of the player it belongs to.
   Application.Pads().drivingKey = [this](std::size_t pad, platform::Gamepads::Part part) {
-    return pad < PlayerControls.size() ? PlayerControls[pad].PadDrivingKey(part) : std::uint16_t{0};
+    const int owner = padOwnerOf(pad, RacePlayers);
+    return owner >= 0 ? controlsOf(owner).PadDrivingKey(part, owner) : std::uint16_t{0};
   };
 }
 
@@ -175,8 +176,8 @@ void TForm1::FormCreate() {
   Score = 0;
   Application.Title = "Vantorix";
   RaceImagesPending = true;
-  for (int key = 1; key < 256; ++key)
-    KeysReleased[static_cast<std::size_t>(key)] = false;
+  for (std::size_t key = 1; key < KeysReleased.size(); ++key)
+    KeysReleased[key] = false;
 
   try {
     OmegaImageList1.LoadFromFile(GamePath("Data\\data1.oil"));

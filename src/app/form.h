@@ -380,13 +380,17 @@ class TForm1 : public TForm,
 
   // The keys as the race reads them (app/controls.h maps them).
   TCarInput CarInput(int seat) override {
-    return controlsOf(seat).CarInput(KeysDown, KeysReleased);
+    return controlsOf(seat).CarInput(KeysDown, KeysReleased, seat);
   }
   void TakeActedOn(int seat, const TCarInput& given, const TCarInput& left) override {
-    controlsOf(seat).TakeActedOn(given, left, KeysDown, KeysReleased);
+    controlsOf(seat).TakeActedOn(given, left, KeysDown, KeysReleased, seat);
   }
+  // Any player's key pauses or leaves the race for everyone.
   bool TakeRaceAction(TRaceAction action) override {
-    return Controls.TakeRaceAction(action, KeysReleased);
+    bool any = false;
+    for (int seat = 0; seat < std::clamp(RacePlayers, 1, MaxPlayers); ++seat)
+      any = controlsOf(seat).TakeRaceAction(action, KeysReleased, seat) || any;
+    return any;
   }
 
   // The game around a race.

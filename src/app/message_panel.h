@@ -14,6 +14,7 @@
 
 #include "app/screen_context.h"
 #include "platform/font.h"
+#include "platform/keys.h"
 #include "platform/message_box.h"
 
 class TCursor;
@@ -96,5 +97,5 @@ class TMessagePanel {
   bool screenKept_ = false;
   bool currentSeen_ = false;
   // The keys pressed while the panel is up: only their release counts.
-  std::array<bool, 256> pressed_{};
+  TKeyTable pressed_{};
 };

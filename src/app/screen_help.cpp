@@ -8,7 +8,12 @@
 
 namespace {
 
-constexpr const char* kPages[3] = {"scr_help", "scr_help2", "scr_help3"};
+constexpr const char* kPages[4] = {"scr_help", "scr_help2", "scr_help3", "scr_help4"};
+constexpr int kPageCount = 4;
+// The last page's rows of the players' keys, in the panel's own pixels.
+constexpr int kPlayersKeysLeft = 28;
+constexpr int kPlayersKeysTop = 116;
+constexpr int kPlayersKeysStep = 18;
 
 // The rows of the pages that name a race's keys: the page, where the row's
 // keys lie on the panel, and the actions they work.
@@ -76,6 +81,41 @@ void THelpScreen::drawOwnKeys() {
   }
 }
 
+std::vector<std::string> THelpScreen::PlayersKeys() const {
+  std::vector<std::string> lines;
+  for (int player = 0; player < MaxPlayers; ++player) {
+    const TControls& controls = help_.Players[static_cast<std::size_t>(player)];
+    std::string keys;
+    for (const std::uint16_t key : controls.CarKeys) {
+      if (key != 0)
+        keys += (keys.empty() ? "" : ", ") + keyName(key);
+    }
+    // Which pad is this player's when four race.
+    std::string pad;
+    for (std::size_t rank = 0; rank < static_cast<std::size_t>(MaxPlayers); ++rank) {
+      if (padOwnerOf(rank, MaxPlayers) == player)
+        pad = "pad " + std::to_string(rank + 1);
+    }
+    std::string line = "Player " + std::to_string(player + 1) + ": ";
+    line += keys.empty() ? pad : keys + (pad.empty() ? "" : "; " + pad);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void THelpScreen::drawPlayersKeys() {
+  if (panel_ == nullptr || page_ != kPageCount)
+    return;
+  TOmegaFont& font = help_.Fonts.Text;
+  font.SetColor(255, 226, 122, 255);
+  const int left = static_cast<int>(panel_->X) + kPlayersKeysLeft;
+  int top = static_cast<int>(panel_->Y) + kPlayersKeysTop;
+  for (const std::string& line : PlayersKeys()) {
+    font.TextOut(line, left, top);
+    top += kPlayersKeysStep;
+  }
+}
+
 void THelpScreen::Enter() {
   TMenuKit& menu = context_.Menu;
   context_.Keys.ClearKeysReleased();
@@ -109,7 +149,7 @@ void THelpScreen::Enter() {
 
 void THelpScreen::NextPage() {
   context_.Sounds.PlaySound("check1");
-  if (page_ < 3) {
+  if (page_ < kPageCount) {
     panel_->SetImage(context_.Pictures.Find(kPages[page_]));
     ++page_;
   }
@@ -146,6 +186,7 @@ void THelpScreen::Frame() {
   menu.BeginMenuFrame();
   context_.Sprites.Draw();
   drawOwnKeys();
+  drawPlayersKeys();
   menu.DrawGuiPage();
   context_.Sprites.Move();
   menu.DrawMenuLightsAgain();

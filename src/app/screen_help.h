@@ -1,8 +1,9 @@
 #pragma once
-// The three help pages: one panel whose picture changes page by page, and
+// The four help pages: one panel whose picture changes page by page, and
 // the back, next and previous buttons below it. The pages name the game's
 // own keys; where the first player drives with others, a key of the page's
-// look names theirs instead.
+// look names theirs instead. The last page is about friends racing on one
+// machine and names every player's keys and pad.
 #include <string>
 #include <vector>
 
@@ -11,12 +12,13 @@
 
 class TMenuScreen;
 
-// What the help uses: a menu's context and its fonts, and the bindings of
-// the player whose keys the pages name.
+// What the help uses: a menu's context and its fonts, the bindings of the
+// player whose keys the pages name, and every player's.
 struct THelpContext {
   TMenuContext Menu;
   TMenuFonts Fonts;
   const TControls& Keys;
+  const TPlayerControls& Players;
 };
 
 class THelpScreen final : public TScreen {
@@ -27,7 +29,7 @@ class THelpScreen final : public TScreen {
   void Frame() override;
   void Leave() override;
 
-  // The page shown, 1 to 3, and the panel that shows it (none while the
+  // The page shown, 1 to 4, and the panel that shows it (none while the
   // screen is not up).
   int Page() const { return page_; }
   const TMenuScreen* Panel() const { return panel_; }
@@ -42,9 +44,14 @@ class THelpScreen final : public TScreen {
     bool operator==(const TOwnKeys&) const = default;
   };
   std::vector<TOwnKeys> OwnKeys() const;
+  // The lines of the last page, a player each: "Player 1: Up, Down, Left,
+  // Right, Space, Ctrl; pad 1" (the car's keys in TCarAction's order, and
+  // the pad that is the player's when four race).
+  std::vector<std::string> PlayersKeys() const;
 
  private:
   void drawOwnKeys();
+  void drawPlayersKeys();
 
   THelpContext help_;
   TMenuContext& context_;

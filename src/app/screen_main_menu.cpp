@@ -64,9 +64,11 @@ void TMainMenuScreen::Enter() {
   });
   showRacePlayers();
   menu.AddSlide(racers_->Top, 276, 20);
-  // Screen order is top to bottom: PLAYERS lies between OPTIONS and HELP;
-  // the number of racers is beside START GAME.
-  menu.SetMenuFocus({made[0], racers_, made[1], made[5], made[2], made[3], made[4]}, made[0]);
+  // Screen order is top to bottom: PLAYERS lies between OPTIONS and HELP.
+  // The number of racers, beside START GAME, comes last, so Up from START
+  // GAME reaches it and every other button keeps its old place in the
+  // order.
+  menu.SetMenuFocus({made[0], made[1], made[5], made[2], made[3], made[4], racers_}, made[0]);
   menu.SetMenuFonts();
   menu.SetUpStars();
 }

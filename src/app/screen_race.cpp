@@ -73,6 +73,9 @@ void TRaceScreen::setUpRace() {
   // at once. Without one the race goes on without a word.
   ghost_.reset();
   ghostNoteFrames_ = 0;
+  // The ghost races one player alone.
+  if (split())
+    return;
   if (std::optional<TGhostLap> lap = host.BestLapGhost()) {
     ghost_.emplace(std::move(*lap));
     ghostNoteFrames_ = kGhostNote;

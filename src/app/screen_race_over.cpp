@@ -1,6 +1,7 @@
 #include "app/screen_race_over.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -163,6 +164,22 @@ void TRaceOverScreen::drawResultRows() {
   TOmegaFont& font = context_.Fonts.Text;
   for (int i = 0; i < std::min(resultStage_, 4); ++i)
     font.TextOut(rows[i], 487 - font.TextWidth(rows[i]) / 2, tops[i]);
+  // Friends racing: every other player's place, race time and best lap
+  // under the first player's rows. They race as guests: nothing of theirs
+  // is kept.
+  const std::span<TPlayer* const> players = context_.Race.Players();
+  for (std::size_t seat = 1; seat < players.size(); ++seat) {
+    const TPlayer& other = *players[seat];
+    const int otherPlace = other.FinishPlace;
+    const bool in = otherPlace >= 1 && otherPlace <= ResultPlaces;
+    const std::string line =
+        "Player " + std::to_string(seat + 1) + ":  " +
+        (in ? "place " + std::to_string(otherPlace) + ",  " +
+                  FormatRaceTime(context_.Race.Results[static_cast<std::size_t>(otherPlace)].Time) +
+                  ",  best lap " + FormatRaceTime(other.BestLap)
+            : std::string("not finished"));
+    font.TextOut(line, 217, 352 + 17 * static_cast<int>(seat));
+  }
   // A race time that beats the track's best is a new record.
   const TTrackInfo& track = context_.Tracks[static_cast<std::size_t>(context_.CurrentTrack)];
   if (resultStage_ >= 2 && !IsNotFaster(time, track.BestTime))

@@ -3,6 +3,7 @@
 // indexed by, and the tables. SDL's key codes become these codes in
 // platform/key_codes.h.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vk {
@@ -43,11 +44,26 @@ inline constexpr std::uint16_t LeftControl = 162;
 inline constexpr std::uint16_t RightControl = 163;
 inline constexpr std::uint16_t LeftMenu = 164;
 inline constexpr std::uint16_t RightMenu = 165;
+// Past the keyboard's codes: a pad's own keys. While a race is driven a
+// pad's part stands for its player's key of the part's action; an action
+// the player has no key for (the third and fourth players drive with pads
+// alone) is this code instead, which no keyboard gives: pad `pad` (from 0)
+// doing action number `action` (from 0, fewer than PadActionKeysPerPad).
+inline constexpr std::uint16_t KeyboardCodes = 256;
+inline constexpr std::uint16_t PadActionKeysPerPad = 16;
+inline constexpr std::uint16_t PadsWithActionKeys = 4;
+constexpr std::uint16_t padActionKey(std::size_t pad, std::size_t action) {
+  return pad < PadsWithActionKeys && action < PadActionKeysPerPad
+             ? static_cast<std::uint16_t>(KeyboardCodes + pad * PadActionKeysPerPad + action)
+             : 0;
+}
 }  // namespace vk
 
-// The game's key tables, indexed by virtual-key code: which keys are held,
-// and which were let go since the game last looked.
-using TKeyTable = std::array<bool, 256>;
+// The game's key tables, indexed by virtual-key code (and the pads' own keys
+// past them): which keys are held, and which were let go since the game last
+// looked.
+using TKeyTable =
+    std::array<bool, vk::KeyboardCodes + vk::PadsWithActionKeys * vk::PadActionKeysPerPad>;
 
 namespace platform {
 // A key goes down: it is held. Codes past the table are ignored.

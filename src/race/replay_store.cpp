@@ -41,7 +41,9 @@ TKeptReplays keepRaceReplays(const TReplay& replay, int track,
   const std::vector<std::uint8_t> bytes = writeReplay(replay);
   writeReplayFile(path(LastReplayName), bytes);
   kept.Last = true;
-  if (!replay.Result.Finished)
+  // The best race is the ghost's and the one sent to be verified: a race of
+  // one player, against the track's own field.
+  if (!replay.Result.Finished || !replay.OtherPlayerCars.empty())
     return kept;
   const std::filesystem::path best = path(bestReplayName(track));
   const std::optional<std::uint32_t> stored = storedBestRaceTime(best);

@@ -5,8 +5,9 @@
 // Two small files per track at most, each written whole or not at all
 // (platform::writeFileAtomically), so a crash never leaves half a replay.
 //
-// A best replay is replaced only by a finished race strictly faster than the
-// one it holds; a best file that cannot be read as a replay is replaced by
+// A best replay is replaced only by a finished race of one player strictly
+// faster than the one it holds (friends racing on one machine race no ghost
+// and send no time); a best file that cannot be read as a replay is replaced by
 // any finished race. The races are compared by the times the replays state:
 // these files are the player's own, and a re-run checks a time wherever it
 // counts.

@@ -91,7 +91,9 @@ TEST(ControlBinding, EachChangeLeavesTheBindingsAsAPlayerMeantThem) {
        [](const TPlayerControls& p) {
          EXPECT_EQ(p[2].PadParts(TControlAction::SecondHandbrake),
                    std::vector<TPadPart>{Pads::LeftShoulder});
-         EXPECT_EQ(p[2].PadDrivingKey(Pads::LeftShoulder), 0) << "player 3 has no key for it";
+         EXPECT_EQ(p[2].PadDrivingKey(Pads::LeftShoulder, 2),
+                   vk::padActionKey(2, static_cast<std::size_t>(TControlAction::SecondHandbrake)))
+             << "player 3 has no key for it: the pad's own key stands for it";
          EXPECT_EQ(p[0].PadParts(TControlAction::SecondHandbrake), std::vector<TPadPart>{})
              << "another player's pad is its own";
        }},

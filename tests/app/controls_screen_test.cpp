@@ -363,4 +363,22 @@ TEST(ControlsInTheHelp, APageNamesThePlayersOwnKeysWhereTheyDiffer) {
   EXPECT_EQ(help.OwnKeys(), (std::vector<THelpScreen::TOwnKeys>{{153, "H"}}));
 }
 
+// The last page names every player's keys, as bound, and the pad that is
+// each player's when four race.
+TEST(ControlsInTheHelp, TheLastPageNamesEveryPlayersKeysAndPad) {
+  HeadlessGame game;
+  TForm1& form = game.openScreen(gsHelp);
+  THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
+  const std::vector<std::string> defaults = help.PlayersKeys();
+  ASSERT_EQ(defaults.size(), 4u);
+  EXPECT_EQ(defaults[0].rfind("Player 1: ", 0), 0u) << defaults[0];
+  EXPECT_NE(defaults[0].find("; pad 1"), std::string::npos) << defaults[0];
+  EXPECT_EQ(defaults[1], "Player 2: W, S, A, D, " + keyName(vk::LeftShift) + ", " +
+                             keyName(vk::LeftControl) + "; pad 4");
+  EXPECT_EQ(defaults[2], "Player 3: pad 2");
+  EXPECT_EQ(defaults[3], "Player 4: pad 3");
+  form.PlayerControls[2].BindKey(TControlAction::Accelerate, 'I');
+  EXPECT_EQ(help.PlayersKeys()[2], "Player 3: I; pad 2");
+}
+
 }  // namespace controls_screen_test

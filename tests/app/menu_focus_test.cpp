@@ -132,14 +132,19 @@ TEST(MenuFocus, ArrowsMoveInScreenOrderWithTheClickAndStepAgainWhileHeld) {
   tap(game, SDLK_DOWN);
   EXPECT_EQ(focused(form), button(form, 5)) << "PLAYERS lies between OPTIONS and HELP";
   tap(game, SDLK_UP, 3);
-  EXPECT_EQ(focused(form), button(form, 4)) << "round to EXIT";
+  EXPECT_EQ(focused(form), button(form, 6)) << "round to the number of players, last in order";
   EXPECT_EQ(form.Sound3D.PlayCount("check1"), 5);
   tap(game, SDLK_LEFT);
-  EXPECT_EQ(focused(form), button(form, 4)) << "no button beside it";
+  EXPECT_EQ(focused(form), button(form, 6)) << "no button left of it";
+  tap(game, SDLK_RIGHT);
+  EXPECT_EQ(focused(form), button(form, 0)) << "START GAME beside it";
+  tap(game, SDLK_LEFT);
+  EXPECT_EQ(focused(form), button(form, 6)) << "and back";
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 7);
 
   game.keyDown(SDLK_DOWN);
   game.frames(35);
-  EXPECT_EQ(focused(form), button(form, 4)) << "not before 400 ms";
+  EXPECT_EQ(focused(form), button(form, 6)) << "not before 400 ms";
   game.frame();
   EXPECT_EQ(focused(form), button(form, 0));
   game.frames(11);
@@ -147,7 +152,7 @@ TEST(MenuFocus, ArrowsMoveInScreenOrderWithTheClickAndStepAgainWhileHeld) {
   game.keyUp(SDLK_DOWN);
   game.frames(2);
   EXPECT_EQ(focused(form), button(form, 1)) << "letting go after repeats adds no step";
-  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 7);
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 9);
   tap(game, SDLK_SPACE);
   EXPECT_EQ(form.CurrentScreen, gsOptions);
 }
@@ -412,8 +417,9 @@ TEST(GamepadJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   ASSERT_EQ(form.CurrentScreen, gsMainMenu);
 
   // Help: the D-pad turns the pages, B goes back.
-  p.push(SDL_CONTROLLER_BUTTON_DPAD_UP, 3);
-  EXPECT_EQ(focused(form), button(form, 2)) << "HELP, three up round from START GAME";
+  p.push(SDL_CONTROLLER_BUTTON_DPAD_UP, 4);
+  EXPECT_EQ(focused(form), button(form, 2))
+      << "HELP, four up round from START GAME past the number of players";
   p.push(SDL_CONTROLLER_BUTTON_A);
   ASSERT_EQ(form.CurrentScreen, gsHelp);
   p.push(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2);

@@ -93,7 +93,7 @@ TEST(MainMenu, ALinkFileWithAnotherSchemeIsNotOpened) {
   EXPECT_TRUE(form.Shell.Opened().empty());
 }
 
-TEST(Help, PagesTurnWithinOneToThree) {
+TEST(Help, PagesTurnWithinOneToFour) {
   HeadlessGame game;
   TForm1& form = game.openScreen(gsHelp);
   const THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
@@ -106,14 +106,15 @@ TEST(Help, PagesTurnWithinOneToThree) {
   EXPECT_EQ(help.Page(), 1);
   next->OnClick();
   next->OnClick();
-  EXPECT_EQ(help.Page(), 3);
   next->OnClick();
+  EXPECT_EQ(help.Page(), 4);
+  next->OnClick();
+  EXPECT_EQ(help.Page(), 4);
+  EXPECT_EQ(help.Panel()->Image()->Name(), "scr_help4");
+  previous->OnClick();
   EXPECT_EQ(help.Page(), 3);
   EXPECT_EQ(help.Panel()->Image()->Name(), "scr_help3");
-  previous->OnClick();
-  EXPECT_EQ(help.Page(), 2);
-  EXPECT_EQ(help.Panel()->Image()->Name(), "scr_help2");
-  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 5) << "every press clicks, turning or not";
+  EXPECT_EQ(form.Sound3D.PlayCount("check1"), 6) << "every press clicks, turning or not";
   game.frames(40);
   EXPECT_EQ(help.Panel()->Y, 280.0f);
   EXPECT_EQ(next->Top, 505);

@@ -194,8 +194,10 @@ TEST(KeyTables, CodesAboveTheTableAreIgnored) {
   TForm1& form = game.form();
   const auto down = form.KeysDown;
   const auto released = form.KeysReleased;
-  form.FormKeyDown(256);
-  form.FormKeyUp(300);
+  // The table holds the keyboard's codes and the pads' own keys after them.
+  const auto past = static_cast<std::uint16_t>(form.KeysDown.size());
+  form.FormKeyDown(past);
+  form.FormKeyUp(static_cast<std::uint16_t>(past + 44));
   EXPECT_EQ(form.KeysDown, down);
   EXPECT_EQ(form.KeysReleased, released);
 }

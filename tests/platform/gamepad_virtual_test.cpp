@@ -19,8 +19,8 @@ using testing_support::VirtualPad;
 namespace {
 
 struct Tables {
-  std::array<bool, 256> down;
-  std::array<bool, 256> released;
+  TKeyTable down;
+  TKeyTable released;
   bool operator==(const Tables&) const = default;
 };
 

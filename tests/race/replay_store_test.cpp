@@ -22,6 +22,14 @@ TReplay finishedIn(std::uint32_t hundredths) {
   return replay;
 }
 
+// A faster race of two players: the second finished too.
+TReplay twoPlayersIn(std::uint32_t hundredths) {
+  TReplay replay = finishedIn(hundredths);
+  replay.OtherPlayerCars = {1};
+  replay.OtherPlayerResults = {{true, hundredths + 100, hundredths}};
+  return replay;
+}
+
 TReplay notFinished() {
   TReplay replay = finishedIn(0);
   replay.Result = {};
@@ -54,12 +62,13 @@ TEST_F(ReplayStore, KeepsTheLastRaceAndTheBestFinishedRaceOfEachTrack) {
     bool best;
   };
   const std::vector<Step> steps = {
-      {notFinished(), 2, false},     // no finish: the last race only
-      {finishedIn(5000), 2, true},   // the first finish is the best
-      {finishedIn(5000), 2, false},  // as fast is not better
-      {finishedIn(6000), 2, false},  // slower
-      {finishedIn(4999), 2, true},   // faster
-      {finishedIn(9000), 3, true},   // another track has its own best
+      {notFinished(), 2, false},      // no finish: the last race only
+      {finishedIn(5000), 2, true},    // the first finish is the best
+      {finishedIn(5000), 2, false},   // as fast is not better
+      {finishedIn(6000), 2, false},   // slower
+      {finishedIn(4999), 2, true},    // faster
+      {twoPlayersIn(100), 2, false},  // friends racing keep no best race
+      {finishedIn(9000), 3, true},    // another track has its own best
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const TKeptReplays kept = keep(steps[i].replay, steps[i].track);

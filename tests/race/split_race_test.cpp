@@ -5,6 +5,7 @@
 // player's car under its own row.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/screen.h"
 #include "race/lap_rules.h"
 #include "support/headless_game.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -47,6 +49,43 @@ class KeysAutopilot {
   TForm1& form_;
   int seat_;
   TAutopilot pilot_;
+};
+
+// A player with a pad: the autopilot's actions pressed and let go on the
+// pad's buttons, which reach the race through the pad's owner's bindings.
+class PadAutopilot {
+ public:
+  PadAutopilot(TForm1& form, int seat, testing_support::VirtualPad& pad)
+      : pad_(pad), pilot_(form.Race, seat) {}
+
+  void press() {
+    const TCarInput wanted = pilot_.Step();
+    const struct {
+      TCarAction action;
+      SDL_GameControllerButton button;
+    } buttons[] = {
+        {TCarAction::Accelerate, SDL_CONTROLLER_BUTTON_A},
+        {TCarAction::SteerLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+        {TCarAction::SteerRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        {TCarAction::Handbrake, SDL_CONTROLLER_BUTTON_X},
+    };
+    for (const auto& b : buttons) {
+      const bool held = wanted.Held(b.action);
+      if (held != held_[static_cast<std::size_t>(b.action)])
+        held ? pad_.press(b.button) : pad_.release(b.button);
+      held_[static_cast<std::size_t>(b.action)] = held;
+    }
+    // The brake is the left trigger.
+    const bool brake = wanted.Held(TCarAction::Brake);
+    if (brake != held_[static_cast<std::size_t>(TCarAction::Brake)])
+      pad_.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, brake ? 32767 : 0);
+    held_[static_cast<std::size_t>(TCarAction::Brake)] = brake;
+  }
+
+ private:
+  testing_support::VirtualPad& pad_;
+  TAutopilot pilot_;
+  std::array<bool, CarActionCount> held_{};
 };
 
 std::uint32_t pixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
@@ -107,6 +146,56 @@ TEST_F(SplitRace, TwoPlayersAtOneKeyboardRaceToTheResults) {
     ASSERT_GE(car.FinishPlace, 1);
     EXPECT_EQ(race.Results[static_cast<std::size_t>(car.FinishPlace)].CarId, playerCarIdOf(seat));
   }
+}
+
+TEST_F(SplitRace, FourPlayersWithPadsAndKeysRaceToTheResults) {
+  // Three pads plugged in: the first is the first player's, the next two the
+  // third's and the fourth's; the second player drives on W A S D.
+  game.start();
+  std::vector<std::unique_ptr<testing_support::VirtualPad>> pads;
+  for (int i = 0; i < 3; ++i) {
+    pads.push_back(std::make_unique<testing_support::VirtualPad>());
+    game.pumpEvents();
+  }
+  ASSERT_EQ(game.application().Pads().openCount(), 3);
+  form().RacePlayers = 4;
+  game.openRace(0, 0, [](TTrackInfo& track) { track.Laps = 1; });
+  TRaceWorld& race = form().Race;
+  ASSERT_EQ(race.Players().size(), 4u);
+  PadAutopilot first(form(), 0, *pads[0]);
+  KeysAutopilot second(form(), 1);
+  PadAutopilot third(form(), 2, *pads[1]);
+  PadAutopilot fourth(form(), 3, *pads[2]);
+
+  int frames = 0;
+  while (form().CurrentScreen == gsRace && frames < 15000) {
+    first.press();
+    second.press();
+    third.press();
+    fourth.press();
+    game.frame();
+    ++frames;
+    if (frames == 200)
+      keepShot("split_four_lights.png");
+    if (frames == 900)
+      keepShot("split_four_midrace.png");
+  }
+  EXPECT_EQ(form().CurrentScreen, gsRaceOver) << "after " << frames << " frames";
+  ASSERT_TRUE(race.EveryPlayerFinished());
+  for (int seat = 0; seat < 4; ++seat) {
+    const TPlayer& car = *race.Players()[static_cast<std::size_t>(seat)];
+    ASSERT_GE(car.FinishPlace, 1) << "seat " << seat;
+    EXPECT_EQ(race.Results[static_cast<std::size_t>(car.FinishPlace)].CarId, playerCarIdOf(seat));
+    EXPECT_NE(hundredthsOf(car.BestLap), NoTimeHundredths) << "seat " << seat;
+  }
+  // Every player's keys are in the replay, under the player's seat.
+  const TReplay replay = race.Recording();
+  std::array<bool, 4> seen{};
+  for (const TReplayRecord& record : replay.Records) {
+    if (record.Kind == TReplayRecordKind::Keys && record.Seat < seen.size())
+      seen[record.Seat] = true;
+  }
+  EXPECT_EQ(seen, (std::array<bool, 4>{true, true, true, true}));
 }
 
 TEST(SplitViews, TheViewsOfEachFieldOfPlayers) {
