@@ -35,47 +35,8 @@ sources=(
   googletest=1.12.1-0.2
 )
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-
-version_of() {
-  local entry
-  for entry in "${sources[@]}"; do
-    [[ "${entry%%=*}" == "$1" ]] && echo "${entry#*=}" && return 0
-  done
-  return 1
-}
-
-# Unpacks the source package into $cache/src and prints its folder.
-unpack() {
-  local package=$1 version
-  version=$(version_of "$package")
-  local upstream=${version#*:}
-  upstream=${upstream%-*}
-  upstream=${upstream%+dfsg}
-  local folder
-  folder=$(find "$cache/src" -maxdepth 1 -type d -name "*-${upstream}*" -print -quit)
-  if [[ -z "$folder" ]]; then
-    (cd "$cache/src" && apt-get source -qq "$package=$version" >&2)
-    folder=$(find "$cache/src" -maxdepth 1 -type d -name "*-${upstream}*" -print -quit)
-  fi
-  [[ -n "$folder" ]] || {
-    echo "apt-get source $package=$version made no folder" >&2
-    exit 1
-  }
-  echo "$folder"
-}
-
-# Each library's build talks into its log in the cache; a failure shows the
-# end of it.
-log_of() { echo "$cache/build/$1.log"; }
-run_logged() {
-  local log=$1
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "Building for Windows failed; the whole log: $log" >&2
-    exit 1
-  fi
-}
+system=Windows
+source "$root/scripts/source_libraries.sh"
 
 cmake_library() {
   local package=$1
@@ -143,20 +104,6 @@ recipe_of() {
     # For the unit tests of the rules, linked into their program.
     googletest) echo cmake -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON ;;
   esac
-}
-
-# A library is built again when its version or its recipe changed.
-build_library() {
-  local package=$1 stamp recipe
-  recipe=$(recipe_of "$package")
-  stamp="$package=$(version_of "$package") $recipe"
-  [[ -f "$cache/done.$package" && "$(cat "$cache/done.$package")" == "$stamp" ]] && return 0
-  echo "Building $package $(version_of "$package") for Windows"
-  local kind=${recipe%% *} options=() started=$SECONDS
-  [[ "$recipe" == *" "* ]] && read -r -a options <<<"${recipe#* }"
-  "${kind}_library" "$package" "${options[@]}"
-  echo "$stamp" >"$cache/done.$package"
-  echo "  $package built in $((SECONDS - started)) s"
 }
 
 # The cache folder is one per set of versions and compiler.

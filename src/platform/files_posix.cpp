@@ -1,4 +1,6 @@
 // The save files on POSIX systems: descriptors, fsync, rename and links.
+// A rename or a new link is only lasting once the folder that holds it is
+// synced (syncFolderOf).
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/file_system_calls.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -93,17 +96,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     written += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// A rename or a new link is only lasting once the folder that holds it is
-// synced. A file system that cannot sync a folder says EINVAL: nothing more
-// can be done there.
-bool syncFolderOf(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0)
-    return false;
-  return ::fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
 // Copies the open file's bytes into `to`, synced.
@@ -238,10 +230,7 @@ CopyResult keepCopy(const std::filesystem::path& file, const std::filesystem::pa
   if (error == 0 && ::link(temporary.c_str(), copy.c_str()) != 0) {
     error = errno;
     if (error != EEXIST) {
-      error =
-          ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0
-              ? 0
-              : errno;
+      error = renameWithoutReplacing(temporary, copy) ? 0 : errno;
     }
   }
   ::unlink(temporary.c_str());
