@@ -5,8 +5,14 @@
 #             ones it needs
 #   cache     the cache folder (src/ and build/ below it)
 #   system    the system's name in messages ("Windows", "the browser")
-# and defines recipe_of (a package's build system and options) and a
-# <build system>_library function for each build system a recipe names.
+#   prefix    where the libraries are installed
+#   cmake_options      what each library's CMake configuration adds (the
+#                      toolchain, shared or static)
+#   configure_command  the start of an autotools configure line: its
+#                      wrapper, ./configure, the host and what it adds
+#   make_command       make, or its wrapper
+# and defines recipe_of: a package's build system (cmake or autotools) and
+# options.
 
 version_of() {
   local entry
@@ -47,6 +53,36 @@ run_logged() {
     echo "Building for $system failed; the whole log: $log" >&2
     exit 1
   fi
+}
+
+cmake_library() {
+  local package=$1
+  shift
+  local source log
+  source=$(unpack "$package")
+  log=$(log_of "$package")
+  : >"$log"
+  run_logged "$log" cmake -S "$source" -B "$cache/build/$package" -G "Unix Makefiles" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "${cmake_options[@]}" "$@"
+  run_logged "$log" cmake --build "$cache/build/$package" --parallel "$jobs"
+  run_logged "$log" cmake --install "$cache/build/$package"
+}
+
+# Built in the unpacked source itself: their makefiles expect it.
+autotools_library() {
+  local package=$1
+  shift
+  local source log
+  source=$(unpack "$package")
+  log=$(log_of "$package")
+  : >"$log"
+  cd "$source"
+  # A tarball made from the repository brings no configure script.
+  [[ -x configure ]] || run_logged "$log" autoreconf -fi
+  run_logged "$log" "${configure_command[@]}" --prefix="$prefix" --disable-dependency-tracking "$@"
+  run_logged "$log" "${make_command[@]}" -j"$jobs"
+  run_logged "$log" "${make_command[@]}" install
+  cd "$root"
 }
 
 # A library is built again when its version or its recipe changed. Each

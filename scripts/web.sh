@@ -18,6 +18,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-dist}
 jobs=${VANTORIX_JOBS:-2}
+# The libraries' first build takes long, on a machine others use too.
+renice -n 19 $$ >/dev/null
 
 "$root/scripts/packages.sh" web
 
@@ -38,47 +40,26 @@ sources=(
   libsdl2-mixer=2.6.2+dfsg-2
   libsodium=1.0.18-1+deb12u1
 )
+
+# The cache folder is one per set of versions and compiler.
+compiler=$(dpkg-query -W -f='${Version}' emscripten)
+key=$( (printf '%s\n' "${sources[@]}" | sort && echo "$compiler") | sha256sum | cut -c1-12)
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/vantorix-web/$key"
+prefix="$cache/prefix"
+mkdir -p "$cache/src" "$cache/build" "$prefix"
+echo 'include(FindPackageHandleStandardArgs)' >"$cache/find_helpers.cmake"
+
 system="the browser"
 source "$root/scripts/source_libraries.sh"
-
-# Static libraries, optimised as the game is; the game links them by path.
-cmake_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
-  run_logged "$log" nice -n 19 cmake -S "$source" -B "$cache/build/$package" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@"
-  run_logged "$log" nice -n 19 cmake --build "$cache/build/$package" --parallel "$jobs"
-  run_logged "$log" nice -n 19 cmake --install "$cache/build/$package"
-}
-
-# Built in the unpacked source itself: their makefiles expect it.
-autotools_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
-  cd "$source"
-  # A tarball made from the repository brings no configure script; its
-  # autogen would fetch config.sub from the internet unless told not to.
-  [[ -x configure ]] || run_logged "$log" env DO_NOT_UPDATE_CONFIG_SCRIPTS=1 autoreconf -fi
-  # The host is named: configure cannot run what emcc makes, so it must
-  # know it cross-compiles.
-  run_logged "$log" nice -n 19 emconfigure ./configure --host=wasm32-unknown-emscripten \
-    --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking \
-    CFLAGS="-O2" "$@"
-  run_logged "$log" nice -n 19 emmake make -j"$jobs"
-  run_logged "$log" nice -n 19 emmake make install
-  cd "$root"
-}
+# Static libraries, optimised as the game is; the game links them by their
+# paths. An autotools configure is told the host: it cannot run what emcc
+# makes, so it must know it cross-compiles.
+cmake_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=OFF
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
+configure_command=(emconfigure ./configure --host=wasm32-unknown-emscripten --disable-shared
+  --enable-static CFLAGS=-O2)
+make_command=(emmake make)
 
 # How each library is built: its build system, then the options. Only what
 # the game uses in the browser is on.
@@ -118,18 +99,12 @@ recipe_of() {
         -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_CMD=OFF ;;
     # The game signs with Ed25519 and uses the helpers beside it, all in the
     # minimal build, which compiles a third of the library. The browser's
-    # crypto API gives it its randomness.
-    libsodium) echo autotools --enable-minimal --disable-ssp --disable-asm ;;
+    # crypto API gives it its randomness. Without threads, as the game: a
+    # library built for them cannot be linked into a program without.
+    libsodium)
+      echo autotools --enable-minimal --disable-ssp --disable-asm --disable-pie --without-pthreads ;;
   esac
 }
-
-# The cache folder is one per set of versions and compiler.
-compiler=$(dpkg-query -W -f='${Version}' emscripten)
-key=$( (printf '%s\n' "${sources[@]}" | sort && echo "$compiler") | sha256sum | cut -c1-12)
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/vantorix-web/$key"
-prefix="$cache/prefix"
-mkdir -p "$cache/src" "$cache/build" "$prefix"
-echo 'include(FindPackageHandleStandardArgs)' >"$cache/find_helpers.cmake"
 
 started=$SECONDS
 for entry in "${sources[@]}"; do
@@ -141,9 +116,9 @@ echo "Browser libraries ready in $prefix ($((SECONDS - started)) s)"
 # The program, in its own build folder, with emscripten's toolchain file.
 web_build="$root/build-web"
 started=$SECONDS
-nice -n 19 cmake -S "$root" -B "$web_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$root" -B "$web_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DVANTORIX_WEB_PREFIX="$prefix" >/dev/null
-nice -n 19 cmake --build "$web_build" --parallel "$jobs" --target vantorix
+cmake --build "$web_build" --parallel "$jobs" --target vantorix
 echo "Browser program built in $web_build ($((SECONDS - started)) s)"
 [[ "$what" == "game" ]] && exit 0
 
@@ -153,7 +128,7 @@ linux_build="$root/build"
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DVANTORIX_TESTS=OFF >/dev/null
 fi
-nice -n 19 cmake --build "$linux_build" --parallel "$jobs" --target game_data play_link
+cmake --build "$linux_build" --parallel "$jobs" --target game_data play_link
 
 # The game folder as the page sees it: the data, and the fonts the game
 # opens by path there (the browser has no fontconfig), the same as the
@@ -174,10 +149,11 @@ dist="$root/dist/vantorix-web"
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "$root/web/index.html" "$web_build/game/vantorix.js" "$web_build/game/vantorix.wasm" "$dist/"
+# The packer's reminder of -sFORCE_FILESYSTEM is heeded (src/CMakeLists.txt).
 (cd "$dist" && python3 "$emscripten_root/tools/file_packager.py" vantorix.data \
-  --preload "$stage@/" --js-output=vantorix-data.js >/dev/null)
+  --preload "$stage@/" --js-output=vantorix-data.js 2>&1 >/dev/null | grep -v FORCE_FILESYSTEM >&2 || true)
 for file in "$dist"/*; do
   printf '  %-20s %6s kB (gzip -9: %s kB)\n' "$(basename "$file")" "$(($(stat -c %s "$file") / 1024))" \
     "$(($(gzip -9c "$file" | wc -c) / 1024))"
 done
-echo "$dist: open index.html through a web server (scripts/serve_web.sh serves it)"
+echo "$dist: serve it with any web server (python3 -m http.server -d $dist) and open its address"

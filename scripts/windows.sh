@@ -37,38 +37,11 @@ sources=(
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 system=Windows
 source "$root/scripts/source_libraries.sh"
-
-cmake_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
-  run_logged "$log" cmake -S "$source" -B "$cache/build/$package" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON "$@"
-  run_logged "$log" cmake --build "$cache/build/$package" --parallel "$jobs"
-  run_logged "$log" cmake --install "$cache/build/$package"
-}
-
-# Built in the unpacked source itself: their makefiles expect it.
-autotools_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
-  cd "$source"
-  # A tarball made from the repository brings no configure script.
-  [[ -x configure ]] || run_logged "$log" autoreconf -fi
-  run_logged "$log" ./configure --host=$triple --prefix="$prefix" --enable-shared --disable-static \
-    --disable-dependency-tracking CC=$triple-gcc-posix CXX=$triple-g++-posix "$@"
-  run_logged "$log" make -j"$jobs"
-  run_logged "$log" make install
-  cd "$root"
-}
+# DLLs, made with the posix-threads compilers.
+cmake_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=ON)
+configure_command=(./configure --host=$triple --enable-shared --disable-static
+  CC=$triple-gcc-posix CXX=$triple-g++-posix)
+make_command=(make)
 
 # How each library is built: its build system, then the options. Only what
 # the game uses is on.

@@ -1,7 +1,9 @@
 #pragma once
-// The two steps of the save files that differ between the POSIX systems the
-// game runs on: making a change in a folder last, and taking a name only
-// when it is free. files_posix.cpp builds the save files on them.
+// The steps of the save files that differ between the POSIX systems the game
+// runs on: making a change in a folder last, taking a name only when it is
+// free, and the random source of the temporary files' names.
+// files_posix.cpp builds the save files on them.
+#include <cstdint>
 #include <filesystem>
 
 namespace platform {
@@ -14,5 +16,9 @@ bool syncFolderOf(const std::filesystem::path& file);
 // Renames `from` to `to` only when nothing is called `to` yet: false with
 // errno EEXIST when the name is taken, or with the system's reason.
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A value from the system's random source, without waiting for one; false
+// when none is to be had.
+bool systemRandomValue(std::uint32_t& value);
 
 }  // namespace platform

@@ -1,7 +1,8 @@
-// The save files' system steps on Linux: fsync of the folder, and renameat2,
-// which takes a name only when it is free in one step.
+// The save files' system steps on Linux: fsync of the folder, renameat2,
+// which takes a name only when it is free in one step, and getrandom.
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,10 @@ bool syncFolderOf(const std::filesystem::path& file) {
 
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool systemRandomValue(std::uint32_t& value) {
+  return ::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // while the page runs; the player's folder is mounted on the browser's
 // IndexedDB (web/pre.js), and a change lasts once it is copied there.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +49,11 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
     return false;
   }
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The browser's crypto API, which never waits.
+bool systemRandomValue(std::uint32_t& value) {
+  return ::getentropy(&value, sizeof value) == 0;
 }
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,7 +55,7 @@ class Descriptor {
 // costs another try.
 std::uint32_t randomValue() {
   std::uint32_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+  if (!systemRandomValue(value)) {
     static std::uint32_t counter = 0;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -4,8 +4,6 @@
 // PlayerStorage before the game starts.
 #include "platform/game_folders.h"
 
-#include <system_error>
-
 namespace platform {
 
 namespace {
@@ -16,10 +14,7 @@ constexpr const char* PlayerStorage = "/persistent";
 
 TGameFolders locateGameFolders(const std::filesystem::path& programFolder) {
   TFolderFacts facts;
-  facts.HasData = [](const std::filesystem::path& folder) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(folder / "Data" / "data1.oil", ignored);
-  };
+  facts.HasData = holdsGameData;
   facts.Writable = [](const std::filesystem::path&) { return false; };
   facts.XdgDataHome = PlayerStorage;
   return locateGameFolders(programFolder, facts);

@@ -40,19 +40,6 @@ struct CurlDeleter {
 
 }  // namespace
 
-THttpResult THttpClient::Get(const std::string& url) const {
-  return request(url, Method::Get);
-}
-
-THttpResult THttpClient::Head(const std::string& url) const {
-  return request(url, Method::Head);
-}
-
-THttpResult THttpClient::Post(const std::string& url, std::string_view body,
-                              const std::string& contentType) const {
-  return request(url, Method::Post, body, contentType);
-}
-
 THttpResult THttpClient::request(const std::string& url, Method method, std::string_view body,
                                  const std::string& contentType) const {
   const bool head = method == Method::Head;

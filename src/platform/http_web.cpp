@@ -3,19 +3,6 @@
 // reason; the game then goes on as it does without a server.
 #include "platform/http.h"
 
-THttpResult THttpClient::Get(const std::string& url) const {
-  return request(url, Method::Get);
-}
-
-THttpResult THttpClient::Head(const std::string& url) const {
-  return request(url, Method::Head);
-}
-
-THttpResult THttpClient::Post(const std::string& url, std::string_view body,
-                              const std::string& contentType) const {
-  return request(url, Method::Post, body, contentType);
-}
-
 THttpResult THttpClient::request(const std::string&, Method, std::string_view,
                                  const std::string&) const {
   THttpResult result;

@@ -171,17 +171,21 @@ try {
   console.log(`logo area brightness: ${start.toFixed(3)} at the start, then above 0.08`);
   if (start > 0.05) fail(`the logo did not fade in out of black (${start})`);
 
-  // A new player: past the logo, the name entry; the name, then the menu.
+  // A new player: past the logo, the name entry (the night sky and its
+  // panel); the name, then the menu.
   await page.keyboard.press("Escape");
   await page.keyboard.press("Enter");
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  await shot("03_name");
+  const namePanelUp = async () => {
+    const png = await shot("03_name");
+    return meanBrightness(png, 10, 40, 120, 80) > 0.03 && meanBrightness(png, 370, 280, 400, 120) > 0.05;
+  };
+  await waitFor("the name entry", 60, namePanelUp);
   await page.keyboard.type("Tester", { delay: 80 });
   await shot("04_name_typed");
   await page.keyboard.press("Enter");
-  await waitFor("the main menu", 60, () => menuUp("05_menu"));
   await waitFor("the settings in the player's folder", 30, async () =>
     (await playerFiles()).includes("Config.cfg"));
+  await waitFor("the main menu", 60, () => menuUp("05_menu"));
   // The copy into the browser's storage runs in the background.
   await waitFor("the player's files kept by the browser", 30, () =>
     page.evaluate(() => !Module.playerFilesFlushing));
