@@ -54,8 +54,8 @@ web_packages=(cmake make
   dpkg-dev autoconf automake libtool
   # the fonts the page ships in its Fonts/, as the Windows zip does
   fonts-liberation2 fonts-dejavu-core
-  # trying the page: the browser, and node to drive it (node's own npm
-  # fetches puppeteer-core)
+  # trying the page: the browser, and node to drive it (npm fetches
+  # puppeteer-core)
   chromium nodejs)
 # dpkg-shlibdeps computes the packages' dependencies; lintian checks them.
 package_packages=(dpkg-dev lintian)
@@ -66,7 +66,12 @@ case "${1:-game}" in
   budgets) wanted+=("${test_packages[@]}" "${budget_packages[@]}") ;;
   package) wanted+=("${package_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
-  web) wanted=("${web_packages[@]}") ;;
+  web)
+    wanted=("${web_packages[@]}")
+    # Debian's node comes without npm, which is a package of its own there;
+    # a node from elsewhere may bring its own.
+    command -v npm >/dev/null || wanted+=(npm)
+    ;;
 esac
 
 # apt-get source needs source entries for the archive the packages come from:

@@ -50,7 +50,7 @@ mkdir -p "$cache/src" "$cache/build" "$prefix"
 echo 'include(FindPackageHandleStandardArgs)' >"$cache/find_helpers.cmake"
 
 system="the browser"
-source "$root/scripts/source_libraries.sh"
+source "$root/scripts/cross_build.sh"
 # Static libraries, optimised as the game is; the game links them by their
 # paths. An autotools configure is told the host: it cannot run what emcc
 # makes, so it must know it cross-compiles.
@@ -122,25 +122,13 @@ cmake --build "$web_build" --parallel "$jobs" --target vantorix
 echo "Browser program built in $web_build ($((SECONDS - started)) s)"
 [[ "$what" == "game" ]] && exit 0
 
-# The data, made by the build machine's tools in the Linux build.
-linux_build="$root/build"
-"$root/scripts/packages.sh" game
-if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DVANTORIX_TESTS=OFF >/dev/null
-fi
-cmake --build "$linux_build" --parallel "$jobs" --target game_data play_link
+build_linux_data
 
-# The game folder as the page sees it: the data, and the fonts the game
-# opens by path there (the browser has no fontconfig), the same as the
-# Windows zip's with their licences.
+# The game folder as the page sees it: the fonts come with it, as in the
+# Windows zip (the browser has no fontconfig).
 stage="$web_build/stage"
 rm -rf "$stage"
-mkdir -p "$stage/Fonts"
-cp -r "$linux_build/game/Data" "$linux_build/game/Sounds" "$linux_build/game/play.url" "$stage/"
-cp /usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold}.ttf \
-  /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf "$stage/Fonts/"
-cp /usr/share/doc/fonts-liberation2/copyright "$stage/Fonts/LiberationSans-copyright.txt"
-cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/Fonts/DejaVuSans-copyright.txt"
+copy_game_folder "$stage"
 
 # The page: index.html, the program, and the game folder packed into
 # vantorix.data, which vantorix-data.js unpacks at the root of the page's
@@ -149,9 +137,13 @@ dist="$root/dist/vantorix-web"
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "$root/web/index.html" "$web_build/game/vantorix.js" "$web_build/game/vantorix.wasm" "$dist/"
-# The packer's reminder of -sFORCE_FILESYSTEM is heeded (src/CMakeLists.txt).
-(cd "$dist" && python3 "$emscripten_root/tools/file_packager.py" vantorix.data \
-  --preload "$stage@/" --js-output=vantorix-data.js 2>&1 >/dev/null | grep -v FORCE_FILESYSTEM >&2 || true)
+if ! (cd "$dist" && python3 "$emscripten_root/tools/file_packager.py" vantorix.data \
+  --preload "$stage@/" --js-output=vantorix-data.js >/dev/null 2>"$web_build/packer.log"); then
+  cat "$web_build/packer.log" >&2
+  exit 1
+fi
+# Its reminder of -sFORCE_FILESYSTEM is heeded (src/CMakeLists.txt).
+grep -v FORCE_FILESYSTEM "$web_build/packer.log" >&2 || true
 for file in "$dist"/*; do
   printf '  %-20s %6s kB (gzip -9: %s kB)\n' "$(basename "$file")" "$(($(stat -c %s "$file") / 1024))" \
     "$(($(gzip -9c "$file" | wc -c) / 1024))"

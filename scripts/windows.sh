@@ -36,7 +36,7 @@ sources=(
 )
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 system=Windows
-source "$root/scripts/source_libraries.sh"
+source "$root/scripts/cross_build.sh"
 # DLLs, made with the posix-threads compilers.
 cmake_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=ON)
 configure_command=(./configure --host=$triple --enable-shared --disable-static
@@ -109,21 +109,14 @@ cmake --build "$windows_build" --parallel "$jobs"
 echo "Windows program built in $windows_build ($((SECONDS - started)) s)"
 [[ "$what" == "game" ]] && exit 0
 
-# The data, made by the build machine's tools in the Linux build.
-linux_build="$root/build"
-"$root/scripts/packages.sh" game
-if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DVANTORIX_TESTS=OFF >/dev/null
-fi
-cmake --build "$linux_build" --parallel "$jobs" --target game_data play_link
+build_linux_data
 
 # The zip's folder: the program, every DLL it loads that Windows does not
 # bring (found by walking the imports), the data and the fonts.
 stage="$windows_build/zip/vantorix"
 rm -rf "$windows_build/zip"
-mkdir -p "$stage/Fonts"
+copy_game_folder "$stage"
 cp "$windows_build/game/vantorix.exe" "$stage/"
-cp -r "$linux_build/game/Data" "$linux_build/game/Sounds" "$linux_build/game/play.url" "$stage/"
 
 gcc_runtime=$(dirname "$($triple-g++-posix -print-libgcc-file-name)")
 dll_folders=("$prefix/bin" "$gcc_runtime" /usr/$triple/lib)
@@ -147,13 +140,6 @@ while [[ ${#pending[@]} -gt 0 ]]; do
   done < <($triple-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
 done
 $triple-strip --strip-unneeded "$stage"/*.dll "$stage/vantorix.exe"
-
-# Liberation Sans stands in for Arial, DejaVu Sans for the rest; both
-# licences let the fonts travel with the game, and their texts go with them.
-cp /usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold}.ttf \
-  /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf "$stage/Fonts/"
-cp /usr/share/doc/fonts-liberation2/copyright "$stage/Fonts/LiberationSans-copyright.txt"
-cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/Fonts/DejaVuSans-copyright.txt"
 
 mkdir -p "$root/dist"
 zip_file="$root/dist/vantorix-windows-x64.zip"

@@ -1,6 +1,6 @@
-# The steps scripts/windows.sh and scripts/web.sh share to build libraries
-# from Debian's source packages into a cache outside the tree. Sourced; the
-# script that sources it sets:
+# The steps scripts/windows.sh and scripts/web.sh share: building libraries
+# from Debian's source packages into a cache outside the tree, and the game
+# folder they ship. Sourced; the script that sources it sets:
 #   sources   the pinned source packages, "package=version", each after the
 #             ones it needs
 #   cache     the cache folder (src/ and build/ below it)
@@ -55,13 +55,17 @@ run_logged() {
   fi
 }
 
-cmake_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
+# Sets the caller's source (the unpacked package) and log (emptied).
+start_library() {
+  source=$(unpack "$1")
+  log=$(log_of "$1")
   : >"$log"
+}
+
+cmake_library() {
+  local package=$1 source log
+  shift
+  start_library "$package"
   run_logged "$log" cmake -S "$source" -B "$cache/build/$package" -G "Unix Makefiles" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "${cmake_options[@]}" "$@"
   run_logged "$log" cmake --build "$cache/build/$package" --parallel "$jobs"
@@ -70,12 +74,9 @@ cmake_library() {
 
 # Built in the unpacked source itself: their makefiles expect it.
 autotools_library() {
-  local package=$1
+  local package=$1 source log
   shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
+  start_library "$package"
   cd "$source"
   # A tarball made from the repository brings no configure script.
   [[ -x configure ]] || run_logged "$log" autoreconf -fi
@@ -99,4 +100,29 @@ build_library() {
   echo "$stamp" >"$cache/done.$package"
   echo "$package $(version_of "$package"): $((SECONDS - started)) s" >>"$cache/build-times.txt"
   echo "  $package built in $((SECONDS - started)) s"
+}
+
+# The game's data, made by the build machine's tools in the Linux build
+# ($root/build).
+build_linux_data() {
+  local linux_build="$root/build"
+  "$root/scripts/packages.sh" game
+  if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
+    cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DVANTORIX_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$linux_build" --parallel "$jobs" --target game_data play_link
+}
+
+# Copies the game folder a system without fontconfig ships into $1: the
+# data, and Fonts/ with the game's typefaces. Liberation Sans stands in for
+# Arial, DejaVu Sans for the rest; both licences let the fonts travel with
+# the game, and their texts go with them.
+copy_game_folder() {
+  local stage=$1 linux_build="$root/build"
+  mkdir -p "$stage/Fonts"
+  cp -r "$linux_build/game/Data" "$linux_build/game/Sounds" "$linux_build/game/play.url" "$stage/"
+  cp /usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold}.ttf \
+    /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf "$stage/Fonts/"
+  cp /usr/share/doc/fonts-liberation2/copyright "$stage/Fonts/LiberationSans-copyright.txt"
+  cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/Fonts/DejaVuSans-copyright.txt"
 }
