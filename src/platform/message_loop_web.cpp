@@ -9,6 +9,13 @@
 #include "platform/application.h"
 #include "platform/timers.h"
 
+// The page has the last word once the game ended (web/index.html says so
+// over the last frame): a page cannot close itself.
+EM_JS(void, tellPageTheGameEnded, (), {
+  if (Module.onGameEnded)
+    Module.onGameEnded();
+});
+
 namespace {
 
 // The frames of one step at most: a page left in the background comes back
@@ -29,6 +36,7 @@ void webLoopStep(void* argument) {
     emscripten_cancel_main_loop();
     if (loop.ended)
       loop.ended();
+    tellPageTheGameEnded();
     return;
   }
   const double now = platform::monotonicSeconds();

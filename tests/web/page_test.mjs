@@ -2,7 +2,8 @@
 // own, in Debian's headless Chromium. The logo fades in out of black, a new
 // player types a name and reaches the main menu, and after a reload of the
 // page the settings written then are still there (the player's files live
-// in the browser's storage) and the game goes straight to the main menu.
+// in the browser's storage) and the game goes straight to the main menu;
+// leaving it saves both settings files and the page says the game ended.
 // Keeps its screenshots.
 // Usage: node page_test.mjs PAGE_FOLDER SCREENSHOT_FOLDER
 import { createServer } from "node:http";
@@ -202,8 +203,25 @@ try {
   await page.keyboard.press("Escape");
   await page.keyboard.press("Enter");
   await waitFor("the main menu after the reload", 60, () => menuUp("07_menu_again"));
+
+  // Leaving: Escape asks, Enter answers yes; the game saves both settings
+  // files, the browser keeps them, and the page says the game has ended.
+  await page.keyboard.press("Escape");
+  await waitFor("the exit question", 20, async () =>
+    meanBrightness(await shot("08_exit"), 370, 270, 300, 200) > 0.08);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.keyboard.press("Enter");
+  await waitFor("the page's word that the game ended", 30, () =>
+    page.evaluate(() => document.getElementById("status").textContent.includes("ended")));
+  await shot("09_ended");
+  await waitFor("both settings files after the exit", 30, async () => {
+    const files = await playerFiles();
+    return files.includes("Config.cfg") && files.includes("Configdat.cfg");
+  });
+  await waitFor("the settings kept by the browser after the exit", 30, () =>
+    page.evaluate(() => !Module.playerFilesFlushing));
   if (problems.length > 0) fail(`the page failed: ${problems.join("; ")}`);
-  console.log("logo, name entry and main menu seen; the settings kept across a reload");
+  console.log("logo, name entry, main menu and exit seen; the settings kept across a reload");
   await end(0);
 } catch (error) {
   console.error(`FAILED: ${error.stack || error}`);
