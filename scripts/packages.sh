@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test.
-# Usage: scripts/packages.sh [game|tests|budgets|package|windows]
+# Usage: scripts/packages.sh [game|tests|budgets|package|windows|web]
 #   package: what scripts/package.sh needs to make and check the Debian
 #   packages.
 #   windows: what scripts/windows.sh needs to cross-build the Windows zip
 #   (mingw-w64, the tools that build the libraries from Debian's source
 #   packages, and the source entries for apt-get source) and to try it under
 #   wine with Xvfb.
+#   web: what scripts/web.sh needs to build the game for the browser
+#   (emscripten and binaryen, the tools that build the libraries from
+#   Debian's source packages, and the source entries for apt-get source)
+#   and to try it in headless Chromium (node drives it; npm fetches
+#   puppeteer-core).
 #   budgets: the tests' packages and the peer the budgets measure the game
 #   beside (never needed to play or to test).
 set -euo pipefail
@@ -42,6 +47,16 @@ windows_packages=(cmake make pkg-config
   librsvg2-bin imagemagick
   # trying the program
   wine wine64 xvfb xauth xdotool imagemagick)
+web_packages=(cmake make
+  emscripten binaryen
+  # apt-get source unpacks and patches with dpkg-source; libxmp and
+  # libsodium build with autotools
+  dpkg-dev autoconf automake libtool
+  # the fonts the page ships in its Fonts/, as the Windows zip does
+  fonts-liberation2 fonts-dejavu-core
+  # trying the page: the browser, and node to drive it (npm fetches
+  # puppeteer-core)
+  chromium nodejs)
 # dpkg-shlibdeps computes the packages' dependencies; lintian checks them.
 package_packages=(dpkg-dev lintian)
 
@@ -51,6 +66,12 @@ case "${1:-game}" in
   budgets) wanted+=("${test_packages[@]}" "${budget_packages[@]}") ;;
   package) wanted+=("${package_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
+  web)
+    wanted=("${web_packages[@]}")
+    # Debian's node comes without npm, which is a package of its own there;
+    # a node from elsewhere may bring its own.
+    command -v npm >/dev/null || wanted+=(npm)
+    ;;
 esac
 
 # apt-get source needs source entries for the archive the packages come from:
@@ -61,13 +82,15 @@ add_source_entries() {
   [[ -f "$sources" && ! -f "$ours" ]] || return 0
   grep -q '^Types:.*deb-src' "$sources" && return 0
   if [[ $(id -u) -ne 0 ]]; then
-    echo "apt-get source needs deb-src entries; as root, run: $0 windows" >&2
+    echo "apt-get source needs deb-src entries; as root, run: $0 ${1:-windows}" >&2
     exit 1
   fi
   sed 's/^Types: deb$/Types: deb-src/' "$sources" >"$ours"
   apt-get update -qq
 }
-[[ "${1:-game}" == "windows" ]] && add_source_entries
+case "${1:-game}" in
+  windows | web) add_source_entries "$1" ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -35,79 +35,13 @@ sources=(
   googletest=1.12.1-0.2
 )
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-
-version_of() {
-  local entry
-  for entry in "${sources[@]}"; do
-    [[ "${entry%%=*}" == "$1" ]] && echo "${entry#*=}" && return 0
-  done
-  return 1
-}
-
-# Unpacks the source package into $cache/src and prints its folder.
-unpack() {
-  local package=$1 version
-  version=$(version_of "$package")
-  local upstream=${version#*:}
-  upstream=${upstream%-*}
-  upstream=${upstream%+dfsg}
-  local folder
-  folder=$(find "$cache/src" -maxdepth 1 -type d -name "*-${upstream}*" -print -quit)
-  if [[ -z "$folder" ]]; then
-    (cd "$cache/src" && apt-get source -qq "$package=$version" >&2)
-    folder=$(find "$cache/src" -maxdepth 1 -type d -name "*-${upstream}*" -print -quit)
-  fi
-  [[ -n "$folder" ]] || {
-    echo "apt-get source $package=$version made no folder" >&2
-    exit 1
-  }
-  echo "$folder"
-}
-
-# Each library's build talks into its log in the cache; a failure shows the
-# end of it.
-log_of() { echo "$cache/build/$1.log"; }
-run_logged() {
-  local log=$1
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "Building for Windows failed; the whole log: $log" >&2
-    exit 1
-  fi
-}
-
-cmake_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
-  run_logged "$log" cmake -S "$source" -B "$cache/build/$package" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON "$@"
-  run_logged "$log" cmake --build "$cache/build/$package" --parallel "$jobs"
-  run_logged "$log" cmake --install "$cache/build/$package"
-}
-
-# Built in the unpacked source itself: their makefiles expect it.
-autotools_library() {
-  local package=$1
-  shift
-  local source log
-  source=$(unpack "$package")
-  log=$(log_of "$package")
-  : >"$log"
-  cd "$source"
-  # A tarball made from the repository brings no configure script.
-  [[ -x configure ]] || run_logged "$log" autoreconf -fi
-  run_logged "$log" ./configure --host=$triple --prefix="$prefix" --enable-shared --disable-static \
-    --disable-dependency-tracking CC=$triple-gcc-posix CXX=$triple-g++-posix "$@"
-  run_logged "$log" make -j"$jobs"
-  run_logged "$log" make install
-  cd "$root"
-}
+system=Windows
+source "$root/scripts/cross_build.sh"
+# DLLs, made with the posix-threads compilers.
+cmake_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=ON)
+configure_command=(./configure --host=$triple --enable-shared --disable-static
+  CC=$triple-gcc-posix CXX=$triple-g++-posix)
+make_command=(make)
 
 # How each library is built: its build system, then the options. Only what
 # the game uses is on.
@@ -145,20 +79,6 @@ recipe_of() {
   esac
 }
 
-# A library is built again when its version or its recipe changed.
-build_library() {
-  local package=$1 stamp recipe
-  recipe=$(recipe_of "$package")
-  stamp="$package=$(version_of "$package") $recipe"
-  [[ -f "$cache/done.$package" && "$(cat "$cache/done.$package")" == "$stamp" ]] && return 0
-  echo "Building $package $(version_of "$package") for Windows"
-  local kind=${recipe%% *} options=() started=$SECONDS
-  [[ "$recipe" == *" "* ]] && read -r -a options <<<"${recipe#* }"
-  "${kind}_library" "$package" "${options[@]}"
-  echo "$stamp" >"$cache/done.$package"
-  echo "  $package built in $((SECONDS - started)) s"
-}
-
 # The cache folder is one per set of versions and compiler.
 compiler=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 key=$( (printf '%s\n' "${sources[@]}" | sort && echo "$compiler") | sha256sum | cut -c1-12)
@@ -189,21 +109,14 @@ cmake --build "$windows_build" --parallel "$jobs"
 echo "Windows program built in $windows_build ($((SECONDS - started)) s)"
 [[ "$what" == "game" ]] && exit 0
 
-# The data, made by the build machine's tools in the Linux build.
-linux_build="$root/build"
-"$root/scripts/packages.sh" game
-if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DVANTORIX_TESTS=OFF >/dev/null
-fi
-cmake --build "$linux_build" --parallel "$jobs" --target game_data play_link
+build_linux_data
 
 # The zip's folder: the program, every DLL it loads that Windows does not
 # bring (found by walking the imports), the data and the fonts.
 stage="$windows_build/zip/vantorix"
 rm -rf "$windows_build/zip"
-mkdir -p "$stage/Fonts"
+copy_game_folder "$stage"
 cp "$windows_build/game/vantorix.exe" "$stage/"
-cp -r "$linux_build/game/Data" "$linux_build/game/Sounds" "$linux_build/game/play.url" "$stage/"
 
 gcc_runtime=$(dirname "$($triple-g++-posix -print-libgcc-file-name)")
 dll_folders=("$prefix/bin" "$gcc_runtime" /usr/$triple/lib)
@@ -227,13 +140,6 @@ while [[ ${#pending[@]} -gt 0 ]]; do
   done < <($triple-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
 done
 $triple-strip --strip-unneeded "$stage"/*.dll "$stage/vantorix.exe"
-
-# Liberation Sans stands in for Arial, DejaVu Sans for the rest; both
-# licences let the fonts travel with the game, and their texts go with them.
-cp /usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold}.ttf \
-  /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf "$stage/Fonts/"
-cp /usr/share/doc/fonts-liberation2/copyright "$stage/Fonts/LiberationSans-copyright.txt"
-cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/Fonts/DejaVuSans-copyright.txt"
 
 mkdir -p "$root/dist"
 zip_file="$root/dist/vantorix-windows-x64.zip"

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
     if (!form.OmegaScreen1.Initialized())
       return 1;
     form.FormShow();
-    application.Run(form);
-    form.FormDestroy();
+    application.Run(form, [&form] { form.FormDestroy(); });
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Vantorix: %s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 #include "online/installation_key.h"
 #include "online/online_settings.h"
@@ -56,8 +57,18 @@ void TReplayUploads::Send(std::string url, std::string replay) {
   {
     const std::lock_guard lock(mutex_);
     waiting_ = Upload{std::move(url), std::move(replay)};
-    if (!thread_.joinable())
-      thread_ = std::thread([this] { work(); });
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { work(); });
+      } catch (const std::system_error& error) {
+        // No thread to send it (the browser's page has none): as good as no
+        // server, which is only noted.
+        waiting_.reset();
+        last_ = THttpResult{};
+        last_.Error = error.what();
+        std::fprintf(stderr, "The replay was not sent: %s\n", error.what());
+      }
+    }
   }
   changed_.notify_all();
 }

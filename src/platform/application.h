@@ -69,8 +69,11 @@ class TApplication {
   void Dispatch(TForm& form, const SDL_Event& event);
   // Fires the interval timers' ticks that are due at `now`.
   void RunTimers(TForm& form, double now);
-  // The message loop, until the form closes.
-  void Run(TForm& form);
+  // The message loop, until the form closes; then `ended`. On the desktop it
+  // returns after `ended` (message_loop_desktop.cpp). In the browser
+  // (message_loop_web.cpp) the page calls it once a display frame and it
+  // never returns: the caller's locals stay alive for the page's life.
+  void Run(TForm& form, std::function<void()> ended);
 
   // The controllers that are plugged in and what they hold.
   platform::Gamepads& Pads() { return pads_; }

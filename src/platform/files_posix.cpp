@@ -1,8 +1,9 @@
 // The save files on POSIX systems: descriptors, fsync, rename and links.
+// A rename or a new link is only lasting once the folder that holds it is
+// synced (syncFolderOf).
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/file_system_calls.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -53,7 +55,7 @@ class Descriptor {
 // costs another try.
 std::uint32_t randomValue() {
   std::uint32_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+  if (!systemRandomValue(value)) {
     static std::uint32_t counter = 0;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -93,17 +95,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     written += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// A rename or a new link is only lasting once the folder that holds it is
-// synced. A file system that cannot sync a folder says EINVAL: nothing more
-// can be done there.
-bool syncFolderOf(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0)
-    return false;
-  return ::fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
 // Copies the open file's bytes into `to`, synced.
@@ -238,10 +229,7 @@ CopyResult keepCopy(const std::filesystem::path& file, const std::filesystem::pa
   if (error == 0 && ::link(temporary.c_str(), copy.c_str()) != 0) {
     error = errno;
     if (error != EEXIST) {
-      error =
-          ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0
-              ? 0
-              : errno;
+      error = renameWithoutReplacing(temporary, copy) ? 0 : errno;
     }
   }
   ::unlink(temporary.c_str());

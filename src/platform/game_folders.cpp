@@ -12,6 +12,11 @@ constexpr const char* WindowsFolderName = "Vantorix";
 
 }  // namespace
 
+bool holdsGameData(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(folder / "Data" / "data1.oil", ignored);
+}
+
 std::filesystem::path installedDataFolder(const std::filesystem::path& programFolder) {
   return (programFolder / ".." / "share" / GameName).lexically_normal();
 }

@@ -38,6 +38,9 @@ struct TFolderFacts {
   std::filesystem::path AppData;
 };
 
+// Whether the folder holds the game's data (Data/data1.oil).
+bool holdsGameData(const std::filesystem::path& folder);
+
 // The installation's data folder for a program in `programFolder`.
 std::filesystem::path installedDataFolder(const std::filesystem::path& programFolder);
 

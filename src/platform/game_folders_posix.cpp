@@ -5,16 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <system_error>
 
 namespace platform {
 
 TGameFolders locateGameFolders(const std::filesystem::path& programFolder) {
   TFolderFacts facts;
-  facts.HasData = [](const std::filesystem::path& folder) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(folder / "Data" / "data1.oil", ignored);
-  };
+  facts.HasData = holdsGameData;
   facts.Writable = [](const std::filesystem::path& folder) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
   };

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace platform {
 
@@ -30,10 +29,7 @@ bool canMakeFilesIn(const std::filesystem::path& folder) {
 
 TGameFolders locateGameFolders(const std::filesystem::path& programFolder) {
   TFolderFacts facts;
-  facts.HasData = [](const std::filesystem::path& folder) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(folder / "Data" / "data1.oil", ignored);
-  };
+  facts.HasData = holdsGameData;
   facts.Writable = canMakeFilesIn;
   if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && *appData != L'\0')
     facts.AppData = appData;

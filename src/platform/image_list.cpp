@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/color_channel.h"
@@ -14,6 +16,23 @@
 #include "platform/screen.h"
 
 namespace {
+
+// A thread joined when it goes, as std::jthread is, which the browser's C++
+// library does not have yet.
+class JoiningThread {
+ public:
+  template <class Work>
+  explicit JoiningThread(Work&& work) : thread_(std::forward<Work>(work)) {}
+  JoiningThread(JoiningThread&&) = default;
+  JoiningThread& operator=(JoiningThread&&) = delete;
+  ~JoiningThread() {
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 std::vector<bool> opaqueFramesOf(SDL_Surface& picture, const platform::FrameGrid& grid) {
   const SDL_PixelFormat& format = *picture.format;
@@ -170,14 +189,22 @@ void TOmegaImageList::CreateTextures(const TOmegaScreen& screen) {
   };
   const std::size_t helpers =
       std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
-  std::vector<std::jthread> threads;
-  for (std::size_t t = 0; t < helpers && t + 1 < images_.size(); ++t)
-    threads.emplace_back([&] {
-      decodeSome();
-      // SDL keeps its error text per thread and frees it only for threads
-      // it made itself.
-      SDL_TLSCleanup();
-    });
+  std::vector<JoiningThread> threads;
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers && t + 1 < images_.size(); ++t) {
+    try {
+      threads.emplace_back([&] {
+        decodeSome();
+        // SDL keeps its error text per thread and frees it only for threads
+        // it made itself.
+        SDL_TLSCleanup();
+      });
+    } catch (const std::system_error&) {
+      // No more threads to be had (the browser's page has none): this one
+      // decodes what the others do not.
+      break;
+    }
+  }
   decodeSome();
   threads.clear();
   for (std::size_t i = 0; i < images_.size(); ++i)

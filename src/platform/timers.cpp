@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -25,6 +26,28 @@ bool TOmegaTimer::TakeFrame(double now) {
   if (nextDue_ <= now)
     nextDue_ = now + Period();
   return true;
+}
+
+int TOmegaTimer::TakeFrames(double now, int most) {
+  if (!Enabled || most <= 0)
+    return 0;
+  if (nextDue_ < 0.0) {
+    nextDue_ = now + Period();
+    return 1;
+  }
+  // How many periods `now` lies past the next frame. A frame due a rounding
+  // after `now` is due now: display frames that fall on the game's own (a
+  // 30 or 90 Hz display) raise the same number each.
+  const double behind = (now - nextDue_) / Period() + 1e-6;
+  if (behind < 0.0)
+    return 0;
+  const double due = std::floor(behind) + 1.0;
+  if (due > most) {
+    nextDue_ = now + Period();
+    return most;
+  }
+  nextDue_ += due * Period();
+  return static_cast<int>(due);
 }
 
 std::optional<double> TOmegaTimer::FrameDue() const {

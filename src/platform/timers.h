@@ -22,6 +22,12 @@ class TOmegaTimer {
 
   // True when a frame is due at `now`; marks it as raised.
   bool TakeFrame(double now);
+  // For a loop that is called at the display's rate rather than when a frame
+  // is due (the browser's): the number of frames due at `now`, all marked as
+  // raised, so that the game keeps its own rate whatever the display's. The
+  // cadence holds across calls; when more than `most` are due (a stall, a
+  // page in the background) `most` are raised and a new cadence starts.
+  int TakeFrames(double now, int most);
   // Seconds until the next frame is due (0 when it is due now).
   double SecondsUntilDue(double now) const;
   double Period() const { return 1.0 / (TargetFps > 0 ? TargetFps : 90); }

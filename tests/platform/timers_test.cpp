@@ -1,5 +1,8 @@
 #include "platform/timers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 TEST(FrameTimer, RaisesAtMostNinetyFramesASecond) {
@@ -141,4 +144,43 @@ TEST(IntervalTimer, HoldAndResume) {
       EXPECT_EQ(timer.TakeTicks(1.0035), 1) << c.what << ": the interval ends 3 ms after Resume";
     }
   }
+}
+
+// The browser calls the loop at the display's rate: every frame of the
+// game's 90 a second that fell due by a call is raised by it, whatever that
+// rate, and never more than the frames due since the last call.
+TEST(FrameTimer, FramesAtTheDisplaysRateKeepTheGamesRate) {
+  for (const double displayHz : {60.0, 144.0, 30.0, 90.0, 59.94}) {
+    TOmegaTimer timer;
+    timer.Enabled = true;
+    int frames = 0;
+    int most = 0;
+    const int calls = static_cast<int>(displayHz * 2);
+    for (int call = 0; call < calls; ++call) {
+      const int raised = timer.TakeFrames(call / displayHz, 8);
+      most = std::max(most, raised);
+      frames += raised;
+    }
+    const double last = (calls - 1) / displayHz;
+    EXPECT_EQ(frames, static_cast<int>(std::floor(last * 90 + 1e-6)) + 1) << displayHz << " Hz";
+    EXPECT_LE(most, static_cast<int>(std::ceil(90.0 / displayHz - 1e-6))) << displayHz << " Hz";
+  }
+}
+
+TEST(FrameTimer, TakeFramesDropsAStallAndStartsANewCadence) {
+  const double period = 1.0 / 90;
+  TOmegaTimer timer;
+  EXPECT_EQ(timer.TakeFrames(0.0, 4), 0) << "disabled";
+  timer.Enabled = true;
+  EXPECT_EQ(timer.TakeFrames(0.0, 4), 1) << "the first frame at once";
+  EXPECT_EQ(timer.TakeFrames(0.5 * period, 4), 0);
+  EXPECT_EQ(timer.TakeFrames(3 * period, 4), 3) << "frames 1, 2 and 3 were due";
+  EXPECT_NEAR(*timer.FrameDue(), 3 * period, 1e-9) << "the cadence holds";
+  // A page left in the background for a second: four frames, then a new
+  // cadence from there.
+  EXPECT_EQ(timer.TakeFrames(1.0, 4), 4);
+  EXPECT_NEAR(*timer.FrameDue(), 1.0, 1e-9);
+  EXPECT_EQ(timer.TakeFrames(1.0 + 0.5 * period, 4), 0);
+  EXPECT_EQ(timer.TakeFrames(1.0 + period, 4), 1);
+  EXPECT_EQ(timer.TakeFrames(5.0, 0), 0) << "none asked for";
 }

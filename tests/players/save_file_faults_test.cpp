@@ -316,7 +316,7 @@ TEST(SessionEnd, ClosingTheWindowSavesTheBestTimesAndChangedSettings) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  game.application().Run(form);
+  game.application().Run(form, {});
   ASSERT_TRUE(form.Closing());
   game.finish();
   EXPECT_EQ(timeText(bestTimesIn(game.folder() / BestTimes)[2]), "0:45:03");

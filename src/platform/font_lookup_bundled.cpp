@@ -1,5 +1,6 @@
-// Typefaces on Windows: the game folder's own fonts, so the game looks the
-// same on every machine whatever fonts it has.
+// Typefaces where there is no fontconfig (Windows, the browser): the game
+// folder's own fonts, so the game looks the same on every machine whatever
+// fonts it has.
 #include <stdexcept>
 #include <string>
 #include <system_error>
