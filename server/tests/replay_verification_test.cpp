@@ -279,6 +279,32 @@ TEST_P(ReplayVerification, ARaceOnEasyOrHardIsRunAtItsDifficultyAndRefused) {
       << page.body;
 }
 
+// Replays stored before the finished opponents pulled over were raced under
+// the first rules: they are run under those and stored as they were raced.
+TEST_P(ReplayVerification, ARaceOfTheFirstRulesIsRunUnderThemAndStored) {
+  std::optional<TAutopilot> pilot;
+  const TReplay race = runner().record(
+      0, 0, 777,
+      [&pilot](TRaceWorld& world) {
+        if (!pilot)
+          pilot.emplace(world);
+        return pilot->Step();
+      },
+      MostReplayFrames, 1, TDifficulty::Normal, TRaceRules::Race1);
+  ASSERT_EQ(race.RulesVersion, "vantorix-race-1");
+  ASSERT_TRUE(race.Result.Finished);
+  const Answer answer = send("Ann", bytesOf(race), ann);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_NE(answer.body.find("\"race_hundredths\":" + std::to_string(race.Result.RaceTime) + ","),
+            std::string::npos)
+      << answer.body;
+  EXPECT_NE(answer.body.find("\"as_claimed\":true"), std::string::npos) << answer.body;
+  const std::vector<TrackBoard> boards = server.store().trackBoards(10);
+  ASSERT_EQ(boards.size(), 1u);
+  ASSERT_EQ(boards[0].entries.size(), 1u);
+  EXPECT_EQ(boards[0].entries[0].raceTime, static_cast<std::int32_t>(race.Result.RaceTime));
+}
+
 TEST_P(ReplayVerification, ANameBelongsToTheKeyThatFirstClaimedIt) {
   const Installation bob;
   ASSERT_EQ(send("Ann", bytesOf(recorded()), ann).status, 200);

@@ -22,6 +22,7 @@ TRaceSetup TForm1::ChosenRace() {
   start.Car = CurrentCar;
   start.UnlockedCars = UnlockedCars;
   start.Difficulty = Difficulty;
+  start.Rules = RaceRules;
   return raceSetupOf(GameFolder(), Tracks, start);
 }
 

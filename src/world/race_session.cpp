@@ -27,6 +27,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TTrackTabl
   setup.Car = start.Car;
   setup.UnlockedCars = start.UnlockedCars;
   setup.Difficulty = start.Difficulty;
+  setup.Rules = start.Rules;
   return setup;
 }
 
@@ -39,6 +40,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& r
   setup.Car = replay.Car;
   setup.UnlockedCars = replay.UnlockedCars;
   setup.Difficulty = replay.Difficulty;
+  setup.Rules = raceRulesNamed(replay.RulesVersion).value_or(NewestRaceRules);
   return setup;
 }
 

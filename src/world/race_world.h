@@ -14,14 +14,16 @@
 
 #include "race/car_input.h"
 #include "race/difficulty.h"
+#include "race/race_rules.h"
 #include "race/race_state.h"
 #include "race/replay_file.h"
 
 struct TRaceTables;
 
 // What SetUpRace builds: the track file, its laps and opponents, the
-// player's car, how many models the opponents may draw from, and how hard
-// the opponents drive.
+// player's car, how many models the opponents may draw from, how hard the
+// opponents drive, and the rules the race is run under (a re-run takes its
+// replay's; a new race the newest).
 struct TRaceSetup {
   std::filesystem::path TrackFile;
   // The track file's game path ("Data\data2.prd"), as a replay names it.
@@ -31,6 +33,7 @@ struct TRaceSetup {
   std::int32_t Car = 0;
   std::int32_t UnlockedCars = 1;
   TDifficulty Difficulty = TDifficulty::Normal;
+  TRaceRules Rules = NewestRaceRules;
 };
 
 class TRaceWorld : public TRaceState {
