@@ -53,6 +53,20 @@ TReplay recordedStartingLate(std::uint32_t lateFrames) {
       MostReplayFrames, 1);
 }
 
+// One lap of the first track with the autopilot at the keys all along, the
+// opponents at `difficulty`, under `rules`.
+TReplay recordedAt(TDifficulty difficulty, TRaceRules rules = NewestRaceRules) {
+  std::optional<TAutopilot> pilot;
+  return runner().record(
+      0, 0, 777,
+      [&pilot](TRaceWorld& world) {
+        if (!pilot)
+          pilot.emplace(world);
+        return pilot->Step();
+      },
+      MostReplayFrames, 1, difficulty, rules);
+}
+
 // The race above with the autopilot at the keys all along, recorded once.
 const TReplay& recorded() {
   static const TReplay replay = recordedStartingLate(0);
@@ -253,15 +267,7 @@ TEST_P(ReplayVerification, RefusedReplaysSayWhyAndStoreNothing) {
 TEST_P(ReplayVerification, ARaceOnEasyOrHardIsRunAtItsDifficultyAndRefused) {
   for (const TDifficulty difficulty : {TDifficulty::Easy, TDifficulty::Hard}) {
     SCOPED_TRACE(std::string(difficultyName(difficulty)));
-    std::optional<TAutopilot> pilot;
-    const TReplay race = runner().record(
-        0, 0, 777,
-        [&pilot](TRaceWorld& world) {
-          if (!pilot)
-            pilot.emplace(world);
-          return pilot->Step();
-        },
-        MostReplayFrames, 1, difficulty);
+    const TReplay race = recordedAt(difficulty);
     ASSERT_TRUE(race.Result.Finished);
     const Answer answer = send("Ann", bytesOf(race), ann);
     EXPECT_EQ(answer.status, 422) << answer.body;
@@ -282,15 +288,7 @@ TEST_P(ReplayVerification, ARaceOnEasyOrHardIsRunAtItsDifficultyAndRefused) {
 // Replays stored before the finished opponents pulled over were raced under
 // the first rules: they are run under those and stored as they were raced.
 TEST_P(ReplayVerification, ARaceOfTheFirstRulesIsRunUnderThemAndStored) {
-  std::optional<TAutopilot> pilot;
-  const TReplay race = runner().record(
-      0, 0, 777,
-      [&pilot](TRaceWorld& world) {
-        if (!pilot)
-          pilot.emplace(world);
-        return pilot->Step();
-      },
-      MostReplayFrames, 1, TDifficulty::Normal, TRaceRules::Race1);
+  const TReplay race = recordedAt(TDifficulty::Normal, TRaceRules::Race1);
   ASSERT_EQ(race.RulesVersion, "vantorix-race-1");
   ASSERT_TRUE(race.Result.Finished);
   const Answer answer = send("Ann", bytesOf(race), ann);
