@@ -55,6 +55,20 @@ TReplay recordedStartingLate(std::uint32_t lateFrames) {
       MostReplayFrames, 1);
 }
 
+// One lap of the first track with the autopilot at the keys all along, the
+// opponents at `difficulty`, under `rules`.
+TReplay recordedAt(TDifficulty difficulty, TRaceRules rules = NewestRaceRules) {
+  std::optional<TAutopilot> pilot;
+  return runner().record(
+      0, 0, 777,
+      [&pilot](TRaceWorld& world) {
+        if (!pilot)
+          pilot.emplace(world);
+        return pilot->Step();
+      },
+      MostReplayFrames, 1, difficulty, rules);
+}
+
 // The race above with the autopilot at the keys all along, recorded once.
 const TReplay& recorded() {
   static const TReplay replay = recordedStartingLate(0);
@@ -255,15 +269,7 @@ TEST_P(ReplayVerification, RefusedReplaysSayWhyAndStoreNothing) {
 TEST_P(ReplayVerification, ARaceOnEasyOrHardIsRunAtItsDifficultyAndRefused) {
   for (const TDifficulty difficulty : {TDifficulty::Easy, TDifficulty::Hard}) {
     SCOPED_TRACE(std::string(difficultyName(difficulty)));
-    std::optional<TAutopilot> pilot;
-    const TReplay race = runner().record(
-        0, 0, 777,
-        [&pilot](TRaceWorld& world) {
-          if (!pilot)
-            pilot.emplace(world);
-          return pilot->Step();
-        },
-        MostReplayFrames, 1, difficulty);
+    const TReplay race = recordedAt(difficulty);
     ASSERT_TRUE(race.Result.Finished);
     const Answer answer = send("Ann", bytesOf(race), ann);
     EXPECT_EQ(answer.status, 422) << answer.body;
@@ -304,6 +310,24 @@ TEST_P(ReplayVerification, ARaceOfSeveralPlayersIsRefused) {
             "the race was raced by 2 players on one machine: the boards hold races of one player "
             "only, nothing was stored\n");
   EXPECT_TRUE(server.store().trackBoards(10).empty());
+}
+
+// Replays stored before the finished opponents pulled over were raced under
+// the first rules: they are run under those and stored as they were raced.
+TEST_P(ReplayVerification, ARaceOfTheFirstRulesIsRunUnderThemAndStored) {
+  const TReplay race = recordedAt(TDifficulty::Normal, TRaceRules::Race1);
+  ASSERT_EQ(race.RulesVersion, "vantorix-race-1");
+  ASSERT_TRUE(race.Result.Finished);
+  const Answer answer = send("Ann", bytesOf(race), ann);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_NE(answer.body.find("\"race_hundredths\":" + std::to_string(race.Result.RaceTime) + ","),
+            std::string::npos)
+      << answer.body;
+  EXPECT_NE(answer.body.find("\"as_claimed\":true"), std::string::npos) << answer.body;
+  const std::vector<TrackBoard> boards = server.store().trackBoards(10);
+  ASSERT_EQ(boards.size(), 1u);
+  ASSERT_EQ(boards[0].entries.size(), 1u);
+  EXPECT_EQ(boards[0].entries[0].raceTime, static_cast<std::int32_t>(race.Result.RaceTime));
 }
 
 TEST_P(ReplayVerification, ANameBelongsToTheKeyThatFirstClaimedIt) {

@@ -42,6 +42,7 @@
 #include "players/save_files.h"
 #include "players/unlocking.h"
 #include "race/car_catalogue.h"
+#include "race/race_rules.h"
 #include "race/replay_playback.h"
 #include "race/replay_settings.h"
 #include "race/track_catalogue.h"
@@ -288,6 +289,9 @@ class TForm1 : public TForm,
   // How hard the opponents drive in the current player's races: a copy of
   // the current profile's, which the options change.
   TDifficulty Difficulty = TDifficulty::Normal;
+  // The rules the game's races are built under: always the newest, but the
+  // pinned races of the tests also race the older ones in the real game.
+  TRaceRules RaceRules = NewestRaceRules;
   std::int32_t ProfileCount = 0;
   std::int32_t CurrentProfile = 0;
   TProfileTable Profiles{};

@@ -27,6 +27,7 @@ TRaceSetup TForm1::ChosenRace() {
   // the first player's.
   for (std::int32_t seat = 1; seat < std::clamp(RacePlayers, 1, MaxPlayers); ++seat)
     start.OtherPlayerCars.push_back(CurrentCar);
+  start.Rules = RaceRules;
   return raceSetupOf(GameFolder(), Tracks, start);
 }
 

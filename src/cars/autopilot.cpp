@@ -10,26 +10,12 @@
 
 namespace {
 
-// A waypoint counts as reached inside this square, as for the opponents.
-constexpr double kReached = 160.0;
 // Near a waypoint that the car has already driven past, the next one is the
 // target.
 constexpr double kPassedRadius = 300.0;
 
-// Steering: no key inside this error, and no more key once the direction of
-// travel trails the body by this much, so the car never slides.
-constexpr double kDeadBand = 2.0;
-constexpr double kMostSlip = 18.0;
 // Below this speed the steering keys would turn the wrong way or not at all.
 constexpr double kSteeringSpeed = 0.2;
-
-// Braking: for a target far off the heading, and before a sharp bend at the
-// target.
-constexpr double kOffHeading = 30.0;
-constexpr double kSharpBend = 40.0;
-constexpr double kBendSpeed = 4.5;
-constexpr double kBendLookAhead = 140.0;
-constexpr double kFramesToBrake = 30.0;
 
 // Stuck: nearly standing for this long while driving means backing out.
 constexpr double kStandingSpeed = 0.5;
@@ -47,8 +33,26 @@ double directionTo(double fromX, double fromY, double toX, double toY) {
 
 }  // namespace
 
-TAutopilot::TAutopilot(TRaceState& world, std::int32_t seat)
-    : world_(world), seat_(std::clamp(seat, 0, MostPlayers - 1)) {}
+TAutopilotFigures strongDriving() {
+  TAutopilotFigures figures;
+  // Turns for the next waypoint sooner, and steers for a point halfway to the
+  // one after once within 400 px of the target: the bends on a tighter line.
+  figures.Reached = 200.0;
+  figures.Cut = 0.5;
+  figures.CutFrom = 400.0;
+  // Lets the car slide further before it stops steering.
+  figures.MostSlip = 25.0;
+  // Brakes for the bend ahead only for a hairpin, later and from higher: the
+  // car's own grip takes the rest at speed.
+  figures.SharpBend = 70.0;
+  figures.BendSpeed = 6.0;
+  figures.BendLookAhead = 60.0;
+  figures.FramesToBrake = 10.0;
+  return figures;
+}
+
+TAutopilot::TAutopilot(TRaceState& world, std::int32_t seat, const TAutopilotFigures& figures)
+    : world_(world), seat_(std::clamp(seat, 0, MostPlayers - 1)), figures_(figures) {}
 
 void TAutopilot::hold(TCarAction action, bool down) {
   if (down && !input_.Held(action))
@@ -73,7 +77,8 @@ void TAutopilot::advanceTarget() {
     const std::int32_t next = nextWaypoint(target_, count);
     const TWaypoint& t = world_.Waypoints[static_cast<std::size_t>(target_)];
     const TWaypoint& n = world_.Waypoints[static_cast<std::size_t>(next)];
-    const bool reached = std::abs(t.X - cx) < kReached && std::abs(t.Y - cy) < kReached;
+    const bool reached =
+        std::abs(t.X - cx) < figures_.Reached && std::abs(t.Y - cy) < figures_.Reached;
     // Beyond the waypoint on the way to the next one.
     const bool passed = std::hypot(t.X - cx, t.Y - cy) < kPassedRadius &&
                         (cx - t.X) * (n.X - t.X) + (cy - t.Y) * (n.Y - t.Y) > 0;
@@ -104,7 +109,12 @@ TCarInput TAutopilot::Step() {
   const double cy = car->CentreY();
   const TWaypoint& t = world_.Waypoints[static_cast<std::size_t>(target_)];
   const TWaypoint& n = world_.Waypoints[static_cast<std::size_t>(nextWaypoint(target_, count))];
-  const double wanted = directionTo(cx, cy, t.X, t.Y);
+  const double toTarget = directionTo(cx, cy, t.X, t.Y);
+  double wanted = toTarget;
+  if (figures_.Cut > 0.0 && std::hypot(t.X - cx, t.Y - cy) < figures_.CutFrom) {
+    wanted =
+        directionTo(cx, cy, t.X + figures_.Cut * (n.X - t.X), t.Y + figures_.Cut * (n.Y - t.Y));
+  }
   const double error = angleBetween(wanted, car->Heading);
   // Positive while the direction of travel lies clockwise of the body.
   const double slip = angleBetween(car->MotionHeading, car->Heading);
@@ -131,15 +141,16 @@ TCarInput TAutopilot::Step() {
   }
 
   const bool moving = car->Speed > kSteeringSpeed;
-  hold(TCarAction::SteerRight, moving && error > kDeadBand && -slip < kMostSlip);
-  hold(TCarAction::SteerLeft, moving && error < -kDeadBand && slip < kMostSlip);
+  hold(TCarAction::SteerRight, moving && error > figures_.DeadBand && -slip < figures_.MostSlip);
+  hold(TCarAction::SteerLeft, moving && error < -figures_.DeadBand && slip < figures_.MostSlip);
 
   const double distance = std::hypot(t.X - cx, t.Y - cy);
-  const double bend = std::abs(angleBetween(directionTo(t.X, t.Y, n.X, n.Y), wanted));
-  const bool farOff = std::abs(error) > kOffHeading &&
-                      car->Speed > std::cos(std::abs(error) * RadiansPerDegree) + 2.0;
-  const bool bendAhead = bend > kSharpBend && car->Speed > kBendSpeed &&
-                         distance < kBendLookAhead + car->Speed * kFramesToBrake;
+  const double bend = std::abs(angleBetween(directionTo(t.X, t.Y, n.X, n.Y), toTarget));
+  const bool farOff =
+      std::abs(error) > figures_.OffHeading &&
+      car->Speed > std::cos(std::abs(error) * RadiansPerDegree) + figures_.OffHeadingSpeed;
+  const bool bendAhead = bend > figures_.SharpBend && car->Speed > figures_.BendSpeed &&
+                         distance < figures_.BendLookAhead + car->Speed * figures_.FramesToBrake;
   const bool brake = farOff || bendAhead;
   hold(TCarAction::Accelerate, !brake);
   hold(TCarAction::Brake, brake);

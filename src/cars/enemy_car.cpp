@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "cars/player.h"
 #include "cars/race_places.h"
@@ -28,6 +29,17 @@ constexpr double kEyeBrakeSpeed = 6.0;
 constexpr double kCreepRadius = 100.0;
 constexpr double kCreepThrust = 0.01;
 
+// Pulling over after the finish: the pace along the path, the braking that
+// stops it at the spot (the pace is sqrt(2 x this x the distance left),
+// about what the brakes take off a frame at that pace), where it counts as
+// parked, and how long it tries before it stops wherever it is.
+constexpr double kPullOverPace = 3.0;
+constexpr double kPullOverStopping = 0.04;
+constexpr double kPullOverParkedWithin = 24.0;
+constexpr double kPullOverSlowestSteering = 0.2;
+constexpr double kPullOverDeadBand = 2.0;
+constexpr int kPullOverMostFrames = 20 * 90;
+
 // Rounds to the nearest whole number, halves to even.
 double nearest(double v) {
   return std::nearbyint(v);
@@ -51,8 +63,9 @@ double sideOf(const TCornerPoint& toOther, double motionHeading) {
 
 }  // namespace
 
-TOpponentStyle opponentStyleOf(TDifficulty difficulty) {
+TOpponentStyle opponentStyleOf(TDifficulty difficulty, TRaceRules rules) {
   TOpponentStyle style;
+  style.PullsOverAfterFinish = rules != TRaceRules::Race1;
   switch (difficulty) {
     case TDifficulty::Easy:
       // Less power than Normal's, braking sooner for the bends, and the
@@ -298,6 +311,11 @@ void TEnemyCar::decide() {
 }
 
 void TEnemyCar::rollOut() {
+  if (Style.PullsOverAfterFinish && !Racing && LapsDone > World.RaceLaps &&
+      boundedWaypointCount(World.WaypointCount) > 0) {
+    pullOver();
+    return;
+  }
   PatternIndex = 0;
   const TWaypoint& first = World.Waypoints[1];
   const bool farFromFirst = boundedWaypointCount(World.WaypointCount) == 0 ||
@@ -310,6 +328,90 @@ void TEnemyCar::rollOut() {
     }
   } else {
     Thrust = kCreepThrust;
+  }
+}
+
+void TEnemyCar::pullOver() {
+  if (!pullOverChosen_) {
+    pullOverChosen_ = true;
+    // Far enough on for the brakes to stop it from the speed it finished at.
+    const double stopping = Speed * Speed / (2.0 * kPullOverStopping);
+    std::vector<TPullOverSpot> taken;
+    for (const TEnemyCar* other : World.Opponents()) {
+      if (other != this && other->pullOverSpot_)
+        taken.push_back(*other->pullOverSpot_);
+    }
+    pullOverSpot_ =
+        pullOverSpot(World, CentreX(), CentreY(), TargetWaypoint, Width, stopping, taken);
+  }
+  ++pullOverFrames_;
+  if (!pullOverSpot_ || pullOverFrames_ > kPullOverMostFrames)
+    parked_ = true;
+  const double cx = CentreX();
+  const double cy = CentreY();
+  double aimX = cx;
+  double aimY = cy;
+  double pace = 0.0;
+  bool nearSpot = false;
+  if (!parked_) {
+    const std::int32_t count = boundedWaypointCount(World.WaypointCount);
+    if (TargetWaypoint < 1 || TargetWaypoint > count)
+      TargetWaypoint = 1;
+    // Along the path up to the leg that passes the spot, then to the spot.
+    if (TargetWaypoint != pullOverSpot_->Waypoint) {
+      const TWaypoint& target = World.Waypoints[static_cast<std::size_t>(TargetWaypoint)];
+      if (std::abs(target.X - cx) < Style.WaypointReached &&
+          std::abs(target.Y - cy) < Style.WaypointReached) {
+        TargetWaypoint = nextWaypoint(TargetWaypoint, count);
+      }
+    }
+    pace = kPullOverPace;
+    nearSpot = TargetWaypoint == pullOverSpot_->Waypoint;
+    if (nearSpot) {
+      const TWaypoint& anchor = World.Waypoints[1];
+      aimX = anchor.X + pullOverSpot_->DX;
+      aimY = anchor.Y + pullOverSpot_->DY;
+      const double left = std::hypot(aimX - cx, aimY - cy);
+      // At the spot, or just past it: it never turns back for it.
+      const double h = MotionHeading * RadiansPerDegree;
+      const bool past = (aimX - cx) * std::cos(h) + (aimY - cy) * std::sin(h) < 0.0;
+      parked_ = left < kPullOverParkedWithin || (past && left < 3.0 * kPullOverParkedWithin);
+      pace = std::min(pace, std::sqrt(2.0 * kPullOverStopping * left));
+    } else {
+      const TWaypoint& target = World.Waypoints[static_cast<std::size_t>(TargetWaypoint)];
+      aimX = target.X;
+      aimY = target.Y;
+    }
+  }
+  if (parked_) {
+    // Standing: the brakes held, no creeping either way.
+    returnWheels();
+    if (Speed > BrakeRate) {
+      Brake();
+    } else {
+      Speed = 0.0;
+      Thrust = 0.0;
+    }
+    return;
+  }
+
+  // It coasts down from its racing speed, as a car behind expects, and
+  // brakes only to stop at the spot.
+  if (nearSpot && Speed > pace + 0.3) {
+    Brake();
+  } else if (Speed > pace) {
+    Thrust = -CoastRate / 2;
+  } else {
+    Accelerate();
+  }
+  const double wanted = std::atan2(aimY - cy, aimX - cx) / RadiansPerDegree;
+  const double error = std::remainder(wanted - Heading, 360.0);
+  if (Speed > kPullOverSlowestSteering && error > kPullOverDeadBand) {
+    SteerRight();
+  } else if (Speed > kPullOverSlowestSteering && error < -kPullOverDeadBand) {
+    SteerLeft();
+  } else {
+    returnWheels();
   }
 }
 

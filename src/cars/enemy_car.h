@@ -2,10 +2,13 @@
 // A computer opponent: it follows the track's waypoints one after another,
 // brakes for bends, and steers around rocks and other cars.
 #include <array>
+#include <optional>
 
 #include "cars/car.h"
+#include "cars/pull_over.h"
 #include "race/difficulty.h"
 #include "race/lap_rules.h"
+#include "race/race_rules.h"
 #include "race/race_tables.h"
 
 struct TEye {
@@ -16,8 +19,9 @@ struct TEye {
   bool Blocked = false;
 };
 
-// How an opponent drives: the figures the difficulty changes. Normal's are
-// the opponent as it has always driven, and every replay and pinned race of
+// How an opponent drives: the figures the difficulty changes, and what the
+// race's rules say it does after the finish. Normal's figures are the
+// opponent as it has always driven, and every replay and pinned race of
 // Normal depends on them to the last bit.
 struct TOpponentStyle {
   // The share of its model's acceleration the car puts down.
@@ -34,11 +38,15 @@ struct TOpponentStyle {
   // MostReactionFrames; 0 steers at once. Swerving for rocks and cars is
   // never late.
   int ReactionFrames = 0;
+  // After the finish it rolls on and pulls over to the side of the road
+  // (pull_over.h); otherwise it coasts to a stop where it finished, as under
+  // the first rules.
+  bool PullsOverAfterFinish = false;
 
   static constexpr int MostReactionFrames = 15;
 };
 
-TOpponentStyle opponentStyleOf(TDifficulty difficulty);
+TOpponentStyle opponentStyleOf(TDifficulty difficulty, TRaceRules rules);
 
 class TEnemyCar : public TCar {
  public:
@@ -71,8 +79,11 @@ class TEnemyCar : public TCar {
   // Which controls to use this frame, toward the target waypoint.
   void decide();
   // After the finish, or with no path: coast, and creep on near the first
-  // waypoint.
+  // waypoint; or, when the style says so, pull over once finished.
   void rollOut();
+  // Drives a finished car to its spot at the side of the road and holds it
+  // there.
+  void pullOver();
   void placeMarkers();
   void placeEyes();
   void touchCars();
@@ -85,4 +96,10 @@ class TEnemyCar : public TCar {
   // The steering decisions of the last frames, a ring.
   std::array<std::int8_t, TOpponentStyle::MostReactionFrames + 1> steeringMemory_{};
   std::size_t steeringAt_ = 0;
+  // Where it pulls over, chosen once it has finished; nothing when there is
+  // no spot (it coasts then, as under the first rules).
+  bool pullOverChosen_ = false;
+  std::optional<TPullOverSpot> pullOverSpot_;
+  bool parked_ = false;
+  int pullOverFrames_ = 0;
 };

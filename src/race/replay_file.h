@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "race/difficulty.h"
+#include "race/race_rules.h"
 #include "race/race_time.h"
 
 // A race on Normal is written in version 1, byte for byte as before there
@@ -74,11 +75,12 @@ inline constexpr std::uint16_t DifficultyReplayFormatVersion = 2;
 inline constexpr std::uint16_t PlayersReplayFormatVersion = 3;
 // The players a replay of several holds: the first and at most three more.
 inline constexpr std::size_t MostReplayOtherPlayers = 3;
-// The version of the race's rules a replay was recorded under. A change to any
-// rule of the race (physics, driving, contacts, laps, the frame's order, the
-// random draws) changes it, and replays of other rules are refused rather
-// than run to another race.
-inline constexpr std::string_view RaceRulesVersion = "vantorix-race-1";
+// The version of the race's rules a new race is recorded under. A change to
+// any rule of the race (physics, driving, contacts, laps, the frame's order,
+// the random draws) makes a new version (race/race_rules.h); a replay is
+// re-run under the rules it names, and one of rules this game does not know
+// is refused rather than run to another race.
+inline constexpr std::string_view RaceRulesVersion = raceRulesVersion(NewestRaceRules);
 
 // A replay file is at most this long; a 30-minute race by a restless player
 // stays well under it.

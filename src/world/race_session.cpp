@@ -34,6 +34,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TTrackTabl
   setup.UnlockedCars = start.UnlockedCars;
   setup.Difficulty = start.Difficulty;
   setup.OtherPlayerCars = start.OtherPlayerCars;
+  setup.Rules = start.Rules;
   return setup;
 }
 
@@ -47,6 +48,7 @@ TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& r
   setup.UnlockedCars = replay.UnlockedCars;
   setup.Difficulty = replay.Difficulty;
   setup.OtherPlayerCars.assign(replay.OtherPlayerCars.begin(), replay.OtherPlayerCars.end());
+  setup.Rules = raceRulesNamed(replay.RulesVersion).value_or(NewestRaceRules);
   return setup;
 }
 

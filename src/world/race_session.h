@@ -35,7 +35,8 @@ TTrackTable gameTracks();
 
 // Which race: the catalogue track (0-based) and the player's car, how many
 // car models the opponents may draw from (the cars the player has), the
-// laps and the field, and how hard the opponents drive.
+// laps and the field, how hard the opponents drive, and the rules (a test or
+// a tool may race under older ones; the game races under the newest).
 struct TRaceStart {
   std::int32_t Track = 0;
   std::int32_t Car = 0;
@@ -48,6 +49,7 @@ struct TRaceStart {
   // The cars of the players after the first, by seat; empty for a race of
   // one player.
   std::vector<std::int32_t> OtherPlayerCars{};
+  TRaceRules Rules = NewestRaceRules;
 };
 
 // The set-up of `start` on a row of `tracks`, its track file in `gameFolder`.
@@ -55,7 +57,9 @@ struct TRaceStart {
 TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TTrackTable& tracks,
                        const TRaceStart& start);
 // The set-up of the race a replay recorded, its track file in `gameFolder`,
-// at the difficulty it was raced at.
+// at the difficulty it was raced at and under the rules it names. A replay
+// of rules this game does not know gets the newest (the re-run refuses it
+// before, replay_run.h).
 TRaceSetup raceSetupOf(const std::filesystem::path& gameFolder, const TReplay& replay);
 
 class TRaceSession {

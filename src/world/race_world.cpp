@@ -34,6 +34,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   if (random.Draws() > MostReplayRandomDraws)
     random.SetSeed(random.NextWord());
   recording_ = {};
+  recording_.RulesVersion = raceRulesVersion(setup.Rules);
   recording_.TrackName = setup.TrackName;
   recording_.TrackHash = trackHash(trackBytes);
   recording_.Car = static_cast<std::uint8_t>(std::clamp(setup.Car, 0, 255));
@@ -65,7 +66,7 @@ void TRaceWorld::SetUpRace(const TRaceSetup& setup) {
   PlayerCar = new TPlayer(*this, PlayerCarX, PlayerCarY, setup.Car, "player", slot.Heading);
   new TSpeedArrow(*this, 0, 480, PlayerCar->MaxSpeed, PlayerCar->MaxReverse);
   new TRadarArrow(*this, 171, 569);
-  const TOpponentStyle style = opponentStyleOf(setup.Difficulty);
+  const TOpponentStyle style = opponentStyleOf(setup.Difficulty, setup.Rules);
   for (int i = 0; i < RaceOpponents; ++i) {
     const TGridSlot& grid = GridSlots[static_cast<std::size_t>(i + 1)];
     // Opponents only ever drive cars the player has unlocked.

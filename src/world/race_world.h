@@ -15,14 +15,16 @@
 
 #include "race/car_input.h"
 #include "race/difficulty.h"
+#include "race/race_rules.h"
 #include "race/race_state.h"
 #include "race/replay_file.h"
 
 struct TRaceTables;
 
 // What SetUpRace builds: the track file, its laps and opponents, the
-// player's car, how many models the opponents may draw from, and how hard
-// the opponents drive.
+// player's car, how many models the opponents may draw from, how hard the
+// opponents drive, and the rules the race is run under (a re-run takes its
+// replay's; a new race the newest).
 struct TRaceSetup {
   std::filesystem::path TrackFile;
   // The track file's game path ("Data\data2.prd"), as a replay names it.
@@ -35,6 +37,7 @@ struct TRaceSetup {
   // Friends racing on one machine: the cars of the players after the first,
   // by seat (at most MostPlayers - 1). Empty: the first player races alone.
   std::vector<std::int32_t> OtherPlayerCars{};
+  TRaceRules Rules = NewestRaceRules;
 };
 
 class TRaceWorld : public TRaceState {

@@ -83,7 +83,7 @@ TReplayRun TReplayRunner::run(std::span<const std::uint8_t> bytes,
 TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& options) const {
   if (std::string problem = replayWriteProblem(replay); !problem.empty())
     return refusal(problem);
-  if (replay.RulesVersion != RaceRulesVersion)
+  if (!raceRulesNamed(replay.RulesVersion))
     return refusal("The replay was recorded under other race rules (" + replay.RulesVersion + ").");
   if (replay.Frames > options.MostFrames)
     return refusal("The race is longer than " + std::to_string(options.MostFrames) + " frames.");
@@ -142,9 +142,11 @@ TReplayRun TReplayRunner::run(const TReplay& replay, const TReplayRunOptions& op
 
 TReplay TReplayRunner::record(int track, int car, std::uint32_t seed,
                               const std::function<TCarInput(TRaceWorld&)>& drive,
-                              std::uint32_t mostFrames, int laps, TDifficulty difficulty) const {
+                              std::uint32_t mostFrames, int laps, TDifficulty difficulty,
+                              TRaceRules rules) const {
   TRaceStart start{track, car, CarModels, laps};
   start.Difficulty = difficulty;
+  start.Rules = rules;
   return record(
       start, seed,
       [&drive](TRaceWorld& world) {

@@ -8,8 +8,9 @@
 //
 // This is what a re-run answers for, whoever asks it (the game, the replay
 // tool, the score server): the replay is refused, with the reason in one
-// sentence, when its bytes are not a replay, when it was recorded under other
-// race rules, when it names a track that is not one of the game's or whose
+// sentence, when its bytes are not a replay, when it was recorded under race
+// rules this game does not know (every version it knows is re-run under its
+// own rules, race/race_rules.h), when it names a track that is not one of the game's or whose
 // bytes are not the track file here, when the opponents' cars are not the
 // ones its random sequence draws, when it is longer than the caller allows,
 // or when its race clock runs slower than the frames allow before the player
@@ -112,15 +113,16 @@ class TReplayRunner {
   // `drive` choosing each frame's input (it gets the world as the frame
   // before left it), the clock on the nominal clock. The race ends as the
   // game's does, FinishDelayFrames after the player's finish, or after
-  // `mostFrames`. The opponents drive at `difficulty`. Throws
-  // TTrackFileError when the track cannot be raced.
+  // `mostFrames`. The opponents drive at `difficulty`, and the race runs
+  // under `rules`. Throws TTrackFileError when the track cannot be raced.
   TReplay record(int track, int car, std::uint32_t seed,
                  const std::function<TCarInput(TRaceWorld&)>& drive,
                  std::uint32_t mostFrames = MostReplayFrames, int laps = -1,
-                 TDifficulty difficulty = TDifficulty::Normal) const;
+                 TDifficulty difficulty = TDifficulty::Normal,
+                 TRaceRules rules = NewestRaceRules) const;
   // The same for a race of `start` (its players and their cars, laps,
-  // difficulty), `drive` choosing every player's input each frame. The race
-  // ends FinishDelayFrames after the last player's finish.
+  // difficulty, rules), `drive` choosing every player's input each frame.
+  // The race ends FinishDelayFrames after the last player's finish.
   TReplay record(const TRaceStart& start, std::uint32_t seed,
                  const std::function<TPlayersInput(TRaceWorld&)>& drive,
                  std::uint32_t mostFrames = MostReplayFrames) const;

@@ -31,6 +31,8 @@ struct RaceSetup {
   std::filesystem::path playerFolder = {};
   // The player's difficulty, which the race is set up at.
   TDifficulty difficulty = TDifficulty::Normal;
+  // The rules the race is built under.
+  TRaceRules rules = NewestRaceRules;
 };
 
 class HeadlessRace {
@@ -53,6 +55,7 @@ class HeadlessRace {
       if (setup.opponents >= 0)
         track.Opponents = setup.opponents;
       form.Difficulty = setup.difficulty;
+      form.RaceRules = setup.rules;
     });
     // Every car gets round at an average of at least one and a half pixels a
     // frame, with two laps to spare.

@@ -7,7 +7,12 @@
 // are pinned: they come out of every rule of the race (physics, steering,
 // contacts, obstacles, lines, laps, places, the clock) evaluated in its
 // order, so an optimisation that changes any rule, or the order in which the
-// rules run, changes them. A deliberate change to the rules re-records them.
+// rules run, changes them. A deliberate change to the rules re-records them
+// under the new rules' version, and the old version's pins stay: a race of
+// the old rules must still come out as it did (the replays stored under them
+// depend on it). The second rules (finished opponents pull over) changed the
+// loop's race by a hundredth for one car that finishes after them; the
+// hardest track's race came out the same.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -54,38 +59,33 @@ std::string describe(const std::vector<Arrival>& arrivals) {
 // lights to the last car's finish.
 struct PinnedCase {
   const char* name;
+  TRaceRules rules;
   RaceSetup setup;
   std::vector<Arrival> arrivals;
   int frames;
 };
 
 std::vector<PinnedCase> pinnedCases() {
+  // The test loop: no walls, no rocks, the cars and the lines alone.
+  const RaceSetup loop{0, 0, 3, 7, LoopTrack{}};
+  const std::vector<Arrival> loopArrivals = {{kPlayer, 0, 37, 56}, {3, 0, 37, 69}, {0, 0, 38, 67},
+                                             {6, 0, 41, 53},       {1, 0, 41, 95}, {5, 0, 43, 62},
+                                             {4, 0, 43, 95},       {2, 0, 44, 4}};
+  // Under the second rules car 4 comes in a hundredth sooner: the cars that
+  // finished before it pull over instead of coasting on along its line.
+  std::vector<Arrival> loopSecondRules = loopArrivals;
+  loopSecondRules[6] = {4, 0, 43, 94};
+  // The hardest shipped track, its own laps and field: walls, rocks and
+  // tight bends as well. The same race under both rules.
+  const RaceSetup hardest{11, 0, 2, -1, std::nullopt};
+  const std::vector<Arrival> hardestArrivals = {
+      {5, 0, 41, 0},  {6, 0, 48, 66}, {kPlayer, 0, 49, 96}, {2, 0, 50, 15},
+      {0, 0, 57, 25}, {4, 0, 58, 41}, {3, 1, 2, 11},        {1, 1, 2, 36}};
   return {
-      // The test loop: no walls, no rocks, the cars and the lines alone.
-      {"Loop",
-       {0, 0, 3, 7, LoopTrack{}},
-       {{kPlayer, 0, 37, 56},
-        {3, 0, 37, 69},
-        {0, 0, 38, 67},
-        {6, 0, 41, 53},
-        {1, 0, 41, 95},
-        {5, 0, 43, 62},
-        {4, 0, 43, 95},
-        {2, 0, 44, 4}},
-       4655},
-      // The hardest shipped track, its own laps and field: walls, rocks and
-      // tight bends as well.
-      {"HardestTrack",
-       {11, 0, 2, -1, std::nullopt},
-       {{5, 0, 41, 0},
-        {6, 0, 48, 66},
-        {kPlayer, 0, 49, 96},
-        {2, 0, 50, 15},
-        {0, 0, 57, 25},
-        {4, 0, 58, 41},
-        {3, 1, 2, 11},
-        {1, 1, 2, 36}},
-       6487},
+      {"Loop", TRaceRules::Race1, loop, loopArrivals, 4655},
+      {"HardestTrack", TRaceRules::Race1, hardest, hardestArrivals, 6487},
+      {"LoopSecondRules", TRaceRules::Race2, loop, loopSecondRules, 4655},
+      {"HardestTrackSecondRules", TRaceRules::Race2, hardest, hardestArrivals, 6487},
   };
 }
 
@@ -99,7 +99,9 @@ class PinnedRace : public ::testing::TestWithParam<PinnedCase> {};
 
 TEST_P(PinnedRace, TheFieldFinishesExactlyAsRecorded) {
   const PinnedCase& pinned = GetParam();
-  HeadlessRace race(pinned.setup);
+  RaceSetup setup = pinned.setup;
+  setup.rules = pinned.rules;
+  HeadlessRace race(setup);
   TForm1& form = race.form();
   ASSERT_EQ(form.CurrentScreen, gsRace);
   int frames = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <variant>
@@ -15,9 +16,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A short race: two opponents, the keys at the start, at the signal and a
-// release, and the clock one tick behind from frame 251.
+// release, and the clock one tick behind from frame 251; raced under the
+// first rules, as every replay stored before the second was.
 TReplay sampleReplay() {
   TReplay replay;
+  replay.RulesVersion = "vantorix-race-1";
   replay.TrackName = "Data\\data2.prd";
   replay.TrackHash = 0x0102030405060708ull;
   replay.Car = 1;
@@ -83,6 +86,17 @@ TEST(ReplayFile, WritesTheBytesTheFormatGives) {
   const Bytes bytes = writeReplay(sampleReplay());
   EXPECT_EQ(bytes, sampleBytes());
   EXPECT_EQ(kBodyAt + kBody.size() + 4, bytes.size());
+
+  // A race of the newest rules is the same file but for the rules' name.
+  TReplay newest = sampleReplay();
+  newest.RulesVersion = RaceRulesVersion;
+  Bytes newestBytes = sampleBytes();
+  std::copy(RaceRulesVersion.begin(), RaceRulesVersion.end(), newestBytes.begin() + 7);
+  ASSERT_EQ(RaceRulesVersion.size(), 15u);
+  EXPECT_EQ(writeReplay(newest), newestBytes);
+  const TReplayRead read = readReplay(newestBytes);
+  ASSERT_TRUE(std::holds_alternative<TReplay>(read));
+  EXPECT_EQ(std::get<TReplay>(read), newest);
 }
 
 TEST(ReplayFile, ReadsBackWhatWasWritten) {

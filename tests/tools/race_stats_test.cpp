@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -145,6 +146,8 @@ TEST(TrackSummary, AddsRacesUpIntoRatesAndTotals) {
   win.FastestOpponentLap = 2990;
   win.Contacts = 7;
   win.StartContacts = 2;
+  win.PlayerRacingFrames = 1000;
+  win.PlayerOffRoadFrames = 30;
   racestats::TRaceOutcome third = win;
   third.Place = 3;
   third.PlayerBestLap = 3050;
@@ -183,6 +186,8 @@ TEST(TrackSummary, AddsRacesUpIntoRatesAndTotals) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("waypoint:count) 3:1 14:2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  off the road 3% of the driver's racing frames\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("contacts 28 (7.00 a race), 8 in the first 10 s (2.00 a race)\n"),
             std::string::npos)
       << text;
@@ -221,6 +226,35 @@ TEST(RaceStatsDifficulty, TheOpponentsLapFasterAtEachHarderDifficulty) {
   }
   EXPECT_GT(summaries[0].FastestOpponentLap, summaries[1].FastestOpponentLap) << "Easy, Normal";
   EXPECT_GT(summaries[1].FastestOpponentLap, summaries[2].FastestOpponentLap) << "Normal, Hard";
+}
+
+// The strong driver against the autopilot, two races of the first track
+// each: it finishes every race (so it went through every checkpoint the lap
+// rules ask for), keeps to the road nearly all the way, and laps faster.
+TEST(RaceStatsDriver, TheStrongDriverFinishesOnTheRoadAndLapsFaster) {
+  EXPECT_EQ(racestats::driverNamed("STRONG"), racestats::TDriver::Strong);
+  EXPECT_EQ(racestats::driverNamed("autopilot"), racestats::TDriver::Autopilot);
+  EXPECT_FALSE(racestats::driverNamed("strongest"));
+  racestats::TStatsRacer racer(VANTORIX_GAME_DIR);
+  std::vector<std::int32_t> bestLaps;
+  for (const racestats::TDriver driver :
+       {racestats::TDriver::Autopilot, racestats::TDriver::Strong}) {
+    SCOPED_TRACE(std::string(racestats::driverName(driver)));
+    std::int32_t best = -1;
+    for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+      const racestats::TRaceOutcome race = racer.race(0, 0, seed, TDifficulty::Normal, driver);
+      EXPECT_GE(race.Place, 1) << "seed " << seed;
+      EXPECT_FALSE(race.Capped) << "seed " << seed;
+      ASSERT_GT(race.PlayerRacingFrames, 0);
+      EXPECT_LT(race.PlayerOffRoadFrames * 50, race.PlayerRacingFrames)
+          << race.PlayerOffRoadFrames << " of " << race.PlayerRacingFrames
+          << " frames off the road";
+      ASSERT_GT(race.PlayerBestLap, 0);
+      best = best < 0 ? race.PlayerBestLap : std::min(best, race.PlayerBestLap);
+    }
+    bestLaps.push_back(best);
+  }
+  EXPECT_LT(bestLaps[1], bestLaps[0]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ grep -q '^Track 3: 5 laps, 5 opponents in cars 0 to 1, autopilot in car 0, 2 rac
 for line in '^  places: 1:[0-9]+ 2:[0-9]+ 3:[0-9]+ 4:[0-9]+ 5:[0-9]+ 6:[0-9]+ unfinished:[0-9]+$' \
   '^  wins [0-9]+%, podiums [0-9]+%$' \
   '^  fastest opponent lap [0-9]+\.[0-9]{2} s, autopilot.s best lap [0-9]+\.[0-9]{2} s$' \
+  '^  off the road [0-9]+% of the driver.s racing frames$' \
   '^  stuck episodes [0-9]+ ' '^  opponents that never finished [0-9]+ ' \
   '^  car-to-car contacts [0-9]+ ' '^track +races +wins' '^Track 3 +2 '; do
   grep -Eq "$line" <<<"$out" || fail "no line matching $line"
@@ -30,5 +31,9 @@ if "$tool" --races 1 --track 1 --difficulty extreme 2>/dev/null; then fail "--di
 # Another difficulty is named in the heading.
 hard=$("$tool" --races 1 --track 1 --difficulty HARD)
 grep -q '^Track 1: .*, 1 races on Hard$' <<<"$hard" || fail "no heading on Hard"
+# The strong driver is named in the heading; another driver is refused.
+strong=$("$tool" --races 1 --track 1 --driver strong)
+grep -q '^Track 1: .*, strong driver in car 0, 1 races on Normal$' <<<"$strong" || fail "no heading for the strong driver"
+if "$tool" --races 1 --track 1 --driver nobody 2>/dev/null; then fail "--driver nobody accepted"; fi
 if (cd / && "$tool" --races 1 2>/dev/null); then fail "ran outside a game folder"; fi
 echo ok

@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/screen_race.h"
+#include "cars/autopilot.h"
 #include "cars/headless_race.h"
 #include "players/save_files.h"
 #include "race/replay_file.h"
 #include "race/replay_store.h"
 #include "replay_tool.h"
+#include "world/replay_run.h"
 
 using car_testing::HeadlessRace;
 using car_testing::RaceSetup;
@@ -104,4 +107,37 @@ TEST(ReplayToolAgreesWithTheGame, VerifyPrintsTheTimesTheGameKept) {
     EXPECT_EQ(linesOf(described.str()).at("recorded result"),
               "finished in " + FormatRaceTime(shown) + ", best lap " + FormatRaceTime(bestLap));
   }
+}
+
+// A replay kept from before the finished opponents pulled over names the
+// first rules, and the tool runs it under them.
+TEST(ReplayToolAgreesWithTheGame, VerifyRunsAReplayOfTheFirstRulesUnderThem) {
+  const TReplayRunner runner(VANTORIX_GAME_DIR);
+  std::optional<TAutopilot> pilot;
+  const TReplay recorded = runner.record(
+      11, 0, 7,
+      [&pilot](TRaceWorld& world) {
+        if (!pilot)
+          pilot.emplace(world);
+        return pilot->Step();
+      },
+      MostReplayFrames, 1, TDifficulty::Normal, TRaceRules::Race1);
+  ASSERT_TRUE(recorded.Result.Finished);
+  TempFolder folder;
+  const std::filesystem::path file = folder.path() / "old.vxr";
+  {
+    const std::vector<std::uint8_t> bytes = writeReplay(recorded);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(runReplayTool({"verify", file.string()}, VANTORIX_GAME_DIR, out, err), 0) << err.str();
+  const auto verified = linesOf(out.str());
+  EXPECT_EQ(verified.at("race time"), FormatRaceTime(raceTimeOf(recorded.Result.RaceTime)));
+  EXPECT_EQ(verified.at("agrees with the recording"), "yes");
+  std::ostringstream described;
+  ASSERT_EQ(runReplayTool({"info", file.string()}, VANTORIX_GAME_DIR, described, err), 0);
+  EXPECT_EQ(linesOf(described.str()).at("race rules"), "vantorix-race-1");
 }

@@ -1,16 +1,15 @@
 // racestats: how the tracks play, for the track designer. Run from the game
 // folder (the build's game/):
 //
-//   racestats --races N [--car C] [--track T] [--difficulty D]
+//   racestats --races N [--car C] [--track T] [--difficulty D] [--driver W]
 //
 // For each track (or track T alone, 1 to 12 as the catalogue numbers them)
-// it runs N races, seeded 1 to N, with the autopilot in car C (0 to 4, the
-// starter car 0 unless given) and the opponents' cars drawn from the cars a
-// player has when that track opens, the opponents driving at difficulty D
-// (easy, normal or hard; normal unless given), and prints the track's places, win and
-// podium rates, laps, stuck episodes, unfinished opponents and contacts
-// (race_stats.h says what counts), then a table of all the tracks run. The
-// last line reads "unfinished opponents: K", all tracks together.
+// it runs N races, seeded 1 to N, with driver W (autopilot, the default, or
+// strong) in car C (0 to 4, the starter car 0 unless given) and the opponents' cars drawn from the
+// cars a player has when that track opens, the opponents driving at difficulty D (easy, normal or
+// hard; normal unless given), and prints the track's places, win and podium rates, laps, stuck
+// episodes, unfinished opponents and contacts (race_stats.h says what counts), then a table of all
+// the tracks run. The last line reads "unfinished opponents: K", all tracks together.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,6 +30,7 @@ struct Options {
   int car = 0;
   std::optional<int> track;
   TDifficulty difficulty = TDifficulty::Normal;
+  racestats::TDriver driver = racestats::TDriver::Autopilot;
 };
 
 // A whole decimal number within [low, high], or nothing.
@@ -44,10 +44,11 @@ std::optional<int> boundedNumber(const std::string& text, int low, int high) {
 }
 
 constexpr const char* kUsage =
-    "usage: racestats --races N [--car C] [--track T] [--difficulty D]\n"
+    "usage: racestats --races N [--car C] [--track T] [--difficulty D] [--driver W]\n"
     "  N races per track (1 to 10000), car C (0 to 4, default 0),\n"
     "  track T (1 to 12, default all), the opponents' difficulty D\n"
-    "  (easy, normal or hard, default normal); run from the game folder\n";
+    "  (easy, normal or hard, default normal), the player's car's driver W\n"
+    "  (autopilot or strong, default autopilot); run from the game folder\n";
 
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
@@ -62,6 +63,13 @@ std::optional<Options> parse(int argc, char** argv) {
       if (!difficulty)
         return std::nullopt;
       options.difficulty = *difficulty;
+      continue;
+    }
+    if (name == "--driver") {
+      const std::optional<racestats::TDriver> driver = racestats::driverNamed(value);
+      if (!driver)
+        return std::nullopt;
+      options.driver = *driver;
       continue;
     }
     if (name == "--races") {
@@ -108,16 +116,19 @@ int main(int argc, char** argv) {
         continue;
       racestats::TTrackSummary summary;
       for (int seed = 1; seed <= options->races; ++seed)
-        summary.add(
-            racer.race(track, options->car, static_cast<std::uint32_t>(seed), options->difficulty));
+        summary.add(racer.race(track, options->car, static_cast<std::uint32_t>(seed),
+                               options->difficulty, options->driver));
       const TTrackInfo& info = racer.track(track);
       const std::int32_t cars = racestats::carsWhenTrackOpens(track);
       std::cout << racestats::formatTrackSummary(
                        info.Name + ": " + std::to_string(info.Laps) + " laps, " +
                            std::to_string(info.Opponents) + " opponents in cars 0 to " +
-                           std::to_string(cars - 1) + ", autopilot in car " +
-                           std::to_string(options->car) + ", " + std::to_string(options->races) +
-                           " races on " + std::string(difficultyName(options->difficulty)),
+                           std::to_string(cars - 1) + ", " +
+                           (options->driver == racestats::TDriver::Strong ? "strong driver"
+                                                                          : "autopilot") +
+                           " in car " + std::to_string(options->car) + ", " +
+                           std::to_string(options->races) + " races on " +
+                           std::string(difficultyName(options->difficulty)),
                        summary)
                 << std::flush;
       unfinished += summary.UnfinishedOpponents;

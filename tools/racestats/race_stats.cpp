@@ -97,6 +97,8 @@ void TTrackSummary::add(const TRaceOutcome& race) {
   if (race.Capped)
     ++CappedRaces;
   MostCars = std::max(MostCars, race.Cars);
+  PlayerRacingFrames += race.PlayerRacingFrames;
+  PlayerOffRoadFrames += race.PlayerOffRoadFrames;
 }
 
 double TTrackSummary::winRate() const {
@@ -126,6 +128,11 @@ std::string formatTrackSummary(const std::string& title, const TTrackSummary& su
       << "\n";
   out << "  fastest opponent lap " << lapText(summary.FastestOpponentLap)
       << ", autopilot's best lap " << lapText(summary.PlayerBestLap) << "\n";
+  out << "  off the road "
+      << percent(summary.PlayerRacingFrames > 0
+                     ? static_cast<double>(summary.PlayerOffRoadFrames) / summary.PlayerRacingFrames
+                     : 0.0)
+      << " of the driver's racing frames\n";
   out << "  stuck episodes " << summary.StuckEpisodes << " ("
       << perRace(summary.StuckEpisodes, summary.Races) << " a race)";
   if (!summary.StuckWaypoints.empty()) {

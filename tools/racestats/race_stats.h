@@ -91,6 +91,11 @@ struct TRaceOutcome {
   std::int32_t StartContacts = 0;
   // The race ran into its frame cap (some car never finished).
   bool Capped = false;
+  // Frames of the driver's race (from the start signal to its finish) and
+  // those of them in which neither of its car's ground probes was on the
+  // road.
+  std::int32_t PlayerRacingFrames = 0;
+  std::int32_t PlayerOffRoadFrames = 0;
 };
 
 // The races of one track added up.
@@ -110,13 +115,16 @@ struct TTrackSummary {
   std::int32_t StartContacts = 0;
   std::int32_t CappedRaces = 0;
   std::int32_t MostCars = 0;
+  std::int32_t PlayerRacingFrames = 0;
+  std::int32_t PlayerOffRoadFrames = 0;
 
   double winRate() const;
   double podiumRate() const;
 };
 
 // The block of lines of one track: `title` first, then the places, the win
-// and podium rates, the laps, the stuck episodes, the unfinished opponents
+// and podium rates, the laps, the share of the driver's racing frames off
+// the road, the stuck episodes, the unfinished opponents
 // and the contacts with the start contacts, each line ending with '\n'.
 std::string formatTrackSummary(const std::string& title, const TTrackSummary& summary);
 // One line of the closing table: name, races, wins, podiums, laps, stuck,

@@ -1,6 +1,7 @@
 #include "stats_race.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "cars/autopilot.h"
 #include "cars/enemy_car.h"
+#include "cars/ground_point.h"
 #include "cars/player.h"
 #include "race/race_frame.h"
 #include "race/track_file.h"
@@ -45,6 +47,23 @@ std::int32_t nearestWaypoint(const TRaceWorld& race, double x, double y) {
 
 }  // namespace
 
+std::string_view driverName(TDriver driver) {
+  return driver == TDriver::Strong ? "strong" : "autopilot";
+}
+
+std::optional<TDriver> driverNamed(std::string_view name) {
+  for (const TDriver driver : {TDriver::Autopilot, TDriver::Strong}) {
+    const std::string_view known = driverName(driver);
+    if (name.size() == known.size() &&
+        std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return driver;
+    }
+  }
+  return std::nullopt;
+}
+
 TStatsRacer::TStatsRacer(const std::filesystem::path& gameFolder)
     : folder_(gameFolder), pictures_(loadRaceShapes(gameFolder)), tracks_(gameTracks()) {}
 
@@ -53,7 +72,7 @@ const TTrackInfo& TStatsRacer::track(std::int32_t index) const {
 }
 
 TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32_t seed,
-                               TDifficulty difficulty) {
+                               TDifficulty difficulty, TDriver driver) {
   auto session = std::make_unique<TRaceSession>(pictures_);
   TRaceStart start;
   start.Track = track;
@@ -67,7 +86,7 @@ TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32
                              " could not be built: " + error.what());
   }
   TRaceWorld& race = session->world();
-  TAutopilot pilot(race);
+  TAutopilot pilot(race, driver == TDriver::Strong ? strongDriving() : TAutopilotFigures{});
   const int opponents = race.OpponentCount;
   const double lap = race.PathDistance[static_cast<std::size_t>(race.WaypointCount)] * 10;
   const int frameCap = kStartSignal + 50 + static_cast<int>((race.RaceLaps + 1) * lap / 3.0);
@@ -114,6 +133,14 @@ TRaceOutcome TStatsRacer::race(std::int32_t track, std::int32_t car, std::uint32
     }
     quads[0] = player.Corners;
     racing[0] = playerRacing;
+    if (playerRacing) {
+      ++outcome.PlayerRacingFrames;
+      const bool onRoad =
+          std::any_of(player.GroundProbes.begin(), player.GroundProbes.end(),
+                      [](const TGroundPoint* probe) { return probe != nullptr && probe->OnRoad; });
+      if (!onRoad)
+        ++outcome.PlayerOffRoadFrames;
+    }
     for (int i = 0; i < opponents; ++i) {
       const auto slot = static_cast<std::size_t>(i);
       TEnemyCar& opponent = *race.OpponentCars[slot];

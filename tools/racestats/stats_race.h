@@ -4,7 +4,8 @@
 // run from. The race pictures' sizes are read once; every race is started as
 // the game starts one, from the track's catalogue row, with the random
 // sequence seeded for that race, so a seed gives the same race every time.
-// The player's car is driven by the autopilot through the keys; the
+// The player's car is driven through the keys by the autopilot, or by the
+// strong driver (the autopilot with strongDriving()'s figures); the
 // opponents' cars are drawn from the cars the player has when the track
 // opens (carsWhenTrackOpens).
 //
@@ -17,6 +18,8 @@
 // few times its usual length, not forever.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "platform/picture_list.h"
 #include "race/difficulty.h"
@@ -25,16 +28,24 @@
 
 namespace racestats {
 
+// Who drives the player's car.
+enum class TDriver { Autopilot, Strong };
+
+// "autopilot", "strong"; and back, in any case, nothing for another name.
+std::string_view driverName(TDriver driver);
+std::optional<TDriver> driverNamed(std::string_view name);
+
 class TStatsRacer {
  public:
   // Throws std::runtime_error when the race pictures cannot be read there.
   explicit TStatsRacer(const std::filesystem::path& gameFolder);
 
   // Catalogue track `track` (0 to 11) in car `car` (0 to 4), seeded by
-  // `seed`, the opponents driving at `difficulty`. Throws std::runtime_error
-  // when the track's race cannot be built.
+  // `seed`, the opponents driving at `difficulty`, `driver` at the wheel.
+  // Throws std::runtime_error when the track's race cannot be built.
   TRaceOutcome race(std::int32_t track, std::int32_t car, std::uint32_t seed,
-                    TDifficulty difficulty = TDifficulty::Normal);
+                    TDifficulty difficulty = TDifficulty::Normal,
+                    TDriver driver = TDriver::Autopilot);
   const TTrackInfo& track(std::int32_t index) const;
 
  private:
