@@ -17,8 +17,7 @@ namespace {
 constexpr int kStartSignal = StartSignalFrame;
 constexpr int kLightsOut = LightsOutFrame;
 constexpr int kFinishDelay = FinishDelayFrames;
-// The ghost is half see-through; its note shows for three seconds.
-constexpr int kGhostAlpha = 128;
+// The ghost's note shows for three seconds.
 constexpr int kGhostNote = 270;
 
 }  // namespace
@@ -64,12 +63,8 @@ void TRaceScreen::setUpRace() {
     autopilot_.emplace(context_.Race);
   // The ghost comes with the race, whether it is shown or not, so G shows it
   // at once. Without one the race goes on without a word.
-  ghost_.reset();
-  ghostNoteFrames_ = 0;
-  if (std::optional<TGhostLap> lap = host.BestLapGhost()) {
-    ghost_.emplace(std::move(*lap));
-    ghostNoteFrames_ = kGhostNote;
-  }
+  ghosts_.SetUp(host);
+  ghostNoteFrames_ = ghosts_.LapGhost() || ghosts_.Rival() != nullptr ? kGhostNote : 0;
 }
 
 void TRaceScreen::backToTrackChoice(const std::string& fault) {
@@ -80,21 +75,8 @@ void TRaceScreen::backToTrackChoice(const std::string& fault) {
 }
 
 void TRaceScreen::drawGhost() {
-  const TRaceWorld& race = context_.Race;
   const bool shown = context_.Host.GhostShown();
-  if (ghost_ && shown) {
-    const TGhostPose* pose = ghost_->pose();
-    const TPicture* picture = race.Picture(ghost_->Picture());
-    if (pose != nullptr && picture != nullptr) {
-      TDrawParams params;
-      params.Alpha = kGhostAlpha;
-      params.Angle = pose->Angle;
-      params.PivotX = 0.5f;
-      params.PivotY = 0.5f;
-      picture->Draw(pose->Pattern, static_cast<float>(pose->X + race.WorldOffsetX),
-                    static_cast<float>(pose->Y + race.WorldOffsetY), params);
-    }
-  }
+  ghosts_.Draw(context_.Race, context_.Fonts.Small, shown);
   if (ghostNoteFrames_ > 0) {
     TOmegaFont& font = context_.Fonts.Small;
     const std::string note = shown ? "Ghost on (G)" : "Ghost off (G)";
@@ -131,8 +113,7 @@ void TRaceScreen::Frame() {
   // starts.
   if (race.PlayerFinished && !finishedBefore)
     finishDelay_ = 0;
-  if (ghost_)
-    ghost_->afterFrame(race);
+  ghosts_.AfterFrame(context_.Host, race);
   if (ghostNoteFrames_ > 0)
     --ghostNoteFrames_;
 
@@ -204,6 +185,7 @@ void TRaceScreen::Leave() {
   }
   sprites.Dead();
   autopilot_.reset();
+  ghosts_.Forget();
   context_.Race.ForgetRace();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/race_ghosts.h"
 #include "app/race_screen_context.h"
 #include "cars/autopilot.h"
 #include "world/ghost.h"
@@ -52,8 +53,10 @@ class TRaceScreen final : public TScreen, public TRaceBelow {
   // The ghost of the race being driven: the track's best lap, when its best
   // replay runs again to a lap; drawn while the ghost setting is on. G in a
   // race switches it. Its note shows for three seconds after either.
-  const std::optional<TGhostFollower>& Ghost() const { return ghost_; }
+  const std::optional<TGhostFollower>& Ghost() const { return ghosts_.LapGhost(); }
   int GhostNoteFrames() const { return ghostNoteFrames_; }
+  // Every ghost of the race, the chosen rival's and the split times too.
+  const TRaceGhosts& Ghosts() const { return ghosts_; }
 
  private:
   void setUpRace();
@@ -62,7 +65,7 @@ class TRaceScreen final : public TScreen, public TRaceBelow {
   void takeRaceKeys();
 
   TRaceScreenContext context_;
-  std::optional<TGhostFollower> ghost_;
+  TRaceGhosts ghosts_;
   std::optional<TAutopilot> autopilot_;
   int ghostNoteFrames_ = 0;
   int startFrame_ = 0;

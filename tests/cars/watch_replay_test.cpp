@@ -291,8 +291,11 @@ TEST(Ghost, TheBestLapDrawsBesideThePlayerAndTouchesNothing) {
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
       const auto i = static_cast<std::size_t>(y * 800 + x);
+      // The car, and its name over it.
+      const bool ghostPlace = std::hypot(x - on.ghostX, y - on.ghostY) < 40 ||
+                              (std::abs(x - on.ghostX) < 60 && y < on.ghostY && y > on.ghostY - 60);
       if (on.pixels[i] != off.pixels[i])
-        ++(std::hypot(x - on.ghostX, y - on.ghostY) < 40 ? near : far);
+        ++(ghostPlace ? near : far);
     }
   }
   EXPECT_GT(near, 100) << "the ghost car at " << on.ghostX << ", " << on.ghostY;
