@@ -13,9 +13,17 @@
 
 namespace {
 
-// Where the player's folder keeps a board's replay, by its id.
-std::string keptBoardReplayName(std::int64_t id) {
-  return "Replays/Board/replay-" + std::to_string(id) + ".vxr";
+// Where the player's folder keeps a board's replay: by its server, whose ids
+// are its own, and its id. The server's name keeps to letters, digits, dots
+// and dashes, which every file system takes.
+std::string keptBoardReplayName(const std::string& server, std::int64_t id) {
+  std::string folder;
+  for (const char c : server) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-';
+    folder += plain ? c : '_';
+  }
+  return "Replays/Board/" + folder + "/replay-" + std::to_string(id) + ".vxr";
 }
 
 std::optional<std::uint32_t> bestHundredthsOf(const TTrackInfo& track) {
@@ -78,7 +86,7 @@ void TForm1::FollowGhostChoice(std::int32_t track) {
   ask.Server = boardServer_;
   ask.Time = *time;
   ask.Expected = {info.FileName, info.Laps, time->RaceHundredths};
-  ask.KeptFile = PlayerPath(keptBoardReplayName(*time->ReplayId));
+  ask.KeptFile = PlayerPath(keptBoardReplayName(boardServer_, *time->ReplayId));
   worldGhosts_->AskRival(std::move(ask));
 }
 

@@ -117,15 +117,16 @@ void TRaceGhosts::AfterFrame(TRaceHost& host, const TRaceWorld& race) {
   splitFrames_ = kSplitFrames;
 }
 
-void TRaceGhosts::Draw(const TRaceWorld& race, TOmegaFont& font, bool shown) const {
+void TRaceGhosts::Draw(const TRaceWorld& race, TOmegaFont& names, TOmegaFont& font,
+                       bool shown) const {
   if (shown) {
     if (lapGhost_) {
       if (const TGhostPose* pose = lapGhost_->pose())
-        drawRaceGhost(race, font, lapGhost_->Picture(), *pose, "Best lap", kLapGhostTint);
+        drawRaceGhost(race, names, lapGhost_->Picture(), *pose, "Best lap", kLapGhostTint);
     }
     if (rival_ != nullptr) {
       if (const TGhostPose* pose = rival_->PoseAt(race.RaceFrame))
-        drawRaceGhost(race, font, rival_->Picture, *pose, rival_->Name, kRivalTint);
+        drawRaceGhost(race, names, rival_->Picture, *pose, rival_->Name, kRivalTint);
     }
   }
   if (splitFrames_ <= 0)
@@ -141,6 +142,6 @@ void TRaceGhosts::Draw(const TRaceWorld& race, TOmegaFont& font, bool shown) con
     font.TextOut(line.Split.Text, at + 1, y + 1);
     font.SetColor(line.Split.Red, line.Split.Green, line.Split.Blue, 255);
     font.TextOut(line.Split.Text, at, y);
-    y += 20;
+    y += font.TextHeight() + 4;
   }
 }

@@ -43,8 +43,9 @@ class TRaceGhosts {
   void SetUp(TRaceHost& host);
   // After every race frame.
   void AfterFrame(TRaceHost& host, const TRaceWorld& race);
-  // The ghosts (when `shown`) with their names, and the split times.
-  void Draw(const TRaceWorld& race, TOmegaFont& font, bool shown) const;
+  // The ghosts (when `shown`) with their names in `names`, and the split
+  // times in `splits`.
+  void Draw(const TRaceWorld& race, TOmegaFont& names, TOmegaFont& splits, bool shown) const;
   void Forget();
 
   const std::optional<TGhostFollower>& LapGhost() const { return lapGhost_; }

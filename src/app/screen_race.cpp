@@ -40,6 +40,8 @@ void TRaceScreen::Enter() {
   context_.Fonts.Text.SetFont("Arial Black", 8);
   context_.Fonts.Small.SetFont("Arial Black", 10);
   context_.Fonts.Text.SetColor(0, 0, 0, 255);
+  // The split times: large enough to read at a glance.
+  context_.Fonts.Title.SetFont("Arial Black", 14);
   try {
     setUpRace();
   } catch (const TTrackFileError& error) {
@@ -76,7 +78,7 @@ void TRaceScreen::backToTrackChoice(const std::string& fault) {
 
 void TRaceScreen::drawGhost() {
   const bool shown = context_.Host.GhostShown();
-  ghosts_.Draw(context_.Race, context_.Fonts.Small, shown);
+  ghosts_.Draw(context_.Race, context_.Fonts.Small, context_.Fonts.Title, shown);
   if (ghostNoteFrames_ > 0) {
     TOmegaFont& font = context_.Fonts.Small;
     const std::string note = shown ? "Ghost on (G)" : "Ghost off (G)";
