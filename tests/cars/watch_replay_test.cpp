@@ -108,9 +108,9 @@ TEST(WatchReplay, TheRaceJustRunIsWatchedFrameByFrameAsTheRerunRunsItAtAnySpeed)
   };
   const Leg legs[] = {
       {SDLK_UNKNOWN, 40, 40, "1x"}, {SDLK_LEFT, 20, 10, "1/2x"},  {SDLK_MINUS, 20, 5, "1/4x"},
-      {SDLK_p, 30, 0, "1/4x"},      {SDLK_SPACE, 8, 2, "1/4x"},   {SDLK_RIGHT, 4, 2, "1/2x"},
-      {SDLK_EQUALS, 4, 4, "1x"},    {SDLK_KP_PLUS, 10, 20, "2x"}, {SDLK_RIGHT, 10, 40, "4x"},
-      {SDLK_RIGHT, 10, 40, "4x"},
+      {SDLK_p, 30, 0, "1/4x"},      {SDLK_PERIOD, 10, 1, "1/4x"}, {SDLK_PERIOD, 3, 1, "1/4x"},
+      {SDLK_SPACE, 8, 2, "1/4x"},   {SDLK_RIGHT, 4, 2, "1/2x"},   {SDLK_EQUALS, 4, 4, "1x"},
+      {SDLK_KP_PLUS, 10, 20, "2x"}, {SDLK_RIGHT, 10, 40, "4x"},   {SDLK_RIGHT, 10, 40, "4x"},
   };
   for (const Leg& leg : legs) {
     SCOPED_TRACE(leg.label);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <variant>
@@ -78,6 +79,34 @@ class ServerWithALap {
   TempFolder keys_;
   ScoreServerProcess server_;
 };
+
+// The choice of track of a game that asks `server`, the first track at one
+// lap, the world record chosen.
+TForm1& chooseTheRecord(HeadlessGame& game, const std::string& server) {
+  std::ofstream(game.folder() / "Online.cfg") << "server=" << server << "\n";
+  game.start();
+  TForm1& form = game.form();
+  form.Tracks[0].Laps = 1;
+  form.GhostChoice = TGhostChoice::WorldRecord;
+  form.LeaveScreen(gsLogo);
+  form.EnterScreen(gsChooseTrack);
+  return form;
+}
+
+// The race opened, driven by the autopilot with the clock on time, frame by
+// frame to the player's finish; `afterFrame` looks at each.
+void raceToTheFinish(TForm1& form, const std::function<void()>& afterFrame) {
+  TRaceScreen& screen = form.RaceScreen();
+  screen.Autopilot().emplace(form.Race);
+  for (int frames = 0; !form.Race.PlayerFinished && frames < 20000; ++frames) {
+    while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
+      form.RaceTimerTimer();
+    screen.SetFastForward(true);
+    form.OmegaTimer1Timer();
+    afterFrame();
+  }
+  ASSERT_TRUE(form.Race.PlayerFinished);
+}
 
 TRivalAsk askFor(const std::string& server, const TBoardTime& time, const TempFolder& folder) {
   TRivalAsk ask;
@@ -219,13 +248,7 @@ TEST(WorldGhosts, TheChoiceOfTrackShowsARefusalInTheMessagePanel) {
   ScriptedHttpServer server(
       {ScriptedHttpServer::ok(board), ScriptedHttpServer::ok(bytesOf(altered))});
   HeadlessGame game;
-  std::ofstream(game.folder() / "Online.cfg") << "server=" << server.address() << "\n";
-  game.start();
-  TForm1& form = game.form();
-  form.Tracks[0].Laps = 1;
-  form.GhostChoice = TGhostChoice::WorldRecord;
-  form.LeaveScreen(gsLogo);
-  form.EnterScreen(gsChooseTrack);
+  TForm1& form = chooseTheRecord(game, server.address());
   for (int i = 0; i < 600 && game.application().Messages().Shown().empty(); ++i) {
     game.frame();
     form.WorldGhosts().WaitUntilIdle(1);
@@ -244,13 +267,7 @@ TEST(WorldGhosts, TheChoiceOfTrackShowsARefusalInTheMessagePanel) {
 TEST(WorldGhosts, TheRecordIsShownAndRacedWithItsSplitTimes) {
   ServerWithALap server;
   HeadlessGame game;
-  std::ofstream(game.folder() / "Online.cfg") << "server=" << server.address() << "\n";
-  game.start();
-  TForm1& form = game.form();
-  form.Tracks[0].Laps = 1;
-  form.GhostChoice = TGhostChoice::WorldRecord;
-  form.LeaveScreen(gsLogo);
-  form.EnterScreen(gsChooseTrack);
+  TForm1& form = chooseTheRecord(game, server.address());
   TTrackBoards& boards = form;
   TRaceHost& host = form;
   for (int i = 0; i < 600 && host.RivalGhost() == nullptr; ++i) {
@@ -269,20 +286,13 @@ TEST(WorldGhosts, TheRecordIsShownAndRacedWithItsSplitTimes) {
   TRaceScreen& screen = form.RaceScreen();
   ASSERT_NE(screen.Ghosts().Rival(), nullptr);
   EXPECT_EQ(screen.Ghosts().Rival()->Name, "Ann");
-  screen.Autopilot().emplace(form.Race);
   int splitsSeen = 0;
-  for (int frames = 0; form.CurrentScreen == gsRace && frames < 20000; ++frames) {
-    while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
-      form.RaceTimerTimer();
-    screen.SetFastForward(true);
-    const int before = screen.Ghosts().SplitFrames();
-    form.OmegaTimer1Timer();
-    if (form.CurrentScreen == gsRace && screen.Ghosts().SplitFrames() > before)
-      ++splitsSeen;
-    if (form.Race.PlayerFinished)
-      break;
-  }
-  ASSERT_TRUE(form.Race.PlayerFinished);
+  int before = 0;
+  raceToTheFinish(form, [&] {
+    // A new split time starts its three seconds again.
+    splitsSeen += screen.Ghosts().SplitFrames() > before ? 1 : 0;
+    before = screen.Ghosts().SplitFrames();
+  });
   EXPECT_GE(splitsSeen, 3) << "the line from the grid, the checkpoints, the finish";
   const std::vector<TSplitLine>& finish = screen.Ghosts().Splits();
   ASSERT_EQ(finish.size(), 2u);
@@ -306,16 +316,8 @@ TEST(WorldGhosts, YourBestRacesItsLapAndSplitsAndNoneRacesWithout) {
     form.GhostChoice = choice;
     game.openRace(0, 0, [](TTrackInfo& track) { track.Laps = 1; });
     TRaceScreen& screen = form.RaceScreen();
-    screen.Autopilot().emplace(form.Race);
     bool splitSeen = false;
-    for (int frames = 0; !form.Race.PlayerFinished && frames < 20000; ++frames) {
-      while (form.Race.ClockTicks < NominalClockTicks(form.Race.RaceFrame))
-        form.RaceTimerTimer();
-      screen.SetFastForward(true);
-      form.OmegaTimer1Timer();
-      splitSeen = splitSeen || screen.Ghosts().SplitFrames() > 0;
-    }
-    EXPECT_TRUE(form.Race.PlayerFinished);
+    raceToTheFinish(form, [&] { splitSeen = splitSeen || screen.Ghosts().SplitFrames() > 0; });
     const bool yours = choice == TGhostChoice::YourBest;
     EXPECT_EQ(screen.Ghost().has_value(), yours);
     EXPECT_EQ(splitSeen, yours);
