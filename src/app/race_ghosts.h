@@ -10,7 +10,8 @@
 // Against what: the rival's race when one is raced, else the player's own
 // best race when the choice is the player's best; with no ghost chosen
 // there are no ghosts and no split times. A rival still downloading joins
-// the race when it is ready, at the race's frame.
+// the race when it is ready, at the race's frame. G hides the ghosts, not
+// the split times: they are the race's news, not a picture over it.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -185,17 +185,6 @@ for i in 1 2 3 4 5 6; do
   shot "11_ghost_$i"
 done
 alive "the race with the ghost"
-# The line just crossed shows the difference to Pilot's race there, red or
-# green, under the ghost's note.
-split_coloured() {
-  convert "$shots/$1.png" +repage -crop 240x40+280+155 \
-    -fx '(r>0.8 && g<0.45 && b<0.45) || (g>0.8 && r<0.5 && b<0.55)' -format '%[fx:mean]' info:
-}
-split_seen=
-for i in 1 2 3 4 5 6; do
-  brighter "$(split_coloured "11_ghost_$i")" 0.002 && split_seen=$i
-done
-[[ -n "$split_seen" ]] || fail "no split time at the line"
 key g
 sleep 0.5
 shot 12_ghost_off
@@ -218,5 +207,14 @@ for i in $(seq 1 10); do
   sleep 0.3
 done
 alive "the race with two ghosts"
+# Each line crossed shows the difference to Pilot's race there for three
+# seconds, red or green, under the ghost's note (the kerbs' red is darker).
+split_shown() {
+  shot 15_split
+  brighter "$(convert "$shots/15_split.png" +repage -crop 240x40+280+155 \
+    -fx '(r>0.92 && g>0.2 && g<0.34 && b>0.17 && b<0.3) || (g>0.85 && r>0.2 && r<0.35 && b>0.28 && b<0.42)' \
+    -format '%[fx:mean]' info:)" 0.002
+}
+waitfor 40 split_shown || fail "no split time at the lines"
 grep -qx 'ghost=on' Replays.cfg || fail "G did not show the ghosts again"
 echo "race $claimed verified as $verified and on the board; screenshots in $shots"
