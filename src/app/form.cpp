@@ -76,9 +76,8 @@ TForm1::TForm1(TApplication& application, TFormOptions options)
         std::error_code error;
         return std::filesystem::is_regular_file(PlayerPath(bestReplayName(track)), error);
       },
-      [this] {
-        WatchScreen().WatchFile(PlayerPath(bestReplayName(CurrentTrack)), gsChooseTrack);
-      }});
+      [this] { WatchScreen().WatchFile(PlayerPath(bestReplayName(CurrentTrack)), gsChooseTrack); },
+      *this, GhostChoice});
   screens_[gsChooseCar] = std::make_unique<TChooseCarScreen>(
       TChooseCarContext{menuContext(), menuFonts(), Cars, CurrentCar, LastCar,
                         [this] { RaceScreen().Start(gsChooseCar); }});

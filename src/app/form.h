@@ -23,8 +23,10 @@
 #include "app/message_panel.h"
 #include "app/profile_screens.h"
 #include "app/race_screen_context.h"
+#include "app/screen_choose_track.h"
 #include "app/screen_context.h"
 #include "app/screen_race_over.h"
+#include "app/world_ghosts.h"
 #include "online/replay_submission.h"
 #include "online/score_sending.h"
 #include "platform/application.h"
@@ -87,7 +89,8 @@ class TForm1 : public TForm,
                public TSounds,
                public TRaceKeys,
                public TRaceHost,
-               public TRaceResults {
+               public TRaceResults,
+               public TTrackBoards {
  public:
   TForm1(TApplication& application, TFormOptions options);
   ~TForm1() override;
@@ -227,6 +230,12 @@ class TForm1 : public TForm,
   TReplayUploads ReplayUploads;
   // The score on its way to the server, and its answer.
   TScoreSender ScoreSender;
+  // The ghost chosen on the choice of track (not kept between runs: a new
+  // game starts with the player's best, the ghost as it always was).
+  TGhostChoice GhostChoice = TGhostChoice::YourBest;
+  // The boards and the chosen rival, fetched in the background; made when
+  // the choice of track first asks.
+  TWorldGhosts& WorldGhosts();
   TShell Shell;
   // The game's own message box over the current screen.
   TMessagePanel MessagePanel{TMessagePanelContext{OmegaScreen1, OmegaGUI1, OmegaImageList1, *this,
@@ -376,6 +385,17 @@ class TForm1 : public TForm,
   std::vector<TSlide> slides_;
 
   std::unique_ptr<TReplayRunner> replayRunner_;
+  std::unique_ptr<TWorldGhosts> worldGhosts_;
+  // The server the boards were last asked of ("Online.cfg" as it was then).
+  std::string boardServer_;
+
+  // The world's boards as the choice of track shows them (form_world_ghosts.cpp).
+  void AskBoard(std::int32_t track) override;
+  std::optional<TBoardTime> Record(std::int32_t track) const override;
+  void FollowGhostChoice(std::int32_t track) override;
+  std::string GhostNote(std::int32_t track) const override;
+  // The board time the chosen ghost races on `track`, once its board came.
+  std::optional<TBoardTime> chosenBoardTime(std::int32_t track) const;
 
   // The values "Config.cfg" would hold now.
   TSettingsFile SettingsNow() const;
@@ -401,6 +421,9 @@ class TForm1 : public TForm,
   TRaceSetup ChosenRace() override;
   TRaceSetup ReplaySetup(const TReplay& replay) override;
   std::optional<TGhostLap> BestLapGhost() override;
+  TGhostChoice ChosenGhost() const override { return GhostChoice; }
+  std::shared_ptr<const TRivalRace> RivalGhost() override;
+  std::optional<TRivalRace> YourBestRace() override;
   bool AutopilotDrives() const override { return options_.Autopilot; }
   bool SplitStacked() const override { return SplitViewsStacked; }
   bool GhostShown() const override { return ReplaySettings.Ghost; }

@@ -2,15 +2,18 @@
 // What the race screen and the watching of a replay are handed: the game
 // around a race (TRaceHost), the keys as the race reads them (TRaceKeys),
 // and the drawing both share over the race's sprites.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/controls.h"
 #include "app/screen_context.h"
+#include "online/track_board.h"
 #include "platform/screen_size.h"
 #include "race/car_input.h"
 #include "world/ghost.h"
 #include "world/race_session.h"
+#include "world/rival_race.h"
 
 class TOmegaScreen;
 class TPlayer;
@@ -48,6 +51,14 @@ class TRaceHost {
   // The ghost of the chosen track's best lap: none when the track has no
   // best replay, or it cannot be read or run again to a lap.
   virtual std::optional<TGhostLap> BestLapGhost() = 0;
+  // The ghost chosen on the choice of track.
+  virtual TGhostChoice ChosenGhost() const = 0;
+  // The chosen board time's race, once it has come and run to its time:
+  // none before, and none for the other choices.
+  virtual std::shared_ptr<const TRivalRace> RivalGhost() = 0;
+  // The player's own best race of the chosen track, for the split times
+  // against it: none when there is none or it does not run again.
+  virtual std::optional<TRivalRace> YourBestRace() = 0;
   // Whether the autopilot drives the player's car in every race (a
   // developer setting).
   virtual bool AutopilotDrives() const = 0;

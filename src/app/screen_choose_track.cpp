@@ -5,10 +5,18 @@
 #include "platform/gui.h"
 #include "platform/image_list.h"
 #include "platform/keys.h"
+#include "race/replay_file.h"
 
 namespace {
 
 constexpr std::size_t kChooseTrackRaceButton = 3;
+// The board's lines above the panel, and the ghost's cell (a key cell of the
+// controls screen) on the second.
+constexpr int kChooseTrackBoardLeft = 400;
+constexpr int kChooseTrackRecordTop = 214;
+constexpr int kChooseTrackGhostTop = 240;
+constexpr int kChooseTrackGhostCellLeft = 458;
+constexpr int kChooseTrackCellInset = 8;
 
 }  // namespace
 
@@ -38,6 +46,12 @@ void TChooseTrackScreen::Enter() {
                                             context_.Menu.Flow.EnterScreen(gsChooseCar);
                                           },
                                       });
+  ghostButton_ = menu.Menu.AddPageButton(menu.Pictures, "cell_key", kChooseTrackGhostCellLeft + 400,
+                                         kChooseTrackGhostTop, [this] { NextGhost(); });
+  menu.Menu.AddSlide(ghostButton_->Left, kChooseTrackGhostCellLeft, 20);
+  // The ghost's cell above the row, the row left to right.
+  menu.Menu.SetMenuFocus({ghostButton_, buttons_[2], buttons_[1], buttons_[0], buttons_[3]},
+                         buttons_[3]);
   panel_ = new TMenuScreen(&menu.Sprites, menu.Pictures, 760, 280, 500, "scr_choose", "choosetrack",
                            255, true);
   menu.Menu.AddSlide(panel_->X, 360, 20);
@@ -58,6 +72,13 @@ void TChooseTrackScreen::refresh() {
   if (buttons_[kChooseTrackRaceButton] != nullptr)
     buttons_[kChooseTrackRaceButton]->Visible = track.Available;
   bestRaceHere_ = track.Available && context_.BestRaceKept(context_.CurrentTrack);
+  if (track.Available)
+    context_.Boards.AskBoard(context_.CurrentTrack);
+}
+
+void TChooseTrackScreen::NextGhost() {
+  context_.Menu.Sounds.PlaySound("check1");
+  context_.GhostChoice = nextGhostChoice(context_.GhostChoice);
 }
 
 void TChooseTrackScreen::NextTrack() {
@@ -97,6 +118,25 @@ void TChooseTrackScreen::showFacts() {
   }
 }
 
+void TChooseTrackScreen::showBoard() {
+  const std::int32_t current = context_.CurrentTrack;
+  TOmegaFont& text = context_.Fonts.Text;
+  TOmegaFont& small = context_.Fonts.Small;
+  if (const std::optional<TBoardTime> record = context_.Boards.Record(current)) {
+    text.TextOut(
+        "World record: " + FormatRaceTime(raceTimeOf(record->RaceHundredths)) + "  " + record->Name,
+        kChooseTrackBoardLeft, kChooseTrackRecordTop);
+  }
+  text.TextOut("Ghost:", kChooseTrackBoardLeft, kChooseTrackGhostTop + 5);
+  if (ghostButton_ != nullptr) {
+    text.TextOut(std::string(ghostChoiceName(context_.GhostChoice)),
+                 ghostButton_->Left + kChooseTrackCellInset, kChooseTrackGhostTop + 5);
+    const std::string note = context_.Boards.GhostNote(current);
+    if (!note.empty())
+      small.TextOut(note, ghostButton_->Left + ghostButton_->Width + 10, kChooseTrackGhostTop + 7);
+  }
+}
+
 void TChooseTrackScreen::Frame() {
   TMenuContext& menu = context_.Menu;
   TMenuKeys& keys = menu.Keys;
@@ -110,6 +150,11 @@ void TChooseTrackScreen::Frame() {
   // moved; hidden on a locked track, the race button does nothing.
   if (keys.FocusActivateKeys())
     return;
+  if (keys.TakeRelease(vk::KeyG)) {
+    NextGhost();
+    return;
+  }
+  context_.Boards.FollowGhostChoice(context_.CurrentTrack);
   if (keys.TakeRelease(vk::KeyR) && bestRaceHere_) {
     context_.WatchBestRace();
     // Watching began: this screen has left, its page with it.
@@ -140,6 +185,9 @@ void TChooseTrackScreen::Frame() {
   menu.Menu.DrawRunningString();
   menu.Menu.DrawMenuLightsAgain();
   menu.Menu.DrawGuiPage();
+  // The cell's words go over the cell.
+  if (frames_ > 25)
+    showBoard();
   menu.Menu.EndMenuFrame();
 }
 
@@ -147,6 +195,7 @@ void TChooseTrackScreen::Leave() {
   TMenuContext& menu = context_.Menu;
   menu.Menu.FreeGuiPage();
   buttons_ = {};
+  ghostButton_ = nullptr;
   markDead(panel_);
   markDead(trackPicture_);
   menu.Sprites.Dead();

@@ -20,8 +20,7 @@ namespace {
 constexpr int kStartSignal = StartSignalFrame;
 constexpr int kLightsOut = LightsOutFrame;
 constexpr int kFinishDelay = FinishDelayFrames;
-// The ghost is half see-through; its note shows for three seconds.
-constexpr int kGhostAlpha = 128;
+// The ghost's note shows for three seconds.
 constexpr int kGhostNote = 270;
 
 }  // namespace
@@ -44,6 +43,8 @@ void TRaceScreen::Enter() {
   context_.Fonts.Text.SetFont("Arial Black", 8);
   context_.Fonts.Small.SetFont("Arial Black", 10);
   context_.Fonts.Text.SetColor(0, 0, 0, 255);
+  // The split times: large enough to read at a glance.
+  context_.Fonts.Title.SetFont("Arial Black", 14);
   try {
     setUpRace();
   } catch (const TTrackFileError& error) {
@@ -71,15 +72,14 @@ void TRaceScreen::setUpRace() {
   }
   // The ghost comes with the race, whether it is shown or not, so G shows it
   // at once. Without one the race goes on without a word.
-  ghost_.reset();
-  ghostNoteFrames_ = 0;
-  // The ghost races one player alone.
-  if (split())
+  // The ghosts race one player alone.
+  if (split()) {
+    ghosts_.Forget();
+    ghostNoteFrames_ = 0;
     return;
-  if (std::optional<TGhostLap> lap = host.BestLapGhost()) {
-    ghost_.emplace(std::move(*lap));
-    ghostNoteFrames_ = kGhostNote;
   }
+  ghosts_.SetUp(host);
+  ghostNoteFrames_ = ghosts_.LapGhost() || ghosts_.Rival() != nullptr ? kGhostNote : 0;
 }
 
 void TRaceScreen::backToTrackChoice(const std::string& fault) {
@@ -90,21 +90,8 @@ void TRaceScreen::backToTrackChoice(const std::string& fault) {
 }
 
 void TRaceScreen::drawGhost() {
-  const TRaceWorld& race = context_.Race;
   const bool shown = context_.Host.GhostShown();
-  if (ghost_ && shown) {
-    const TGhostPose* pose = ghost_->pose();
-    const TPicture* picture = race.Picture(ghost_->Picture());
-    if (pose != nullptr && picture != nullptr) {
-      TDrawParams params;
-      params.Alpha = kGhostAlpha;
-      params.Angle = pose->Angle;
-      params.PivotX = 0.5f;
-      params.PivotY = 0.5f;
-      picture->Draw(pose->Pattern, static_cast<float>(pose->X + race.WorldOffsetX),
-                    static_cast<float>(pose->Y + race.WorldOffsetY), params);
-    }
-  }
+  ghosts_.Draw(context_.Race, context_.Fonts.Small, context_.Fonts.Title, shown);
   if (ghostNoteFrames_ > 0) {
     TOmegaFont& font = context_.Fonts.Small;
     const std::string note = shown ? "Ghost on (G)" : "Ghost off (G)";
@@ -158,8 +145,7 @@ void TRaceScreen::Frame() {
   // results starts.
   if (everyPlayerIn() && !finishedBefore)
     finishDelay_ = 0;
-  if (ghost_)
-    ghost_->afterFrame(race);
+  ghosts_.AfterFrame(context_.Host, race);
   if (ghostNoteFrames_ > 0)
     --ghostNoteFrames_;
 
@@ -232,6 +218,7 @@ void TRaceScreen::Leave() {
   sprites.Dead();
   autopilot_.reset();
   otherAutopilots_.clear();
+  ghosts_.Forget();
   context_.Race.ForgetRace();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/race_ghosts.h"
 #include "app/race_screen_context.h"
 #include "cars/autopilot.h"
 #include "world/ghost.h"
@@ -67,8 +68,10 @@ class TRaceScreen final : public TScreen, public TRaceBelow {
   // The ghost of the race being driven: the track's best lap, when its best
   // replay runs again to a lap; drawn while the ghost setting is on. G in a
   // race switches it. Its note shows for three seconds after either.
-  const std::optional<TGhostFollower>& Ghost() const { return ghost_; }
+  const std::optional<TGhostFollower>& Ghost() const { return ghosts_.LapGhost(); }
   int GhostNoteFrames() const { return ghostNoteFrames_; }
+  // Every ghost of the race, the chosen rival's and the split times too.
+  const TRaceGhosts& Ghosts() const { return ghosts_; }
 
  private:
   void setUpRace();
@@ -82,7 +85,7 @@ class TRaceScreen final : public TScreen, public TRaceBelow {
   bool everyPlayerIn() const;
 
   TRaceScreenContext context_;
-  std::optional<TGhostFollower> ghost_;
+  TRaceGhosts ghosts_;
   std::optional<TAutopilot> autopilot_;
   // The autopilots of the other players' cars, by seat from the second.
   std::vector<TAutopilot> otherAutopilots_;

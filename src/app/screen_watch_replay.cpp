@@ -20,6 +20,7 @@ constexpr std::uint16_t kKeyPlus = 187;  // "=" and "+" on the main keys
 constexpr std::uint16_t kKeyMinus = 189;
 constexpr std::uint16_t kPadPlus = 107;
 constexpr std::uint16_t kPadMinus = 109;
+constexpr std::uint16_t kKeyPeriod = 190;
 
 bool takeAny(TMenuKeys& keys, std::initializer_list<std::uint16_t> taken) {
   bool any = false;
@@ -103,6 +104,8 @@ void TWatchReplayScreen::Frame() {
     playback.faster();
   if (takeAny(keys, {vk::Left, kKeyMinus, kPadMinus}))
     playback.slower();
+  if (takeAny(keys, {kKeyPeriod}))
+    playback.stepFrame();
 
   const int frames = playback.framesThisScreenFrame();
   for (int i = 0; i < frames && !watching_->Feed.done(race); ++i) {
@@ -132,7 +135,7 @@ void TWatchReplayScreen::drawWatchTexts() {
   const std::string speed =
       "Replay  " + (playback.paused() ? std::string("paused") : playback.label());
   drawShadowedText(font, speed, 790 - font.TextWidth(speed), 8);
-  const std::string keys = "P: pause   +/-: speed   Esc: back";
+  const std::string keys = "P: pause   .: one frame   +/-: speed   Esc: back";
   drawShadowedText(font, keys, 790 - font.TextWidth(keys), 26);
   if (watching_->Feed.done(context_.Race)) {
     const std::string end = "The replay is over";

@@ -3,7 +3,7 @@
 // the replay's keys and clock instead of the keyboard and the race timer,
 // and drawn as the race screen draws a race. P or Space pauses, + and - (or
 // Right and Left) change the speed from a quarter to four times the race's
-// pace, Escape goes back.
+// pace, "." steps one race frame and stays paused, Escape goes back.
 //
 // A watched race is only shown: no points, no best times, nothing sent to
 // the score server and no replay kept. The screen keeps that by never going

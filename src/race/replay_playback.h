@@ -3,7 +3,8 @@
 // times the race's own pace, or paused. The screen runs at the race's frame
 // rate, so the speed is how many race frames each screen frame steps; below
 // normal speed some screen frames step none. Counted in quarters of a frame,
-// so any speed steps exactly its share over time.
+// so any speed steps exactly its share over time. Paused, the race may be
+// stepped a frame at a time.
 #include <array>
 #include <string>
 
@@ -21,13 +22,21 @@ class TPlayback {
       --speed_;
   }
   void togglePause() { paused_ = !paused_; }
+  // One race frame on, and paused there: the race looked at frame by frame.
+  void stepFrame() {
+    paused_ = true;
+    ++steps_;
+  }
   bool paused() const { return paused_; }
   int speed() const { return speed_; }
 
   // The race frames this screen frame steps.
   int framesThisScreenFrame() {
-    if (paused_)
-      return 0;
+    if (paused_) {
+      const int steps = steps_;
+      steps_ = 0;
+      return steps;
+    }
     quarters_ += Quarters[static_cast<std::size_t>(speed_)];
     const int frames = quarters_ / 4;
     quarters_ %= 4;
@@ -44,4 +53,5 @@ class TPlayback {
   int speed_ = Normal;
   bool paused_ = false;
   int quarters_ = 0;
+  int steps_ = 0;
 };

@@ -18,15 +18,11 @@ bool TLapStarts::afterFrame(const TRaceWorld& world) {
   return crossed;
 }
 
-namespace {
-
-TGhostPose poseOf(const TRaceWorld& world) {
+TGhostPose ghostPoseOf(const TRaceWorld& world) {
   const TPlayer& car = *world.PlayerCar;
   return {static_cast<float>(car.X - world.WorldOffsetX),
           static_cast<float>(car.Y - world.WorldOffsetY), car.Angle, car.PatternIndex};
 }
-
-}  // namespace
 
 std::optional<TGhostLap> ghostLapOf(const TReplayRunner& runner,
                                     std::span<const std::uint8_t> replayBytes) {
@@ -48,7 +44,7 @@ std::optional<TGhostLap> ghostLapOf(const TReplayRunner& runner,
       return;
     }
     if (lapOn && !world.PlayerFinished)
-      lap.Poses.push_back(poseOf(world));
+      lap.Poses.push_back(ghostPoseOf(world));
   };
   const TReplayRun run = runner.run(replayBytes, options);
   if (std::holds_alternative<TReplayRefusal>(run))

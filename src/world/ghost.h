@@ -33,6 +33,9 @@ struct TGhostPose {
   bool operator==(const TGhostPose&) const = default;
 };
 
+// The player's car as the world stands after a frame.
+TGhostPose ghostPoseOf(const TRaceWorld& world);
+
 struct TGhostLap {
   // The race picture of the car that drove the lap ("car3").
   std::string Picture;

@@ -108,9 +108,9 @@ TEST(WatchReplay, TheRaceJustRunIsWatchedFrameByFrameAsTheRerunRunsItAtAnySpeed)
   };
   const Leg legs[] = {
       {SDLK_UNKNOWN, 40, 40, "1x"}, {SDLK_LEFT, 20, 10, "1/2x"},  {SDLK_MINUS, 20, 5, "1/4x"},
-      {SDLK_p, 30, 0, "1/4x"},      {SDLK_SPACE, 8, 2, "1/4x"},   {SDLK_RIGHT, 4, 2, "1/2x"},
-      {SDLK_EQUALS, 4, 4, "1x"},    {SDLK_KP_PLUS, 10, 20, "2x"}, {SDLK_RIGHT, 10, 40, "4x"},
-      {SDLK_RIGHT, 10, 40, "4x"},
+      {SDLK_p, 30, 0, "1/4x"},      {SDLK_PERIOD, 10, 1, "1/4x"}, {SDLK_PERIOD, 3, 1, "1/4x"},
+      {SDLK_SPACE, 8, 2, "1/4x"},   {SDLK_RIGHT, 4, 2, "1/2x"},   {SDLK_EQUALS, 4, 4, "1x"},
+      {SDLK_KP_PLUS, 10, 20, "2x"}, {SDLK_RIGHT, 10, 40, "4x"},   {SDLK_RIGHT, 10, 40, "4x"},
   };
   for (const Leg& leg : legs) {
     SCOPED_TRACE(leg.label);
@@ -291,8 +291,11 @@ TEST(Ghost, TheBestLapDrawsBesideThePlayerAndTouchesNothing) {
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
       const auto i = static_cast<std::size_t>(y * 800 + x);
+      // The car, and its name over it.
+      const bool ghostPlace = std::hypot(x - on.ghostX, y - on.ghostY) < 40 ||
+                              (std::abs(x - on.ghostX) < 60 && y < on.ghostY && y > on.ghostY - 60);
       if (on.pixels[i] != off.pixels[i])
-        ++(std::hypot(x - on.ghostX, y - on.ghostY) < 40 ? near : far);
+        ++(ghostPlace ? near : far);
     }
   }
   EXPECT_GT(near, 100) << "the ghost car at " << on.ghostX << ", " << on.ghostY;

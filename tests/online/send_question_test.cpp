@@ -33,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 
 const std::string CannotConnect = "Can't connect to server!";
 
+// What the game asked of the server, less the track boards the choice of
+// track asks for as it opens after the results.
+std::vector<std::string> scoreRequests(const ScriptedHttpServer& server) {
+  std::vector<std::string> lines = server.requestLines();
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("GET /tracks/", 0) == 0; });
+  return lines;
+}
+
 // The near-white pixels where the answered question's buttons were, under
 // the results' last row: the note's text. The test pictures there are grey.
 int notePixels(const TForm1& form) {
@@ -123,7 +131,7 @@ TEST_F(SendQuestion, NoOpensNoConnection) {
   ScriptedHttpServer server({ScriptedHttpServer::ok("OK|a|b|c|T|"), ScriptedHttpServer::ok("")});
   useServer(server.address());
   pressNextThenAnswer(false);
-  EXPECT_EQ(server.connections(), 0);
+  EXPECT_TRUE(scoreRequests(server).empty());
   EXPECT_EQ(form.ScoreSender.State(), TScoreSendState::Idle);
   EXPECT_TRUE(shown().empty());
 }
@@ -202,7 +210,7 @@ TEST(SendQuestionSlowServer, TheScreenKeepsDrawingUntilTheAnswerComes) {
     EXPECT_EQ(screen.shown(), c.shown);
     EXPECT_EQ(form.MessagePanel.Up(), !c.shown.empty());
     EXPECT_EQ(form.ScoreSender.State(), TScoreSendState::Idle);
-    const auto lines = server.requestLines();
+    const auto lines = scoreRequests(server);
     ASSERT_EQ(lines.size(), c.requests);
     if (c.requests == 2) {
       EXPECT_EQ(lines[1].rfind(SubmissionStart, 0), 0U) << lines[1];
@@ -292,7 +300,7 @@ TEST(SendQuestionLeaving, AnAnswerThatComesWhileTheRaceIsWatchedWaitsForTheResul
   ASSERT_EQ(shown.size(), 1U);
   EXPECT_EQ(shown[0], CannotConnect);
   ASSERT_TRUE(form.ReplayUploads.WaitUntilIdle(60));
-  EXPECT_EQ(server.requestLines().size(), 2U) << "the replay once, then the version request";
+  EXPECT_EQ(scoreRequests(server).size(), 2U) << "the replay once, then the version request";
 }
 
 }  // namespace

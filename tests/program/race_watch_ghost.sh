@@ -76,6 +76,16 @@ to_the_race() {
   key Right
   sleep 1
   shot "$1_track3"
+  # The ghost to race: G steps through the choices, twice to the board's
+  # time just above the player's.
+  for _ in $(seq 1 "${ghost_steps:-0}"); do
+    key g
+    sleep 0.5
+  done
+  if [[ -n "${ghost_steps:-}" ]]; then
+    sleep 3
+    shot "$1_track3_ghost"
+  fi
   key Return
   waitfor 20 car_in "$1_car" || fail "the choose-car screen"
   sleep 1
@@ -153,11 +163,19 @@ kill "$game"
 wait "$game" 2>/dev/null
 
 # The second session: the player at the keys races the track again, and the
-# ghost of the best lap sets off as the player crosses the line.
+# ghost of the best lap sets off as the player crosses the line. The choice
+# of track shows the world record the server now holds, Pilot's, and the
+# player chooses to race it: Pilot's whole race, downloaded and run again,
+# drives beside the best lap's ghost, each with its name, and the line
+# shows the difference to it.
 start_game
 waitfor 30 logo_in || fail "the logo again"
 key Escape
-to_the_race 10
+ghost_steps=1 to_the_race 10
+# The record's line above the panel, which the first session did not have.
+brighter "$(mean 10_track3 300x16+400+214)" "$(awk -v m="$(mean 03_track3 300x16+400+214)" 'BEGIN { print m + 0.03 }')" ||
+  fail "the world record above the choice of track"
+same 10_track3 10_track3_ghost 120x20+465+243 && fail "G did not change the ghost's choice"
 sleep 3
 xdotool keydown --window "$window" Up
 sleep 2.5
@@ -171,4 +189,32 @@ key g
 sleep 0.5
 shot 12_ghost_off
 grep -qx 'ghost=off' Replays.cfg || fail "G did not keep the ghost off"
+kill "$game"
+wait "$game" 2>/dev/null
+
+# The third session: the autopilot at the keys again, against Pilot's record
+# and beside the best lap's ghost, so that both ghosts and their names are
+# on the screen as the player's car crosses the line.
+start_game VANTORIX_AUTOPILOT=1
+waitfor 30 logo_in || fail "the logo a third time"
+key Escape
+ghost_steps=1 to_the_race 13
+# The second session left the ghosts off: G shows them again.
+key g
+sleep 1.5
+for i in $(seq 1 10); do
+  shot "14_two_ghosts_$i"
+  sleep 0.3
+done
+alive "the race with two ghosts"
+# Each line crossed shows the difference to Pilot's race there for three
+# seconds, red or green, under the ghost's note (the kerbs' red is darker).
+split_shown() {
+  shot 15_split
+  brighter "$(convert "$shots/15_split.png" +repage -crop 240x40+280+155 \
+    -fx '(r>0.92 && g>0.2 && g<0.34 && b>0.17 && b<0.3) || (g>0.85 && r>0.2 && r<0.35 && b>0.28 && b<0.42)' \
+    -format '%[fx:mean]' info:)" 0.002
+}
+waitfor 40 split_shown || fail "no split time at the lines"
+grep -qx 'ghost=on' Replays.cfg || fail "G did not show the ghosts again"
 echo "race $claimed verified as $verified and on the board; screenshots in $shots"

@@ -47,6 +47,21 @@ TEST(ReplaySettings, ADamagedOrMissingFileGivesTheDefaultsAndASavedOneReadsBack)
   EXPECT_TRUE(loadReplaySettings(file).Ghost);
 }
 
+TEST(ReplayPlayback, AFrameStepPausesAndStepsOneFrameEachTime) {
+  TPlayback playback;
+  playback.faster();
+  playback.stepFrame();
+  EXPECT_TRUE(playback.paused()) << "a step stops the race where it lands";
+  EXPECT_EQ(playback.framesThisScreenFrame(), 1);
+  EXPECT_EQ(playback.framesThisScreenFrame(), 0);
+  playback.stepFrame();
+  playback.stepFrame();
+  EXPECT_EQ(playback.framesThisScreenFrame(), 2) << "steps pressed within one screen frame";
+  playback.togglePause();
+  EXPECT_EQ(playback.framesThisScreenFrame() + playback.framesThisScreenFrame(), 4)
+      << "running again at 2x as before";
+}
+
 TEST(ReplayPlayback, EachSpeedStepsItsShareOfRaceFramesAndPauseStepsNone) {
   struct Case {
     int slower;
