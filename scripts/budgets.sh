@@ -4,7 +4,7 @@
 # the budgets program of a build made with the tests on, which it builds
 # first (the benchmarks are built on demand, not by ./test).
 # Usage: scripts/budgets.sh [build folder, default build] [figure...]
-#   figures: race race-window race-software fast full menu start-up memory idle replay
+#   figures: race race-window race-software race-split fast full menu start-up memory idle replay
 #   peer peer-window peer-race (the game beside another top-down racer,
 #   dustracing2d, which this script installs for these figures alone)
 # Without Xvfb the window figures are reported as skipped. The program exits

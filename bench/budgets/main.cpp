@@ -69,8 +69,11 @@ std::string trackText(const TrackChoice& track) {
          fixed(track.lapPixels, 0) + " px)";
 }
 
-FrameTimes drawnRaceFrames(const TrackChoice& track, bool windowed, std::string& renderer) {
-  RaceSession race({track.slot, kEndlessLaps, kOpponents, windowed});
+FrameTimes drawnRaceFrames(const TrackChoice& track, bool windowed, std::string& renderer,
+                           int players = 1) {
+  RaceChoice choice{track.slot, kEndlessLaps, kOpponents, windowed};
+  choice.players = players;
+  RaceSession race(choice);
   race.frames(kMidRace, false);
   race.frames(60, true);
   FrameTimes times;
@@ -109,6 +112,21 @@ std::vector<Row> raceFrameRows(const std::optional<TrackChoice>& track, bool inW
   rows.push_back(atMost("race frame, software renderer (offscreen)", times.median(), kHalfFrameMs,
                         "ms", 2, where + times.summary()));
   return rows;
+}
+
+// Four friends on one machine: four views of the race drawn each frame, on
+// the renderer of a machine without a graphics card, within the same budget
+// as the race of one player.
+Row splitRaceFrameRow(const std::optional<TrackChoice>& track) {
+  const std::string figure = "race frame, four players split, software renderer (offscreen)";
+  if (!track)
+    return skipped(figure, "<= " + fixed(kHalfFrameMs, 2) + " ms", "no track file");
+  progress("race frames of four players on the software renderer");
+  std::string renderer;
+  const FrameTimes times = drawnRaceFrames(*track, false, renderer, 4);
+  return atMost(figure, times.median(), kHalfFrameMs, "ms", 2,
+                "largest track " + trackText(*track) + ", 4 players and 4 opponents, mid-race; " +
+                    times.summary());
 }
 
 Row fastRaceFrameRow(const std::optional<TrackChoice>& track) {
@@ -275,7 +293,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == kRaceForMemory)
     return raceForMemory();
   // Figures can be picked by name, for profiling one of them: race (both
-  // renderers), race-window, race-software, fast, full, menu, start-up,
+  // renderers and the split race), race-window, race-software, race-split,
+  // fast, full, menu, start-up,
   // memory, idle, replay (re-running a race and its size), peer (both
   // side-by-side figures), peer-window, peer-race.
   std::set<std::string> picked(argv + 1, argv + argc);
@@ -286,6 +305,8 @@ int main(int argc, char** argv) {
   const bool raceSoftware = wanted("race") || wanted("race-software");
   for (Row& row : raceFrameRows(track, raceWindow, raceSoftware))
     rows.push_back(std::move(row));
+  if (wanted("race") || wanted("race-split"))
+    rows.push_back(splitRaceFrameRow(track));
   if (wanted("fast"))
     rows.push_back(fastRaceFrameRow(track));
   if (wanted("full"))

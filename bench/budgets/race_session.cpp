@@ -78,14 +78,19 @@ RaceSession::RaceSession(const RaceChoice& choice)
   // As the choose-car screen starts a race: the menus go, the race pictures
   // come, and the race screen builds the track, the cars and the grid.
   game_.start();
+  form().RacePlayers = choice.players;
   game_.openRace(choice.track, form().CurrentCar, [&](TTrackInfo& track) {
     if (choice.laps >= 0)
       track.Laps = choice.laps;
     if (choice.opponents >= 0)
       track.Opponents = choice.opponents;
   });
-  // The autopilot at the player's keys, as the developer setting puts it.
+  // The autopilot at the player's keys, as the developer setting puts it,
+  // and at every other player's.
   form().RaceScreen().Autopilot().emplace(form().Race);
+  for (std::size_t seat = 1; seat < form().Race.Players().size(); ++seat)
+    form().RaceScreen().OtherAutopilots().emplace_back(form().Race,
+                                                       static_cast<std::int32_t>(seat));
 }
 
 double RaceSession::frame(bool drawn) {

@@ -37,6 +37,9 @@ struct RaceChoice {
   // Keep the results screen from opening over the race while cars are still
   // out, so the race can be followed to its last finisher.
   bool untilLastCar = false;
+  // Friends racing on one machine, each player's car at an autopilot of its
+  // own and the screen split into a view per player.
+  int players = 1;
 };
 
 class RaceSession {

@@ -65,6 +65,8 @@ class TRaceScreen final : public TScreen, public TRaceBelow {
   // The autopilot at the player's keys, from the race's set-up to its end,
   // when the game runs with it (a developer setting) or a test puts it there.
   std::optional<TAutopilot>& Autopilot() { return autopilot_; }
+  // The autopilots at the other players' keys, by seat from the second.
+  std::vector<TAutopilot>& OtherAutopilots() { return otherAutopilots_; }
   // The ghost of the race being driven: the track's best lap, when its best
   // replay runs again to a lap; drawn while the ghost setting is on. G in a
   // race switches it. Its note shows for three seconds after either.

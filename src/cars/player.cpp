@@ -62,13 +62,7 @@ void TPlayer::moveAsFirstPlayer() {
   const double heading = MotionHeading * RadiansPerDegree;
   WorldShiftX = -std::cos(heading) * Speed;
   WorldShiftY = -std::sin(heading) * Speed;
-  applyThrustAndDrag(1.0);
-  followHeading();
-  UpdateCorners();
-
-  PushX = 0.0;
-  PushY = 0.0;
-  touchOpponents();
+  steerAndTouch();
 }
 
 void TPlayer::moveOverGround() {
@@ -80,19 +74,22 @@ void TPlayer::moveOverGround() {
   const double heading = MotionHeading * RadiansPerDegree;
   X = static_cast<float>(X + std::cos(heading) * Speed);
   Y = static_cast<float>(Y + std::sin(heading) * Speed);
-  applyThrustAndDrag(1.0);
-  followHeading();
-  UpdateCorners();
-
+  steerAndTouch();
   // The pushes that would move the world under the first player's car move
   // this car the other way instead.
-  PushX = 0.0;
-  PushY = 0.0;
-  touchOpponents();
   X = static_cast<float>(X - PushX);
   Y = static_cast<float>(Y - PushY);
   PushX = 0.0;
   PushY = 0.0;
+}
+
+void TPlayer::steerAndTouch() {
+  applyThrustAndDrag(1.0);
+  followHeading();
+  UpdateCorners();
+  PushX = 0.0;
+  PushY = 0.0;
+  touchOpponents();
 }
 
 TPlayerLapState TPlayer::LapState() const {

@@ -46,4 +46,7 @@ class TPlayer : public TCar, public TPlayerMotion {
   void moveOverGround();
   // Driving or rolling out, progress and place: every player's car alike.
   void driveAndPlace();
+  // After the move: thrust and drag, the heading, the corners, and the
+  // contacts with their pushes.
+  void steerAndTouch();
 };

@@ -304,10 +304,10 @@ TEST(KeyboardJourney, FromTheFirstStartThroughEveryScreenToTheExit) {
   tap(game, SDLK_DOWN, 3);
   tap(game, SDLK_RETURN);
   ASSERT_EQ(form.CurrentScreen, gsHelp);
-  tap(game, SDLK_RIGHT, 3);
-  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 3);
+  tap(game, SDLK_RIGHT, 4);
+  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 4) << "the last page, and no further";
   tap(game, SDLK_LEFT);
-  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 2);
+  EXPECT_EQ(form.ScreenObject<THelpScreen>(gsHelp).Page(), 3);
   tap(game, SDLK_ESCAPE);
   ASSERT_EQ(form.CurrentScreen, gsMainMenu);
 

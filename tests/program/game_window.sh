@@ -74,3 +74,22 @@ stub_xdg_open() {
   chmod +x "$1/.bin/xdg-open"
   export PATH="$1/.bin:$PATH"
 }
+
+# A first start: past the logo to the name entry, the name $1 typed and its
+# profile written (screenshots 01_logo and 02_name). The caller has the
+# game's window, the scratch $folder and its own fail.
+new_player() {
+  logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
+  waitfor 30 logo_in || fail "the logo"
+  key Escape Return
+  name_panel_up() {
+    shot 02_name
+    brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
+  }
+  waitfor 30 name_panel_up || fail "the name entry"
+  sleep 1
+  xdotool type --window "$window" --delay 60 "$1"
+  sleep 0.5
+  key Return
+  waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
+}

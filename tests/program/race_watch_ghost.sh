@@ -95,19 +95,7 @@ to_the_race() {
 
 # The first session: a new player, and the autopilot at the keys.
 start_game VANTORIX_AUTOPILOT=1
-logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
-waitfor 30 logo_in || fail "the logo"
-key Escape Return
-name_panel_up() {
-  shot 02_name
-  brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
-}
-waitfor 30 name_panel_up || fail "the name entry"
-sleep 1
-xdotool type --window "$window" --delay 60 "Pilot"
-sleep 0.5
-key Return
-waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
+new_player "Pilot"
 to_the_race 03
 sleep 20
 shot 04_autopilot_racing

@@ -78,19 +78,7 @@ to_the_split_race() {
 
 # The first session: a new player, at the keys with a friend.
 start_game
-logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
-waitfor 30 logo_in || fail "the logo"
-key Escape Return
-name_panel_up() {
-  shot 02_name
-  brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
-}
-waitfor 30 name_panel_up || fail "the name entry"
-sleep 1
-xdotool type --window "$window" --delay 60 "Pair"
-sleep 0.5
-key Return
-waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
+new_player "Pair"
 to_the_split_race 03
 sleep 1
 shot 04_split_lights

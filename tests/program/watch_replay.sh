@@ -33,19 +33,7 @@ SDL_AUDIODRIVER=dummy ./vantorix >"$shots/game.log" 2>&1 &
 game=$!
 find_game_window
 
-logo_in() { shot 01_logo; brighter "$(mean 01_logo 400x240+200+180)" 0.05; }
-waitfor 30 logo_in || fail "the logo"
-key Escape Return
-name_panel_up() {
-  shot 02_name
-  brighter "$(mean 02_name 120x80+10+40)" 0.03 && brighter "$(mean 02_name 400x120+370+280)" 0.05
-}
-waitfor 30 name_panel_up || fail "the name entry"
-sleep 1
-xdotool type --window "$window" --delay 60 "Watcher"
-sleep 0.5
-key Return
-waitfor 15 test -f "$folder/Config.cfg" || fail "Config.cfg after the name"
+new_player "Watcher"
 menu_up() { shot 03_menu; brighter "$(mean 03_menu 200x260+575+270)" 0.12; }
 waitfor 20 menu_up || fail "the main menu"
 sleep 1
