@@ -1,5 +1,7 @@
 #include "app/screen_help.h"
 
+#include <array>
+
 #include "app/menu_sprites.h"
 #include "platform/font.h"
 #include "platform/gui.h"
@@ -14,6 +16,7 @@ constexpr int kPageCount = 4;
 constexpr int kPlayersKeysLeft = 28;
 constexpr int kPlayersKeysTop = 116;
 constexpr int kPlayersKeysStep = 18;
+constexpr int kPlayersKeysWidth = 344;
 
 // The rows of the pages that name a race's keys: the page, where the row's
 // keys lie on the panel, and the actions they work.
@@ -86,9 +89,20 @@ std::vector<std::string> THelpScreen::PlayersKeys() const {
   for (int player = 0; player < MaxPlayers; ++player) {
     const TControls& controls = help_.Players[static_cast<std::size_t>(player)];
     std::string keys;
-    for (const std::uint16_t key : controls.CarKeys) {
-      if (key != 0)
-        keys += (keys.empty() ? "" : ", ") + keyName(key);
+    std::size_t first = 0;
+    // The four driving keys in their usual shapes are named as one.
+    const std::array<std::uint16_t, 4> driving{controls.CarKeys[0], controls.CarKeys[1],
+                                               controls.CarKeys[2], controls.CarKeys[3]};
+    if (driving == std::array<std::uint16_t, 4>{vk::Up, vk::Down, vk::Left, vk::Right}) {
+      keys = "arrow keys";
+      first = driving.size();
+    } else if (driving == std::array<std::uint16_t, 4>{'W', 'S', 'A', 'D'}) {
+      keys = "W A S D";
+      first = driving.size();
+    }
+    for (std::size_t i = first; i < controls.CarKeys.size(); ++i) {
+      if (controls.CarKeys[i] != 0)
+        keys += (keys.empty() ? "" : ", ") + keyName(controls.CarKeys[i]);
     }
     // Which pad is this player's when four race.
     std::string pad;
@@ -111,7 +125,11 @@ void THelpScreen::drawPlayersKeys() {
   const int left = static_cast<int>(panel_->X) + kPlayersKeysLeft;
   int top = static_cast<int>(panel_->Y) + kPlayersKeysTop;
   for (const std::string& line : PlayersKeys()) {
-    font.TextOut(line, left, top);
+    // A line too long for the panel keeps its beginning.
+    std::string text = line;
+    for (std::size_t keep = text.size(); keep > 1 && font.TextWidth(text) > kPlayersKeysWidth;)
+      text = line.substr(0, --keep) + "...";
+    font.TextOut(text, left, top);
     top += kPlayersKeysStep;
   }
 }

@@ -371,12 +371,15 @@ TEST(ControlsInTheHelp, TheLastPageNamesEveryPlayersKeysAndPad) {
   THelpScreen& help = form.ScreenObject<THelpScreen>(gsHelp);
   const std::vector<std::string> defaults = help.PlayersKeys();
   ASSERT_EQ(defaults.size(), 4u);
-  EXPECT_EQ(defaults[0].rfind("Player 1: ", 0), 0u) << defaults[0];
-  EXPECT_NE(defaults[0].find("; pad 1"), std::string::npos) << defaults[0];
-  EXPECT_EQ(defaults[1], "Player 2: W, S, A, D, " + keyName(vk::LeftShift) + ", " +
+  EXPECT_EQ(defaults[0], "Player 1: arrow keys, " + keyName(vk::Space) + ", " +
+                             keyName(vk::Control) + "; pad 1");
+  EXPECT_EQ(defaults[1], "Player 2: W A S D, " + keyName(vk::LeftShift) + ", " +
                              keyName(vk::LeftControl) + "; pad 4");
   EXPECT_EQ(defaults[2], "Player 3: pad 2");
   EXPECT_EQ(defaults[3], "Player 4: pad 3");
+  // A driving key moved: the keys are named one by one.
+  form.PlayerControls[1].BindKey(TControlAction::Accelerate, 'I');
+  EXPECT_EQ(help.PlayersKeys()[1].rfind("Player 2: I, S, A, D, ", 0), 0u) << help.PlayersKeys()[1];
   form.PlayerControls[2].BindKey(TControlAction::Accelerate, 'I');
   EXPECT_EQ(help.PlayersKeys()[2], "Player 3: I; pad 2");
 }
