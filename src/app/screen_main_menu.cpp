@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui.h"
+#include "platform/image_list.h"
 #include "platform/keys.h"
 #include "platform/sprite.h"
 
